@@ -1,0 +1,46 @@
+# zelvant: build, test and demo on Debian 12.
+#   make deps   install the Debian packages that are missing (as root, else with sudo)
+#   make build  configure and build into build/
+#   make test   deps, build, then every test through ctest
+#   make demo   deps, build, then the example journal in the headless host
+
+BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS       ?= $(shell nproc)
+
+# Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
+PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
+            qt6-base-dev qt6-translations-l10n libzip-dev libpugixml-dev libsqlite3-dev \
+            fonts-dejavu-extra clang libclang-rt-14-dev \
+            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
+
+.PHONY: deps build test demo clean fuzz bench
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+demo: build
+	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo/config
+	$(BUILD)/bin/cadhost --headless --config-dir $(BUILD)/demo/config \
+	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal
+
+clean:
+	rm -rf $(BUILD)

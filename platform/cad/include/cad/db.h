@@ -1,0 +1,370 @@
+#pragma once
+// The drawing database: objects with 32-bit ids, opened for reading or writing and closed
+// again, in databases that own them. Every open is counted, so that callers and tests can
+// check that nothing stays open.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/ads.h"
+#include "cad/rx.h"
+
+class AcDbDatabase;
+class AcDbObject;
+
+// Identifies an object of any open database in this process. Null is 0.
+class CAD_API AcDbObjectId {
+ public:
+  AcDbObjectId() = default;
+  static const AcDbObjectId kNull;
+  static AcDbObjectId fromOldId(uint32_t id) { AcDbObjectId r; r.id_ = id; return r; }
+
+  bool isNull() const { return id_ == 0; }
+  // True when the id names an object of a live database.
+  bool isValid() const;
+  bool isErased() const;
+  uint32_t asOldId() const { return id_; }
+  AcDbDatabase* database() const;
+  // The object's DXF handle, 0 for the null id or an unknown object.
+  uint64_t handle() const;
+
+  friend bool operator==(AcDbObjectId a, AcDbObjectId b) { return a.id_ == b.id_; }
+  friend bool operator!=(AcDbObjectId a, AcDbObjectId b) { return a.id_ != b.id_; }
+  friend bool operator<(AcDbObjectId a, AcDbObjectId b) { return a.id_ < b.id_; }
+
+ private:
+  uint32_t id_ = 0;
+};
+
+class CAD_API AcDbObjectIdArray : public std::vector<AcDbObjectId> {
+ public:
+  int length() const { return static_cast<int>(size()); }
+  bool isEmpty() const { return empty(); }
+  const AcDbObjectId& last() const { return back(); }
+  void append(AcDbObjectId id) { push_back(id); }
+  const AcDbObjectId& at(int index) const { return (*this)[static_cast<size_t>(index)]; }
+};
+
+namespace AcDb {
+enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
+}
+
+// One group of a DXF record (code and value as text), kept so that what the host does not
+// interpret is written back unchanged.
+struct DxfGroup {
+  int code = 0;
+  std::string value;
+};
+
+class CAD_API AcDbObject : public AcRxObject {
+  CAD_RX_DECLARE(AcDbObject)
+ public:
+  AcDbObject();
+  ~AcDbObject() override;
+  AcDbObject(const AcDbObject&) = delete;
+  AcDbObject& operator=(const AcDbObject&) = delete;
+
+  AcDbObjectId objectId() const { return id_; }
+  AcDbObjectId ownerId() const { return owner_; }
+  AcDbDatabase* database() const { return database_; }
+  uint64_t handle() const { return handle_; }
+
+  bool isErased() const { return erased_; }
+  bool isReadEnabled() const { return readers_ > 0 || writer_; }
+  bool isWriteEnabled() const { return writer_; }
+  // Erases (or unerases) the object; it must be open for write.
+  Acad::ErrorStatus erase(bool erasing = true);
+  // Ends one open of the object. Objects not in a database are deleted by close().
+  Acad::ErrorStatus close();
+
+  // The groups read from a file for this object; empty for objects made in memory.
+  const std::vector<DxfGroup>& dxfGroups() const { return dxfGroups_; }
+  std::vector<DxfGroup>& dxfGroups() { return dxfGroups_; }
+  // Set by every change made through the API, so that a writer knows to rebuild this
+  // object's groups; objects that keep it clear are written back as read.
+  bool isModified() const { return modified_; }
+  void clearModified() { modified_ = false; }
+
+ protected:
+  // For setters: eNotOpenForWrite unless open for write; marks the object modified.
+  Acad::ErrorStatus checkWrite();
+
+ private:
+  friend class AcDbDatabase;
+  friend class ObjectAccess;
+  AcDbDatabase* database_ = nullptr;
+  AcDbObjectId id_;
+  AcDbObjectId owner_;
+  uint64_t handle_ = 0;
+  bool erased_ = false;
+  bool writer_ = false;
+  int readers_ = 0;
+  bool modified_ = false;
+  std::vector<DxfGroup> dxfGroups_;
+};
+
+class CAD_API AcDbEntity : public AcDbObject {
+  CAD_RX_DECLARE(AcDbEntity)
+ public:
+  AcDbObjectId blockId() const { return ownerId(); }
+  const std::string& layer() const { return layer_; }
+  Acad::ErrorStatus setLayer(const std::string& layer);
+
+ private:
+  std::string layer_ = "0";
+};
+
+class CAD_API AcDbText : public AcDbEntity {
+  CAD_RX_DECLARE(AcDbText)
+ public:
+  // A copy of the text, to be freed with acutDelString.
+  char* textString() const;
+  const std::string& text() const { return text_; }
+  Acad::ErrorStatus setTextString(const std::string& text);
+  double position[3] = {0, 0, 0};
+  double height = 2.5;
+
+ private:
+  std::string text_;
+};
+
+class CAD_API AcDbAttributeDefinition : public AcDbText {
+  CAD_RX_DECLARE(AcDbAttributeDefinition)
+ public:
+  char* tag() const;  // a copy, freed with acutDelString
+  const std::string& tagName() const { return tag_; }
+  const std::string& prompt() const { return prompt_; }
+  Acad::ErrorStatus setTag(const std::string& tag);
+  Acad::ErrorStatus setPrompt(const std::string& prompt);
+
+ private:
+  std::string tag_;
+  std::string prompt_;
+};
+
+class CAD_API AcDbAttribute : public AcDbText {
+  CAD_RX_DECLARE(AcDbAttribute)
+ public:
+  char* tag() const;  // a copy, freed with acutDelString
+  const std::string& tagName() const { return tag_; }
+  Acad::ErrorStatus setTag(const std::string& tag);
+
+ private:
+  std::string tag_;
+};
+
+// Iterates over a list of object ids (the attributes of a block reference, the entities
+// of a block). Erased objects are visited too; callers skip them.
+class CAD_API AcDbObjectIterator {
+ public:
+  explicit AcDbObjectIterator(std::vector<AcDbObjectId> ids) : ids_(std::move(ids)) {}
+  void start() { index_ = 0; }
+  bool done() const { return index_ >= ids_.size(); }
+  void step() { ++index_; }
+  AcDbObjectId objectId() const { return done() ? AcDbObjectId::kNull : ids_[index_]; }
+
+ private:
+  std::vector<AcDbObjectId> ids_;
+  size_t index_ = 0;
+};
+
+class CAD_API AcDbBlockReference : public AcDbEntity {
+  CAD_RX_DECLARE(AcDbBlockReference)
+ public:
+  AcDbObjectId blockTableRecord() const { return block_; }
+  Acad::ErrorStatus setBlockTableRecord(AcDbObjectId block);
+  // The reference's attributes in order; the caller owns the iterator.
+  std::unique_ptr<AcDbObjectIterator> attributeIterator() const;
+  // Adds a new attribute owned by the database; the reference must be open for write and
+  // in a database. `id` receives the attribute's id; the attribute is left closed.
+  Acad::ErrorStatus appendAttribute(AcDbObjectId& id, std::unique_ptr<AcDbAttribute> attribute);
+  const std::vector<AcDbObjectId>& attributeIds() const { return attributes_; }
+  double position[3] = {0, 0, 0};
+
+ private:
+  friend class AcDbDatabase;
+  AcDbObjectId block_;
+  std::vector<AcDbObjectId> attributes_;
+};
+
+// A block reference repeated in rows and columns; DXF stores it as an INSERT too.
+class CAD_API AcDbMInsertBlock : public AcDbBlockReference {
+  CAD_RX_DECLARE(AcDbMInsertBlock)
+ public:
+  int columns = 1;
+  int rows = 1;
+};
+
+class CAD_API AcDbSymbolTableRecord : public AcDbObject {
+  CAD_RX_DECLARE(AcDbSymbolTableRecord)
+ public:
+  // A copy of the name, freed with acutDelString.
+  Acad::ErrorStatus getName(char*& name) const;
+  const std::string& name() const { return name_; }
+  Acad::ErrorStatus setName(const std::string& name);
+
+ private:
+  std::string name_;
+};
+
+class CAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
+  CAD_RX_DECLARE(AcDbBlockTableRecord)
+ public:
+  bool hasAttributeDefinitions() const;
+  // Anonymous: the name begins with '*' (as *Model_Space, *U12) or the flag was set.
+  bool isAnonymous() const;
+  void setAnonymous(bool anonymous) { anonymous_ = anonymous; }
+  bool isLayout() const;
+  // Ids of the block references that insert this block, in the order they were added;
+  // erased references are left out.
+  Acad::ErrorStatus getBlockReferenceIds(AcDbObjectIdArray& ids, bool directOnly = true,
+                                         bool forceValidity = false) const;
+  // Adds an entity to this block; the record must be open for write and in a database.
+  // `id` receives the new entity's id; the entity is left closed.
+  Acad::ErrorStatus appendAcDbEntity(AcDbObjectId& id, std::unique_ptr<AcDbEntity> entity);
+  // The block's entities in order; the caller owns the iterator.
+  std::unique_ptr<AcDbObjectIterator> newIterator() const;
+  const std::vector<AcDbObjectId>& entityIds() const { return entities_; }
+
+ private:
+  friend class AcDbDatabase;
+  bool anonymous_ = false;
+  std::vector<AcDbObjectId> entities_;
+  std::vector<AcDbObjectId> references_;
+};
+
+class AcDbBlockTableIterator;
+
+class CAD_API AcDbSymbolTable : public AcDbObject {
+  CAD_RX_DECLARE(AcDbSymbolTable)
+ public:
+  // Names are compared without regard to case; erased records are not found.
+  Acad::ErrorStatus getAt(const std::string& name, AcDbObjectId& id) const;
+  bool has(const std::string& name) const;
+  const std::vector<AcDbObjectId>& recordIds() const { return records_; }
+
+ protected:
+  friend class AcDbDatabase;
+  std::vector<AcDbObjectId> records_;
+};
+
+class CAD_API AcDbBlockTable : public AcDbSymbolTable {
+  CAD_RX_DECLARE(AcDbBlockTable)
+ public:
+  // Adds a new record owned by the database; the table must be open for write. Fails with
+  // eDuplicateKey for a name already present. The record is left closed.
+  Acad::ErrorStatus add(AcDbObjectId& id, std::unique_ptr<AcDbBlockTableRecord> record);
+  Acad::ErrorStatus newIterator(std::unique_ptr<AcDbBlockTableIterator>& iterator,
+                                bool atBeginning = true, bool skipDeleted = true) const;
+};
+
+class CAD_API AcDbBlockTableIterator {
+ public:
+  AcDbBlockTableIterator(std::vector<AcDbObjectId> ids, bool atBeginning, bool skipDeleted);
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+  Acad::ErrorStatus getRecord(AcDbBlockTableRecord*& record, AcDb::OpenMode mode,
+                              bool openErased = false) const;
+
+ private:
+  void skipErased(bool forward);
+  std::vector<AcDbObjectId> ids_;
+  long index_ = 0;
+};
+
+class CAD_API AcDbDatabase : public AcRxObject {
+  CAD_RX_DECLARE(AcDbDatabase)
+ public:
+  // A new drawing: a block table with *Model_Space and *Paper_Space, or nothing at all
+  // when `buildDefaultDrawing` is false (for readers that fill it themselves).
+  explicit AcDbDatabase(bool buildDefaultDrawing = true);
+  ~AcDbDatabase() override;
+  AcDbDatabase(const AcDbDatabase&) = delete;
+  AcDbDatabase& operator=(const AcDbDatabase&) = delete;
+
+  Acad::ErrorStatus getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode);
+  AcDbObjectId blockTableId() const { return blockTable_; }
+  AcDbObjectId modelSpaceId() const;
+  AcDbObjectId paperSpaceId() const;
+
+  // eNotApplicable when the database has no file.
+  Acad::ErrorStatus getFilename(const char*& name) const;
+  void setFilename(const std::string& name) { filename_ = name; }
+
+  // Adds an object owned by the database under `owner`; it is left closed. `handle` 0
+  // gives a fresh handle. Readers use this to rebuild a drawing.
+  AcDbObjectId addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
+                         uint64_t handle = 0);
+  // Makes `table` the block table (readers).
+  void setBlockTable(AcDbObjectId table) { blockTable_ = table; }
+  AcDbObjectId objectIdOfHandle(uint64_t handle) const;
+  uint64_t handseed() const { return handseed_; }
+  void setHandseed(uint64_t seed) { if (seed > handseed_) handseed_ = seed; }
+
+  // Every object of the database in the order it was added.
+  const std::vector<AcDbObjectId>& objectIds() const { return order_; }
+  // Number of objects currently open (reads and writes counted once each).
+  int openObjectCount() const { return openCount_; }
+
+  // Used by the open and close calls.
+  Acad::ErrorStatus openObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                               bool openErased);
+  void noteClosed() { --openCount_; }
+
+ private:
+  friend class AcDbBlockReference;
+  friend class AcDbBlockTableRecord;
+  friend class AcDbBlockTable;
+  std::vector<std::unique_ptr<AcDbObject>> objects_;
+  std::vector<AcDbObjectId> order_;
+  std::vector<std::pair<uint64_t, AcDbObjectId>> handles_;  // sorted by handle
+  AcDbObjectId blockTable_;
+  std::string filename_;
+  uint64_t handseed_ = 1;
+  int openCount_ = 0;
+};
+
+// Opens the object with id `id`. Erased objects are refused (eWasErased) unless asked for.
+CAD_API Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id,
+                                         AcDb::OpenMode mode, bool openErased = false);
+CAD_API Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id,
+                                             AcDb::OpenMode mode, bool openErased = false);
+// As acdbOpenObject, but refuses objects that are not entities (eNotThatKindOfClass).
+CAD_API Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id,
+                                             AcDb::OpenMode mode, bool openErased = false);
+
+// Opens an object of class T; eNotThatKindOfClass (and nothing open) for another class.
+template <typename T>
+Acad::ErrorStatus acdbOpenObject(T*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased = false) {
+  object = nullptr;
+  AcDbObject* opened = nullptr;
+  const Acad::ErrorStatus status = acdbOpenObject(opened, id, mode, openErased);
+  if (status != Acad::eOk) return status;
+  object = T::cast(opened);
+  if (object == nullptr) {
+    opened->close();
+    return Acad::eNotThatKindOfClass;
+  }
+  return Acad::eOk;
+}
+
+// Entity names of selection sets and ids convert both ways.
+CAD_API Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity);
+CAD_API Acad::ErrorStatus acdbGetAdsName(ads_name entity, AcDbObjectId id);
+
+// The host's services: the working database.
+class CAD_API AcDbHostApplicationServices {
+ public:
+  AcDbDatabase* workingDatabase() const { return working_; }
+  void setWorkingDatabase(AcDbDatabase* database) { working_ = database; }
+
+ private:
+  AcDbDatabase* working_ = nullptr;
+};
+
+CAD_API AcDbHostApplicationServices* acdbHostApplicationServices();

@@ -1,0 +1,34 @@
+#pragma once
+// Text helpers shared by the whole platform. Texts inside the program are UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// Folds letter case the way the system compares names without regard to case:
+// ASCII letters and the Latin letters with diacritics (Ä/ä, Ö/ö, Ü/ü, É/é, ...) fold to
+// lower case; every other character is kept. Invalid UTF-8 bytes are kept as they are.
+std::string FoldCase(std::string_view utf8);
+
+// True when both texts are equal after FoldCase.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Upper-cases ASCII and Latin letters with diacritics (the counterpart of FoldCase).
+std::string UpperCase(std::string_view utf8);
+
+// Removes trailing blanks, tabs, CR and LF.
+std::string TrimRight(std::string_view text);
+
+// Converts UTF-8 into Windows-1252 bytes; a character outside the code page becomes
+// `replacement`. Invalid UTF-8 bytes also become `replacement`.
+std::string ToWindows1252(std::string_view utf8, char replacement = '?');
+
+// Converts Windows-1252 bytes into UTF-8. The five bytes that code page leaves undefined
+// map to the C1 control characters of the same value, so nothing is lost.
+std::string FromWindows1252(std::string_view bytes);
+
+// True when `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace os
