@@ -1,0 +1,80 @@
+#pragma once
+// A DXF file as a sequence of records, each the span of text from one 0 group to the next.
+// The document keeps the whole text, so that every record the program does not touch is
+// written back byte for byte; it interprets only the file's structure (sections, tables,
+// blocks), the handles and owners of records, and the header values it needs.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/dxf/output.h"
+#include "cad/dxf/tokenizer.h"
+#include "cad/rx.h"
+
+namespace dxf {
+
+enum class Section : uint8_t { None, Header, Classes, Tables, Blocks, Entities, Objects, Other };
+
+struct Record {
+  uint32_t begin = 0;  // offset of its 0 group in the document's text
+  uint32_t end = 0;    // offset just after its last group
+  int line = 0;        // line of its 0 group
+  Section section = Section::None;
+  std::string_view type;  // value of the 0 group ("LINE", "SECTION", ...), trimmed
+  uint64_t handle = 0;    // group 5 (105 for DIMSTYLE) before the first subclass marker
+  uint64_t owner = 0;     // the owner's handle (the 330 group outside 102 braces), 0 if none
+  uint32_t objectId = 0;  // the database object made from it by a drawing reader, 0 if none
+};
+
+// Line end and code layout of a file, used for groups that are written anew.
+struct Style {
+  std::string eol = "\r\n";
+  bool padCodes = true;  // "  0" rather than "0"
+};
+
+class CAD_API Document {
+ public:
+  // Reads the text (taking it over). Throws DxfError for a file that is not ASCII DXF of
+  // R2000 to R2018 or is damaged in its structure; then nothing is kept.
+  static Document Parse(std::string text);
+
+  const std::string& text() const { return text_; }
+  const std::vector<Record>& records() const { return records_; }
+  std::vector<Record>& records() { return records_; }
+  std::string_view RecordText(const Record& record) const;
+  const Style& style() const { return style_; }
+
+  // Header values, as written (trimmed).
+  const std::string& acadVersion() const { return acadVersion_; }
+  const std::string& dwgCodePage() const { return dwgCodePage_; }
+  // $HANDSEED as read, 0 when absent.
+  uint64_t handseed() const { return handseed_; }
+  // Index of the record of the HEADER section (its SECTION record holds every variable).
+  size_t headerRecord() const { return headerRecord_; }
+
+  // Bytes before the first 0 group (999 comments) and after 0/EOF.
+  std::string_view prefix() const;
+  std::string_view tail() const;
+
+  // Writes the document unchanged.
+  void WriteTo(DxfOutput& out) const;
+
+ private:
+  Document() = default;
+  void ReadHeader(const Record& header);
+  std::string text_;
+  std::vector<Record> records_;
+  Style style_;
+  std::string acadVersion_;
+  std::string dwgCodePage_;
+  uint64_t handseed_ = 0;
+  size_t headerRecord_ = 0;
+  size_t tailBegin_ = 0;
+};
+
+// True for the versions this reader supports: AC1015, AC1018, AC1021, AC1024, AC1027, AC1032.
+CAD_API bool IsSupportedVersion(std::string_view acadVersion);
+
+}  // namespace dxf

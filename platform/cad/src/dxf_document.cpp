@@ -1,0 +1,251 @@
+#include "cad/dxf/document.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "cad/dxf/text_format.h"
+
+namespace dxf {
+namespace {
+
+constexpr std::array<std::string_view, 6> kSupportedVersions = {
+    "AC1015", "AC1018", "AC1021", "AC1024", "AC1027", "AC1032"};
+
+Section SectionOfName(std::string_view name) {
+  if (name == "HEADER") return Section::Header;
+  if (name == "CLASSES") return Section::Classes;
+  if (name == "TABLES") return Section::Tables;
+  if (name == "BLOCKS") return Section::Blocks;
+  if (name == "ENTITIES") return Section::Entities;
+  if (name == "OBJECTS") return Section::Objects;
+  return Section::Other;
+}
+
+uint64_t RequireHandle(const DxfToken& token) {
+  const std::optional<uint64_t> handle = ParseHandle(token.value);
+  if (!handle) throw DxfError(token.line + 1, "ungültiges Handle \"" + Printable(token.value) + "\"");
+  return *handle;
+}
+
+// Follows the nesting of sections, tables and blocks and rejects what breaks it.
+class StructureChecker {
+ public:
+  // Called for every record with its type and, for SECTION, the section's name.
+  Section Enter(const Record& record, std::string_view sectionName) {
+    const std::string_view type = record.type;
+    if (section_ == Section::None) {
+      if (type == "EOF") {
+        ended_ = true;
+        return Section::None;
+      }
+      if (type != "SECTION") Fail(record, "SECTION erwartet, " + Quoted(type) + " gefunden");
+      if (sectionName.empty()) Fail(record, "Abschnitt ohne Namen");
+      section_ = SectionOfName(sectionName);
+      return section_;
+    }
+    if (type == "SECTION" || type == "EOF") Fail(record, "ENDSEC fehlt");
+    const Section current = section_;
+    if (type == "ENDSEC") {
+      if (inTable_) Fail(record, "ENDTAB fehlt");
+      if (inBlock_) Fail(record, "ENDBLK fehlt");
+      section_ = Section::None;
+    } else if (current == Section::Tables && type == "TABLE") {
+      if (inTable_) Fail(record, "ENDTAB fehlt");
+      inTable_ = true;
+    } else if (current == Section::Tables && type == "ENDTAB") {
+      if (!inTable_) Fail(record, "ENDTAB ohne TABLE");
+      inTable_ = false;
+    } else if (current == Section::Blocks && type == "BLOCK") {
+      if (inBlock_) Fail(record, "ENDBLK fehlt");
+      inBlock_ = true;
+    } else if (current == Section::Blocks && type == "ENDBLK") {
+      if (!inBlock_) Fail(record, "ENDBLK ohne BLOCK");
+      inBlock_ = false;
+    }
+    return current;
+  }
+  bool ended() const { return ended_; }
+
+ private:
+  static std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
+  [[noreturn]] static void Fail(const Record& record, const std::string& reason) {
+    throw DxfError(record.line, reason);
+  }
+  Section section_ = Section::None;
+  bool inTable_ = false;
+  bool inBlock_ = false;
+  bool ended_ = false;
+};
+
+// Collects what a record says about itself while its groups go by.
+class RecordScanner {
+ public:
+  void Start(Record& record, const DxfToken& zero) {
+    record_ = &record;
+    record.begin = static_cast<uint32_t>(zero.begin);
+    record.line = zero.line;
+    record.type = zero.trimmed();
+    braces_ = 0;
+    subclassSeen_ = false;
+    ownerSeen_ = false;
+    sectionName_ = {};
+    first_ = true;
+  }
+  void Group(const DxfToken& token) {
+    if (first_ && token.code == 2) sectionName_ = token.trimmed();
+    first_ = false;
+    if (subclassSeen_) return;
+    switch (token.code) {
+      case 100:
+        subclassSeen_ = true;
+        break;
+      case 102:
+        braces_ += token.trimmed().starts_with("{") ? 1 : token.trimmed() == "}" ? -1 : 0;
+        break;
+      case 5:
+      case 105:
+        if (record_->handle == 0 && braces_ == 0) record_->handle = HandleOf(token);
+        break;
+      case 330:
+        if (!ownerSeen_ && braces_ == 0) {
+          record_->owner = RequireHandle(token);
+          ownerSeen_ = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  std::string_view sectionName() const { return sectionName_; }
+
+ private:
+  static uint64_t HandleOf(const DxfToken& token) {
+    const uint64_t handle = RequireHandle(token);
+    if (handle == 0) throw DxfError(token.line + 1, "ungültiges Handle \"0\"");
+    return handle;
+  }
+  Record* record_ = nullptr;
+  int braces_ = 0;
+  bool subclassSeen_ = false;
+  bool ownerSeen_ = false;
+  bool first_ = true;
+  std::string_view sectionName_;
+};
+
+void RejectDuplicateHandles(const std::vector<Record>& records) {
+  std::vector<std::pair<uint64_t, int>> handles;
+  handles.reserve(records.size());
+  for (const Record& record : records) {
+    if (record.handle != 0) handles.emplace_back(record.handle, record.line);
+  }
+  std::sort(handles.begin(), handles.end());
+  for (size_t i = 1; i < handles.size(); ++i) {
+    if (handles[i].first == handles[i - 1].first) {
+      throw DxfError(std::max(handles[i].second, handles[i - 1].second),
+                     "Handle " + FormatHandle(handles[i].first) + " kommt doppelt vor");
+    }
+  }
+}
+
+}  // namespace
+
+bool IsSupportedVersion(std::string_view acadVersion) {
+  return std::find(kSupportedVersions.begin(), kSupportedVersions.end(),
+                   TrimBlanks(acadVersion)) != kSupportedVersions.end();
+}
+
+std::string_view Document::RecordText(const Record& record) const {
+  return std::string_view(text_).substr(record.begin, record.end - record.begin);
+}
+
+std::string_view Document::prefix() const {
+  return std::string_view(text_).substr(0, records_.empty() ? 0 : records_.front().begin);
+}
+
+std::string_view Document::tail() const { return std::string_view(text_).substr(tailBegin_); }
+
+void Document::WriteTo(DxfOutput& out) const {
+  out.Write(std::string_view(text_).substr(0, tailBegin_));
+  out.Write(tail());
+}
+
+void Document::ReadHeader(const Record& header) {
+  DxfTokenizer tokens(RecordText(header), 0, header.line);
+  DxfToken token;
+  std::string_view variable;
+  while (tokens.Next(token)) {
+    if (token.code == 9) {
+      variable = token.trimmed();
+      continue;
+    }
+    if (variable == "$ACADVER" && token.code == 1) acadVersion_ = std::string(token.trimmed());
+    if (variable == "$DWGCODEPAGE" && token.code == 3) dwgCodePage_ = std::string(token.trimmed());
+    if (variable == "$HANDSEED" && token.code == 5) {
+      handseed_ = RequireHandle(token);
+    }
+    variable = {};
+  }
+  if (!IsSupportedVersion(acadVersion_)) {
+    throw DxfError(header.line, acadVersion_.empty()
+                                    ? "DXF-Version ($ACADVER) fehlt"
+                                    : "DXF-Version " + Printable(acadVersion_) +
+                                          " wird nicht unterstützt (nur R2000 bis R2018)");
+  }
+}
+
+Document Document::Parse(std::string text) {
+  if (text.size() > kMaxFileSize) throw DxfError(1, "Datei zu groß (mehr als 1 GiB)");
+  if (text.starts_with("AutoCAD Binary DXF")) {
+    throw DxfError(1, "binäre DXF-Datei (nur ASCII-DXF wird gelesen)");
+  }
+  Document doc;
+  doc.text_ = std::move(text);
+  const std::string_view all(doc.text_);
+  const size_t start = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  DxfTokenizer tokens(all, start);
+  DxfToken token;
+  StructureChecker structure;
+  RecordScanner scanner;
+  bool headerSeen = false;
+  auto finishRecord = [&](size_t end) {
+    Record& record = doc.records_.back();
+    record.end = static_cast<uint32_t>(end);
+    record.section = structure.Enter(record, scanner.sectionName());
+    if (record.type == "SECTION" && record.section == Section::Header && !headerSeen) {
+      doc.headerRecord_ = doc.records_.size() - 1;
+      headerSeen = true;
+    }
+  };
+  try {
+    while (!structure.ended() && tokens.Next(token)) {
+      if (token.code != 0) {
+        if (doc.records_.empty() && token.code != 999) throw DxfError(token.line, "keine DXF-Datei");
+        if (!doc.records_.empty()) scanner.Group(token);
+        continue;
+      }
+      if (!doc.records_.empty()) finishRecord(token.begin);
+      if (doc.records_.empty()) {
+        doc.style_.eol = token.codeEol.empty() ? "\r\n" : std::string(token.codeEol);
+        doc.style_.padCodes = token.codeText != "0";
+      }
+      doc.records_.emplace_back();
+      scanner.Start(doc.records_.back(), token);
+      // Whatever follows 0/EOF is kept as it is, not read.
+      if (doc.records_.back().type == "EOF") finishRecord(token.end);
+    }
+  } catch (const DxfError& error) {
+    if (doc.records_.empty()) throw DxfError(error.line(), "keine DXF-Datei");
+    throw;
+  }
+  if (doc.records_.empty()) throw DxfError(1, "keine DXF-Datei");
+  if (!structure.ended()) throw DxfError(tokens.line(), "Datei endet vor 0/EOF (unvollständig)");
+  doc.tailBegin_ = doc.records_.back().end;
+  if (!headerSeen) throw DxfError(1, "HEADER-Abschnitt fehlt");
+  doc.ReadHeader(doc.records_[doc.headerRecord_]);
+  RejectDuplicateHandles(doc.records_);
+  doc.records_.shrink_to_fit();
+  return doc;
+}
+
+}  // namespace dxf
