@@ -156,17 +156,17 @@ bool IsSupportedVersion(std::string_view acadVersion) {
 }
 
 std::string_view Document::RecordText(const Record& record) const {
-  return std::string_view(text_).substr(record.begin, record.end - record.begin);
+  return std::string_view(*text_).substr(record.begin, record.end - record.begin);
 }
 
 std::string_view Document::prefix() const {
-  return std::string_view(text_).substr(0, records_.empty() ? 0 : records_.front().begin);
+  return std::string_view(*text_).substr(0, records_.empty() ? 0 : records_.front().begin);
 }
 
-std::string_view Document::tail() const { return std::string_view(text_).substr(tailBegin_); }
+std::string_view Document::tail() const { return std::string_view(*text_).substr(tailBegin_); }
 
 void Document::WriteTo(DxfOutput& out) const {
-  out.Write(std::string_view(text_).substr(0, tailBegin_));
+  out.Write(std::string_view(*text_).substr(0, tailBegin_));
   out.Write(tail());
 }
 
@@ -200,8 +200,8 @@ Document Document::Parse(std::string text) {
     throw DxfError(1, "binäre DXF-Datei (nur ASCII-DXF wird gelesen)");
   }
   Document doc;
-  doc.text_ = std::move(text);
-  const std::string_view all(doc.text_);
+  doc.text_ = std::make_unique<const std::string>(std::move(text));
+  const std::string_view all(*doc.text_);
   const size_t start = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   DxfTokenizer tokens(all, start);
   DxfToken token;

@@ -304,6 +304,10 @@ class CAD_API AcDbDatabase : public AcRxObject {
   AcDbObjectId objectIdOfHandle(uint64_t handle) const;
   uint64_t handseed() const { return handseed_; }
   void setHandseed(uint64_t seed) { if (seed > handseed_) handseed_ = seed; }
+  // The root dictionary of the drawing's non-graphical objects (set by readers); null when
+  // the drawing has none.
+  AcDbObjectId namedObjectsDictionaryId() const { return namedObjects_; }
+  void setNamedObjectsDictionaryId(AcDbObjectId id) { namedObjects_ = id; }
 
   // Every object of the database in the order it was added.
   const std::vector<AcDbObjectId>& objectIds() const { return order_; }
@@ -323,6 +327,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   std::vector<AcDbObjectId> order_;
   std::vector<std::pair<uint64_t, AcDbObjectId>> handles_;  // sorted by handle
   AcDbObjectId blockTable_;
+  AcDbObjectId namedObjects_;
   std::string filename_;
   uint64_t handseed_ = 1;
   int openCount_ = 0;

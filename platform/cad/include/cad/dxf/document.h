@@ -5,6 +5,7 @@
 // blocks), the handles and owners of records, and the header values it needs.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,7 @@ class CAD_API Document {
   // R2000 to R2018 or is damaged in its structure; then nothing is kept.
   static Document Parse(std::string text);
 
-  const std::string& text() const { return text_; }
+  const std::string& text() const { return *text_; }
   const std::vector<Record>& records() const { return records_; }
   std::vector<Record>& records() { return records_; }
   std::string_view RecordText(const Record& record) const;
@@ -64,7 +65,7 @@ class CAD_API Document {
  private:
   Document() = default;
   void ReadHeader(const Record& header);
-  std::string text_;
+  std::unique_ptr<const std::string> text_;  // on the heap: records point into it
   std::vector<Record> records_;
   Style style_;
   std::string acadVersion_;

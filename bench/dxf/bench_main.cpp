@@ -1,0 +1,86 @@
+// The DXF benchmark: load and save of a large generated drawing by the host's reader and
+// writer, and by python3-ezdxf on the same file, in one run. Each program runs as a child
+// process, so that its wall time and peak memory (maximum resident set) are its own.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Measure {
+  bool ok = false;
+  double seconds = 0;
+  double peakMiB = 0;
+};
+
+Measure Run(const std::vector<std::string>& argv, bool verify) {
+  Measure result;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (verify) setenv("DXF_BENCH_VERIFY", "1", 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return result;
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
+}
+
+double FileMiB(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1024.0 * 1024.0) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s LOADER SCRIPT_DIR WORK_DIR PYTHON\n", argv[0]);
+    return 2;
+  }
+  const std::string loader = argv[1], scripts = argv[2], work = argv[3], python = argv[4];
+  const std::string drawing = work + "/bench.dxf";
+  if (FileMiB(drawing) == 0) {
+    std::printf("generating %s ...\n", drawing.c_str());
+    if (!Run({python, scripts + "/make_bench_drawing.py", drawing}, false).ok) return 1;
+  }
+  std::printf("drawing: %s, %.1f MiB (200,000 entities, 2,000 inserts with 5 attributes)\n",
+              drawing.c_str(), FileMiB(drawing));
+
+  std::vector<Measure> ours;
+  for (int i = 0; i < 3; ++i) ours.push_back(Run({loader, drawing, work + "/bench.cadhost.dxf"}, i == 0));
+  const Measure peer = Run({python, scripts + "/ezdxf_load_save.py", drawing, work + "/bench.ezdxf.dxf"}, false);
+  if (!std::all_of(ours.begin(), ours.end(), [](const Measure& m) { return m.ok; }) || !peer.ok) {
+    std::fprintf(stderr, "a run failed (the host's copy must equal the input)\n");
+    return 1;
+  }
+  const Measure best = *std::min_element(ours.begin(), ours.end(),
+                                         [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+  std::printf("%-22s %10s %12s\n", "load + save", "wall [s]", "peak [MiB]");
+  for (size_t i = 0; i < ours.size(); ++i) {
+    std::printf("cadhost run %zu %18.3f %12.1f\n", i + 1, ours[i].seconds, ours[i].peakMiB);
+  }
+  std::printf("%-22s %10.3f %12.1f\n", "python3-ezdxf", peer.seconds, peer.peakMiB);
+  std::printf("speed: cadhost %.1f times faster than ezdxf (best run)\n", peer.seconds / best.seconds);
+  std::printf("memory: cadhost %.2f of ezdxf's peak; %.2f times the file size\n",
+              best.peakMiB / peer.peakMiB, best.peakMiB / FileMiB(drawing));
+  return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The BOM manager service "AcmBomManagerService" over the bill of materials stored in a
+// drawing. The drawing's root dictionary entry CADHOST_BOM is a DICTIONARY with
+//   KEYS      an XRECORD of group-3 texts: the BOM's keys in order;
+//   ROWS      a DICTIONARY of XRECORDs "0001", "0002", ... in BOM order, each of pairs
+//             (group 3 key, group 1 value); ITEM and QTY hold item number and quantity;
+//   STANDARD  an XRECORD of column definitions (see acmstd.h).
+// Every operation returns Acad::eOk on success; object ids are those of the drawing's
+// database objects (the BOM is the CADHOST_BOM dictionary, a row its XRECORD).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "cad/db.h"
+
+// Text key to text value, in key order.
+using AcmStringMap = std::map<std::string, std::string>;
+
+// Visits the rows of one BOM, once each, in BOM order.
+class CAD_API AcmBomRowIterator {
+ public:
+  explicit AcmBomRowIterator(AcDbObjectIdArray rows) : rows_(std::move(rows)) {}
+  bool done() const { return index_ >= rows_.size(); }
+  void step() { ++index_; }
+  // The current row's id; null when done.
+  AcDbObjectId rowId() const { return done() ? AcDbObjectId::kNull : rows_[index_]; }
+
+ private:
+  AcDbObjectIdArray rows_;
+  size_t index_ = 0;
+};
+
+class CAD_API AcmBOMManager : public AcRxObject {
+  CAD_RX_DECLARE(AcmBOMManager)
+ public:
+  // The BOM of `database` (the working database when null). eKeyNotFound when the drawing
+  // has no BOM, eNoDatabase without a database; `bomId` stays null then.
+  Acad::ErrorStatus FindBom(AcDbObjectId& bomId, AcDbDatabase* database = nullptr) const;
+  // The BOM's name and its key map (every key of KEYS, with the empty text as value).
+  // eKeyNotFound when the BOM has no KEYS table.
+  Acad::ErrorStatus GetBomData(AcDbObjectId bomId, std::string& name, AcmStringMap& keys) const;
+  // An iterator over the BOM's rows, or none when the BOM has no ROWS. The two further
+  // arguments are reserved and should be 0.
+  std::unique_ptr<AcmBomRowIterator> NewRowIterator(AcDbObjectId bomId, int reserved1 = 0,
+                                                    int reserved2 = 0) const;
+  // The row's item number (ITEM), quantity (QTY as a decimal integer; anything else is 0)
+  // and every other pair as row data. `reserved` should be null.
+  Acad::ErrorStatus GetRowData(AcDbObjectId rowId, std::string& itemNumber, int32_t& quantity,
+                               AcmStringMap& rowData,
+                               AcDbObjectId reserved = AcDbObjectId::kNull) const;
+  // Stores the item number and the quantity (a full 32-bit number) and, for each pair of
+  // `rowData` with a non-empty value, that value; a pair with the empty text keeps the
+  // row's stored value, and stored pairs that `rowData` does not name stay as they are.
+  // A key the row lacks is added after its pairs. Only the row's XRECORD changes.
+  Acad::ErrorStatus SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
+                               int32_t quantity, const AcmStringMap& rowData);
+};

@@ -1,0 +1,75 @@
+#pragma once
+// A drawing read from an ASCII DXF file (R2000 to R2018) into a drawing database, and
+// written back without loss: records of objects that were not changed are copied as
+// read, a changed object's record is rebuilt from its groups with only the groups of the
+// changed values replaced, new objects are added where DXF wants them, and everything the
+// database does not model is kept in place.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/db.h"
+#include "cad/dxf/document.h"
+#include "cad/dxf/output.h"
+#include "cad/dxf/text_codec.h"
+
+namespace dxf {
+
+class CAD_API Drawing {
+ public:
+  ~Drawing();
+  Drawing(const Drawing&) = delete;
+  Drawing& operator=(const Drawing&) = delete;
+
+  AcDbDatabase* database() const { return database_.get(); }
+  const Document& document() const { return document_; }
+  const TextCodec& codec() const { return codec_; }
+
+  // Writes the drawing with the changes made to its database.
+  void Write(DxfOutput& out) const;
+
+ private:
+  friend class DrawingReader;
+  friend class DrawingWriter;
+  Drawing(Document document, TextCodec codec);
+  // True for objects that were read from the file (they have a record).
+  bool IsLoaded(AcDbObjectId id) const;
+  // The index of the (first) record an object was read from; npos for new objects.
+  size_t RecordOf(AcDbObjectId id) const;
+  // A handle for a record that has no object of its own (BLOCK, ENDBLK, SEQEND of new
+  // objects): taken from the database's seed once, then the same on every write.
+  uint64_t ExtraHandle(AcDbObjectId id, int slot) const;
+
+  Document document_;
+  TextCodec codec_;
+  std::unique_ptr<AcDbDatabase> database_;
+  std::vector<std::pair<uint32_t, uint32_t>> recordOfId_;  // object id, record; sorted
+  mutable std::map<std::pair<uint32_t, int>, uint64_t> extraHandles_;
+  uint64_t loadedHandseed_ = 0;
+};
+
+// The outcome of reading: a drawing, or the line (0: not about a line) and the reason.
+struct ReadResult {
+  std::unique_ptr<Drawing> drawing;
+  int line = 0;
+  std::string reason;
+};
+
+// Reads DXF text; `path` becomes the database's file name.
+CAD_API ReadResult ReadDrawing(std::string text, const std::string& path);
+// Reads a file (at most 1 GiB).
+CAD_API ReadResult ReadDrawingFile(const std::string& path);
+
+// Writes the drawing to a temporary file in the folder of `path` and renames it over
+// `path`, so that a failed save leaves the old file whole. With `keepBackup` the previous
+// file is kept as NAME.bak beside it. On failure returns false with a German `error`.
+CAD_API bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBackup,
+                         std::string& error);
+
+// The backup name of a drawing file: "Welle.dxf" -> "Welle.bak".
+CAD_API std::string BackupPathOf(const std::string& path);
+
+}  // namespace dxf

@@ -1,0 +1,167 @@
+#include <cstring>
+#include <optional>
+
+#include "cad/acmbom.h"
+#include "cad/dbdict.h"
+#include "cad/dxf/text_format.h"
+
+namespace {
+
+AcRxObject* NewBomManager() { return new AcmBOMManager; }
+
+constexpr const char* kBomEntry = "CADHOST_BOM";
+constexpr int kKeyCode = 3;
+constexpr int kValueCode = 1;
+
+// An object of class T opened for the length of a scope.
+template <typename T>
+class Opened {
+ public:
+  Opened(AcDbObjectId id, AcDb::OpenMode mode) : status_(acdbOpenObject(object_, id, mode)) {}
+  ~Opened() {
+    if (object_) object_->close();
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  Acad::ErrorStatus status() const { return status_; }
+  T* operator->() const { return object_; }
+  T& operator*() const { return *object_; }
+
+ private:
+  T* object_ = nullptr;
+  Acad::ErrorStatus status_;
+};
+
+// The id of entry `name` of dictionary `dictionaryId`, if it is an object of class T.
+template <typename T>
+Acad::ErrorStatus EntryOf(AcDbObjectId dictionaryId, const char* name, AcDbObjectId& id) {
+  id = AcDbObjectId::kNull;
+  AcDbObjectId found;
+  {
+    Opened<AcDbDictionary> dictionary(dictionaryId, AcDb::kForRead);
+    if (dictionary.status() != Acad::eOk) return dictionary.status();
+    const Acad::ErrorStatus status = dictionary->getAt(name, found);
+    if (status != Acad::eOk) return status;
+  }
+  Opened<T> entry(found, AcDb::kForRead);
+  if (entry.status() != Acad::eOk) return entry.status();
+  id = found;
+  return Acad::eOk;
+}
+
+// The pairs (group 3 key, group 1 value) of a row in their order.
+std::vector<std::pair<std::string, std::string>> PairsOf(const std::vector<DxfGroup>& data) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  bool open = false;
+  for (const DxfGroup& group : data) {
+    if (group.code == kKeyCode) {
+      pairs.emplace_back(group.value, std::string());
+      open = true;
+    } else if (group.code == kValueCode && open) {
+      pairs.back().second = group.value;
+      open = false;
+    }
+  }
+  return pairs;
+}
+
+int32_t QuantityOf(const std::string& text) {
+  const std::optional<int64_t> value = dxf::ParseInteger(text);
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) return 0;
+  return static_cast<int32_t>(*value);
+}
+
+// Sets the value of the first pair with `key`, or appends the pair. True if data changed.
+bool SetPair(std::vector<DxfGroup>& data, const std::string& key, const std::string& value) {
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i].code != kKeyCode || data[i].value != key) continue;
+    if (i + 1 < data.size() && data[i + 1].code == kValueCode) {
+      if (data[i + 1].value == value) return false;
+      data[i + 1].value = value;
+    } else {
+      data.insert(data.begin() + static_cast<long>(i) + 1, DxfGroup{kValueCode, value});
+    }
+    return true;
+  }
+  data.push_back(DxfGroup{kKeyCode, key});
+  data.push_back(DxfGroup{kValueCode, value});
+  return true;
+}
+
+}  // namespace
+
+CAD_RX_DEFINE(AcmBOMManager, AcRxObject, nullptr, NewBomManager)
+
+Acad::ErrorStatus AcmBOMManager::FindBom(AcDbObjectId& bomId, AcDbDatabase* database) const {
+  bomId = AcDbObjectId::kNull;
+  if (database == nullptr) database = acdbHostApplicationServices()->workingDatabase();
+  if (database == nullptr) return Acad::eNoDatabase;
+  const AcDbObjectId root = database->namedObjectsDictionaryId();
+  if (root.isNull()) return Acad::eKeyNotFound;
+  return EntryOf<AcDbDictionary>(root, kBomEntry, bomId);
+}
+
+Acad::ErrorStatus AcmBOMManager::GetBomData(AcDbObjectId bomId, std::string& name,
+                                            AcmStringMap& keys) const {
+  keys.clear();
+  name.clear();
+  AcDbObjectId keysId;
+  const Acad::ErrorStatus status = EntryOf<AcDbXrecord>(bomId, "KEYS", keysId);
+  if (status != Acad::eOk) return status;
+  Opened<AcDbXrecord> table(keysId, AcDb::kForRead);
+  if (table.status() != Acad::eOk) return table.status();
+  for (const DxfGroup& group : table->data()) {
+    if (group.code == kKeyCode) keys.emplace(group.value, std::string());
+  }
+  name = kBomEntry;
+  return Acad::eOk;
+}
+
+std::unique_ptr<AcmBomRowIterator> AcmBOMManager::NewRowIterator(AcDbObjectId bomId, int,
+                                                                  int) const {
+  AcDbObjectId rowsId;
+  if (EntryOf<AcDbDictionary>(bomId, "ROWS", rowsId) != Acad::eOk) return nullptr;
+  Opened<AcDbDictionary> rows(rowsId, AcDb::kForRead);
+  if (rows.status() != Acad::eOk) return nullptr;
+  AcDbObjectIdArray ids;
+  for (const auto& [name, id] : rows->entries()) {
+    if (!id.isErased()) ids.append(id);
+  }
+  return std::make_unique<AcmBomRowIterator>(std::move(ids));
+}
+
+Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& itemNumber,
+                                            int32_t& quantity, AcmStringMap& rowData,
+                                            AcDbObjectId) const {
+  itemNumber.clear();
+  quantity = 0;
+  rowData.clear();
+  Opened<AcDbXrecord> row(rowId, AcDb::kForRead);
+  if (row.status() != Acad::eOk) return row.status();
+  for (const auto& [key, value] : PairsOf(row->data())) {
+    if (key == "ITEM") {
+      itemNumber = value;
+    } else if (key == "QTY") {
+      quantity = QuantityOf(value);
+    } else {
+      rowData.emplace(key, value);
+    }
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
+                                            int32_t quantity, const AcmStringMap& rowData) {
+  Opened<AcDbXrecord> row(rowId, AcDb::kForWrite);
+  if (row.status() != Acad::eOk) return row.status();
+  std::vector<DxfGroup> data = row->data();
+  bool changed = SetPair(data, "ITEM", itemNumber);
+  changed = SetPair(data, "QTY", std::to_string(quantity)) || changed;
+  for (const auto& [key, value] : rowData) {
+    // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
+    if (value.empty() || key.empty() || key == "ITEM" || key == "QTY") continue;
+    changed = SetPair(data, key, value) || changed;
+  }
+  if (!changed) return Acad::eOk;
+  return row->setData(std::move(data));
+}

@@ -1,0 +1,97 @@
+#include "cad/dbdict.h"
+
+#include "os/text.h"
+
+namespace {
+AcRxObject* NewDictionary() { return new AcDbDictionary; }
+AcRxObject* NewXrecord() { return new AcDbXrecord; }
+}  // namespace
+
+CAD_RX_DEFINE(AcDbDictionary, AcDbObject, "DICTIONARY", NewDictionary)
+CAD_RX_DEFINE(AcDbXrecord, AcDbObject, "XRECORD", NewXrecord)
+
+const AcDbDictionary::Entry* AcDbDictionary::find(const std::string& name) const {
+  for (const Entry& entry : entries_) {
+    if (os::EqualsNoCase(entry.first, name)) return &entry;
+  }
+  return nullptr;
+}
+
+Acad::ErrorStatus AcDbDictionary::getAt(const std::string& name, AcDbObjectId& id) const {
+  const Entry* entry = find(name);
+  id = entry ? entry->second : AcDbObjectId::kNull;
+  return entry ? Acad::eOk : Acad::eKeyNotFound;
+}
+
+Acad::ErrorStatus AcDbDictionary::getAt(const std::string& name, AcDbObject*& object,
+                                        AcDb::OpenMode mode) const {
+  object = nullptr;
+  AcDbObjectId id;
+  const Acad::ErrorStatus status = getAt(name, id);
+  if (status != Acad::eOk) return status;
+  return acdbOpenObject(object, id, mode);
+}
+
+bool AcDbDictionary::has(const std::string& name) const { return find(name) != nullptr; }
+
+Acad::ErrorStatus AcDbDictionary::setAt(const std::string& name,
+                                        std::unique_ptr<AcDbObject> object, AcDbObjectId& id) {
+  id = AcDbObjectId::kNull;
+  if (!object) return Acad::eNullObjectPointer;
+  if (name.empty()) return Acad::eInvalidKey;
+  if (database() == nullptr) return Acad::eNoDatabase;
+  const Acad::ErrorStatus status = checkWrite();
+  if (status != Acad::eOk) return status;
+  id = database()->addObject(std::move(object), objectId());
+  return setAt(name, id);
+}
+
+Acad::ErrorStatus AcDbDictionary::setAt(const std::string& name, AcDbObjectId id) {
+  if (name.empty()) return Acad::eInvalidKey;
+  if (id.isNull()) return Acad::eNullObjectId;
+  const Acad::ErrorStatus status = checkWrite();
+  if (status != Acad::eOk) return status;
+  for (Entry& entry : entries_) {
+    if (os::EqualsNoCase(entry.first, name)) {
+      entry.second = id;
+      return Acad::eOk;
+    }
+  }
+  entries_.emplace_back(name, id);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDictionary::remove(const std::string& name) {
+  const Acad::ErrorStatus status = checkWrite();
+  if (status != Acad::eOk) return status;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (os::EqualsNoCase(it->first, name)) {
+      entries_.erase(it);
+      return Acad::eOk;
+    }
+  }
+  return Acad::eKeyNotFound;
+}
+
+Acad::ErrorStatus AcDbXrecord::setData(std::vector<DxfGroup> data) {
+  for (const DxfGroup& group : data) {
+    const int code = group.code;
+    if (code <= 0 || code == 5 || code == 100 || code == 102 || code == 330 || code > 1071) {
+      return Acad::eInvalidInput;
+    }
+  }
+  const Acad::ErrorStatus status = checkWrite();
+  if (status != Acad::eOk) return status;
+  data_ = std::move(data);
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetNamedObjectsDictionary(const AcDbDatabase* database,
+                                                AcDbDictionary*& dictionary,
+                                                AcDb::OpenMode mode) {
+  dictionary = nullptr;
+  if (database == nullptr) return Acad::eNoDatabase;
+  const AcDbObjectId id = database->namedObjectsDictionaryId();
+  if (id.isNull()) return Acad::eNullObjectId;
+  return acdbOpenObject(dictionary, id, mode);
+}

@@ -1,0 +1,453 @@
+// Reads a DXF document into a drawing database: one database object per record that has a
+// handle (BLOCK and ENDBLK belong to their block record; SEQEND and VERTEX to the entity
+// before them), with the file's handles and owners, then checks the references between them.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "cad/acmstd.h"
+#include "cad/dbdict.h"
+#include "cad/dbentities.h"
+#include "cad/dxf/drawing.h"
+#include "cad/dxf/text_format.h"
+#include "dxf_object_loader.h"
+#include "os/text.h"
+
+namespace dxf {
+namespace {
+
+bool IsChildEntity(std::string_view type) {
+  return type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
+}
+
+bool IsStructure(std::string_view type) {
+  return type == "SECTION" || type == "ENDSEC" || type == "EOF" || type == "ENDTAB";
+}
+
+std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups) {
+  if (type == "INSERT") {
+    const DxfToken* columns = groups.First(70);
+    const DxfToken* rows = groups.First(71);
+    const bool repeated = (columns && IntegerOf(*columns) > 1) || (rows && IntegerOf(*rows) > 1);
+    if (repeated) return std::make_unique<AcDbMInsertBlock>();
+    return std::make_unique<AcDbBlockReference>();
+  }
+  if (type == "ATTRIB") return std::make_unique<AcDbAttribute>();
+  if (type == "ATTDEF") return std::make_unique<AcDbAttributeDefinition>();
+  if (type == "TEXT") return std::make_unique<AcDbText>();
+  if (type == "LINE") return std::make_unique<AcDbLine>();
+  if (type == "CIRCLE") return std::make_unique<AcDbCircle>();
+  if (type == "ARC") return std::make_unique<AcDbArc>();
+  if (type == "LWPOLYLINE") return std::make_unique<AcDbPolyline>();
+  if (type == "MTEXT") return std::make_unique<AcDbMText>();
+  return std::make_unique<AcDbUnmodeledEntity>();
+}
+
+// Opens an object for write, lets `fill` set its values, and leaves it unmodified: values
+// read from the file are no change.
+template <typename Fill>
+void FillObject(AcDbObjectId id, Fill&& fill) {
+  AcDbObject* object = nullptr;
+  if (acdbOpenObject(object, id, AcDb::kForWrite) != Acad::eOk) return;
+  fill(*object);
+  object->clearModified();
+  object->close();
+}
+
+std::string HandleText(uint64_t handle) { return FormatHandle(handle); }
+
+}  // namespace
+
+class DrawingReader {
+ public:
+  explicit DrawingReader(Drawing& drawing)
+      : drawing_(drawing),
+        doc_(drawing.document_),
+        db_(*drawing.database_),
+        loader_(drawing.codec_) {}
+
+  static std::unique_ptr<Drawing> NewDrawing(Document document, TextCodec codec) {
+    return std::unique_ptr<Drawing>(new Drawing(std::move(document), std::move(codec)));
+  }
+
+  void Run() {
+    IndexHandles();
+    FindBomStandard();
+    std::vector<size_t> deferred;
+    for (size_t i = 0; i < doc_.records().size(); ++i) {
+      if (!ReadRecord(i)) deferred.push_back(i);
+    }
+    ReadDeferred(deferred);
+    ResolveDictionaries();
+    RejectSelfInsertion();
+    FinishHandles();
+  }
+
+ private:
+  struct InsertRef {
+    AcDbObjectId ownerBlock;
+    AcDbObjectId block;
+    int line;
+  };
+
+  void IndexHandles() {
+    const std::vector<Record>& records = doc_.records();
+    handles_.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].handle != 0) handles_.emplace_back(records[i].handle, i);
+    }
+    std::sort(handles_.begin(), handles_.end());
+  }
+
+  const Record* RecordOfHandle(uint64_t handle) const {
+    auto it = std::lower_bound(handles_.begin(), handles_.end(), std::make_pair(handle, size_t{0}));
+    if (it == handles_.end() || it->first != handle) return nullptr;
+    return &doc_.records()[it->second];
+  }
+
+  AcDbObjectId IdOfHandle(uint64_t handle) const {
+    const Record* record = RecordOfHandle(handle);
+    return record ? AcDbObjectId::fromOldId(record->objectId) : AcDbObjectId::kNull;
+  }
+
+  std::vector<DictionaryEntryRef> EntriesOf(const Record& record) const {
+    std::vector<DictionaryEntryRef> entries;
+    AcDbDictionary scratch;
+    loader_.Fill(scratch, RecordGroups(doc_.RecordText(record), record.line), entries);
+    return entries;
+  }
+
+  // The BOM's dictionary stands for the standard in force, its STANDARD record is the BOM
+  // standard; both are read as the classes of the standards service.
+  void FindBomStandard() {
+    const Record* root = nullptr;
+    for (const Record& record : doc_.records()) {
+      if (record.section == Section::Objects && record.type == "DICTIONARY") {
+        root = &record;
+        break;
+      }
+    }
+    if (!root) return;
+    for (const DictionaryEntryRef& entry : EntriesOf(*root)) {
+      const Record* bom = entry.name == "CADHOST_BOM" ? RecordOfHandle(entry.handle) : nullptr;
+      if (!bom || bom->type != "DICTIONARY") continue;
+      standardDictionary_ = bom->handle;
+      for (const DictionaryEntryRef& inner : EntriesOf(*bom)) {
+        const Record* standard = inner.name == "STANDARD" ? RecordOfHandle(inner.handle) : nullptr;
+        if (standard && standard->type == "XRECORD") bomStandard_ = standard->handle;
+      }
+    }
+  }
+
+  std::unique_ptr<AcDbObject> NewObject(const Record& record, const RecordGroups& groups) {
+    const std::string_view type = record.type;
+    switch (record.section) {
+      case Section::Tables:
+        if (type == "TABLE") {
+          const DxfToken* name = groups.First(2);
+          if (name && name->trimmed() == "BLOCK_RECORD") return std::make_unique<AcDbBlockTable>();
+          return std::make_unique<AcDbSymbolTable>();
+        }
+        if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
+        return std::make_unique<AcDbSymbolTableRecord>();
+      case Section::Blocks:
+      case Section::Entities:
+        return NewEntity(type, groups);
+      case Section::Objects:
+        if (type == "DICTIONARY") {
+          if (record.handle == standardDictionary_) return std::make_unique<AcmStandard>();
+          return std::make_unique<AcDbDictionary>();
+        }
+        if (type == "XRECORD") {
+          if (record.handle == bomStandard_) return std::make_unique<AcmBOMStd>();
+          return std::make_unique<AcDbXrecord>();
+        }
+        return std::make_unique<AcDbUnmodeledObject>();
+      default:
+        return nullptr;
+    }
+  }
+
+  // The owner named by the record's 330 group. Throws for a handle no record has; null
+  // when that record has no object yet.
+  AcDbObjectId NamedOwner(const Record& record) const {
+    if (record.owner == 0) return AcDbObjectId::kNull;
+    const Record* owner = RecordOfHandle(record.owner);
+    if (!owner) {
+      throw DxfError(record.line, "Handle " + HandleText(record.owner) +
+                                      " (Besitzer) verweist auf kein Objekt");
+    }
+    return AcDbObjectId::fromOldId(owner->objectId);
+  }
+
+  AcDbObjectId SpaceOf(const RecordGroups& groups) const {
+    const DxfToken* paper = groups.First(67);
+    const char* name = paper && IntegerOf(*paper) == 1 ? "*Paper_Space" : "*Model_Space";
+    return BlockNamed(name);
+  }
+
+  AcDbObjectId BlockNamed(const std::string& name) const {
+    AcDbObjectId id;
+    AcDbBlockTable* table = nullptr;
+    if (acdbOpenObject(table, db_.blockTableId(), AcDb::kForRead) != Acad::eOk) return id;
+    table->getAt(name, id);
+    table->close();
+    return id;
+  }
+
+  // The record's owner in its place in the file. False: not known yet (objects only).
+  bool OwnerInContext(const Record& record, const RecordGroups& groups, AcDbObjectId& owner) {
+    const AcDbObjectId named = NamedOwner(record);
+    if (record.section == Section::Tables && record.owner == 0 && record.type != "TABLE") {
+      owner = currentTable_;
+      return true;
+    }
+    if (record.section == Section::Objects || record.section == Section::Tables) {
+      owner = named;
+      return record.owner == 0 || !named.isNull();
+    }
+    if (record.type == "ATTRIB") {
+      if (lastInsert_.isNull()) throw DxfError(record.line, "ATTRIB ohne vorangehendes INSERT");
+      owner = lastInsert_;
+      return true;
+    }
+    if (record.section == Section::Blocks) {
+      owner = currentBlock_;
+      if (owner.isNull()) throw DxfError(record.line, "Objekt außerhalb von BLOCK und ENDBLK");
+      return true;
+    }
+    owner = named.isNull() ? SpaceOf(groups) : named;
+    if (owner.isNull()) throw DxfError(record.line, "Block *Model_Space fehlt");
+    return true;
+  }
+
+  // BLOCK and ENDBLK belong to the block record they begin and end.
+  void ReadBlockBoundary(Record& record) {
+    if (record.type == "ENDBLK") {
+      record.objectId = currentBlock_.asOldId();
+      currentBlock_ = AcDbObjectId::kNull;
+      return;
+    }
+    const RecordGroups groups(doc_.RecordText(record), record.line);
+    AcDbObjectId block = NamedOwner(record);
+    const DxfToken* name = groups.First(2);
+    if (block.isNull() && name) block = BlockNamed(loader_.Text(*name));
+    if (block.isNull()) {
+      throw DxfError(record.line, "BLOCK " + Printable(name ? name->value : "") +
+                                      " hat keinen Eintrag in BLOCK_RECORD");
+    }
+    const DxfToken* flags = groups.First(70);
+    const bool anonymous = flags && (IntegerOf(*flags) & 1) != 0;
+    FillObject(block, [&](AcDbObject& object) {
+      if (auto* blockRecord = AcDbBlockTableRecord::cast(&object)) {
+        blockRecord->setAnonymous(anonymous);
+      }
+    });
+    record.objectId = block.asOldId();
+    currentBlock_ = block;
+  }
+
+  void LinkInsert(AcDbObjectId insert, AcDbObjectId owner, const Record& record,
+                  const RecordGroups& groups) {
+    const DxfToken* name = groups.First(2);
+    const std::string blockName = name ? loader_.Text(*name) : std::string();
+    const AcDbObjectId block = BlockNamed(blockName);
+    if (block.isNull()) {
+      throw DxfError(record.line, "INSERT verweist auf den fehlenden Block \"" +
+                                      Printable(blockName) + "\"");
+    }
+    FillObject(insert, [&](AcDbObject& object) {
+      AcDbBlockReference::cast(&object)->setBlockTableRecord(block);
+    });
+    inserts_.push_back({owner, block, record.line});
+  }
+
+  // Makes the record's object. False when its owner comes later in the file.
+  bool ReadRecord(size_t index) {
+    Record& record = doc_.records()[index];
+    if (IsStructure(record.type) || record.section == Section::Header ||
+        record.section == Section::Classes || record.section == Section::Other ||
+        record.section == Section::None) {
+      return true;
+    }
+    if (record.section == Section::Blocks && (record.type == "BLOCK" || record.type == "ENDBLK")) {
+      ReadBlockBoundary(record);
+      return true;
+    }
+    if (record.type == "SEQEND" || record.type == "VERTEX") return true;
+    const RecordGroups groups(doc_.RecordText(record), record.line);
+    AcDbObjectId owner;
+    if (!OwnerInContext(record, groups, owner)) return false;
+    std::unique_ptr<AcDbObject> object = NewObject(record, groups);
+    if (!object) return true;
+    const bool isInsert = AcDbBlockReference::cast(object.get()) != nullptr;
+    const bool isTable = AcDbBlockTable::cast(object.get()) != nullptr;
+    const AcDbObjectId id = db_.addObject(std::move(object), owner, record.handle);
+    record.objectId = id.asOldId();
+    std::vector<DictionaryEntryRef> entries;
+    FillObject(id, [&](AcDbObject& added) {
+      ObjectLoader::SetType(added, record.type);
+      loader_.Fill(added, groups, entries);
+    });
+    if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
+    if (record.type == "TABLE") currentTable_ = id;
+    if (isTable) db_.setBlockTable(id);
+    if (isInsert) LinkInsert(id, owner, record, groups);
+    if (!IsChildEntity(record.type) && record.section != Section::Objects &&
+        record.section != Section::Tables) {
+      lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
+    }
+    if (record.section == Section::Objects && record.type == "DICTIONARY" && record.owner == 0 &&
+        db_.namedObjectsDictionaryId().isNull()) {
+      db_.setNamedObjectsDictionaryId(id);
+    }
+    return true;
+  }
+
+  // Objects whose owners come after them: read in rounds until nothing is left.
+  void ReadDeferred(std::vector<size_t> deferred) {
+    while (!deferred.empty()) {
+      std::vector<size_t> next;
+      for (const size_t index : deferred) {
+        if (!ReadRecord(index)) next.push_back(index);
+      }
+      if (next.size() == deferred.size()) {
+        const Record& record = doc_.records()[next.front()];
+        throw DxfError(record.line, "Handle " + HandleText(record.owner) +
+                                        " (Besitzer) bildet einen Kreis");
+      }
+      deferred = std::move(next);
+    }
+  }
+
+  void ResolveDictionaries() {
+    for (auto& [dictionaryId, refs] : pendingEntries_) {
+      std::vector<AcDbDictionary::Entry> entries;
+      for (const DictionaryEntryRef& ref : refs) {
+        const AcDbObjectId id = IdOfHandle(ref.handle);
+        if (id.isNull()) {
+          throw DxfError(ref.line, "Handle " + HandleText(ref.handle) + " (Eintrag " +
+                                       Printable(ref.name) + ") verweist auf kein Objekt");
+        }
+        entries.emplace_back(ref.name, id);
+      }
+      FillObject(AcDbObjectId::fromOldId(dictionaryId), [&](AcDbObject& object) {
+        ObjectLoader::SetEntries(*AcDbDictionary::cast(&object), std::move(entries));
+      });
+    }
+  }
+
+  // A block that inserts itself, directly or through other blocks, cannot be drawn.
+  void RejectSelfInsertion() const {
+    std::map<AcDbObjectId, std::vector<const InsertRef*>> edges;
+    for (const InsertRef& ref : inserts_) edges[ref.ownerBlock].push_back(&ref);
+    std::map<AcDbObjectId, int> state;  // 1 on the current path, 2 done
+    for (const auto& [block, unused] : edges) Visit(block, edges, state);
+  }
+
+  void Visit(AcDbObjectId block, const std::map<AcDbObjectId, std::vector<const InsertRef*>>& edges,
+             std::map<AcDbObjectId, int>& state) const {
+    // An explicit stack: nesting depth comes from the file and must not exhaust ours.
+    std::vector<std::pair<AcDbObjectId, size_t>> stack{{block, 0}};
+    if (state[block] != 0) return;
+    state[block] = 1;
+    while (!stack.empty()) {
+      auto& [current, next] = stack.back();
+      const auto found = edges.find(current);
+      if (found == edges.end() || next >= found->second.size()) {
+        state[current] = 2;
+        stack.pop_back();
+        continue;
+      }
+      const InsertRef* ref = found->second[next++];
+      const int seen = state[ref->block];
+      if (seen == 1) throw DxfError(ref->line, "Block " + BlockName(ref->block) + " fügt sich selbst ein");
+      if (seen == 0) {
+        state[ref->block] = 1;
+        stack.emplace_back(ref->block, 0);
+      }
+    }
+  }
+
+  std::string BlockName(AcDbObjectId id) const {
+    AcDbBlockTableRecord* record = nullptr;
+    if (acdbOpenObject(record, id, AcDb::kForRead) != Acad::eOk) return "?";
+    std::string name = "\"" + Printable(record->name()) + "\"";
+    record->close();
+    return name;
+  }
+
+  void FinishHandles() {
+    const uint64_t highest = handles_.empty() ? 0 : handles_.back().first;
+    db_.setHandseed(std::max(doc_.handseed(), highest + 1));
+    drawing_.loadedHandseed_ = db_.handseed();
+    auto& index = drawing_.recordOfId_;
+    const std::vector<Record>& records = doc_.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].objectId != 0) index.emplace_back(records[i].objectId, static_cast<uint32_t>(i));
+    }
+    // Sorted by id, then by record: the first record of a block record is its BLOCK_RECORD.
+    std::sort(index.begin(), index.end());
+    index.shrink_to_fit();
+  }
+
+  Drawing& drawing_;
+  Document& doc_;
+  AcDbDatabase& db_;
+  ObjectLoader loader_;
+  std::vector<std::pair<uint64_t, size_t>> handles_;
+  uint64_t standardDictionary_ = 0;
+  uint64_t bomStandard_ = 0;
+  AcDbObjectId currentTable_;
+  AcDbObjectId currentBlock_;
+  AcDbObjectId lastInsert_;
+  std::map<uint32_t, std::vector<DictionaryEntryRef>> pendingEntries_;
+  std::vector<InsertRef> inserts_;
+};
+
+Drawing::Drawing(Document document, TextCodec codec)
+    : document_(std::move(document)),
+      codec_(std::move(codec)),
+      database_(std::make_unique<AcDbDatabase>(false)) {}
+
+Drawing::~Drawing() = default;
+
+size_t Drawing::RecordOf(AcDbObjectId id) const {
+  const auto it = std::lower_bound(recordOfId_.begin(), recordOfId_.end(),
+                                   std::make_pair(id.asOldId(), uint32_t{0}));
+  if (it == recordOfId_.end() || it->first != id.asOldId()) return std::string::npos;
+  return it->second;
+}
+
+bool Drawing::IsLoaded(AcDbObjectId id) const { return RecordOf(id) != std::string::npos; }
+
+uint64_t Drawing::ExtraHandle(AcDbObjectId id, int slot) const {
+  const auto key = std::make_pair(id.asOldId(), slot);
+  const auto found = extraHandles_.find(key);
+  if (found != extraHandles_.end()) return found->second;
+  const uint64_t handle = database_->handseed();
+  database_->setHandseed(handle + 1);
+  extraHandles_.emplace(key, handle);
+  return handle;
+}
+
+ReadResult ReadDrawing(std::string text, const std::string& path) {
+  ReadResult result;
+  try {
+    Document document = Document::Parse(std::move(text));
+    TextCodec codec = TextCodec::ForDrawing(document.acadVersion(), document.dwgCodePage());
+    std::unique_ptr<Drawing> drawing = DrawingReader::NewDrawing(std::move(document), std::move(codec));
+    DrawingReader(*drawing).Run();
+    drawing->database()->setFilename(path);
+    result.drawing = std::move(drawing);
+  } catch (const DxfError& error) {
+    result.line = error.line();
+    result.reason = error.what();
+  } catch (const std::bad_alloc&) {
+    result.reason = "nicht genug Speicher";
+  }
+  return result;
+}
+
+}  // namespace dxf

@@ -1,0 +1,599 @@
+// Writes a drawing: walks the records of the file it was read from, copies those of
+// unchanged objects, rebuilds those of changed objects group by group, leaves out erased
+// ones, and adds the records of new objects where DXF keeps them.
+
+#include <algorithm>
+
+#include "cad/dbdict.h"
+#include "cad/dbentities.h"
+#include "cad/dxf/drawing.h"
+#include "cad/dxf/record_editor.h"
+#include "cad/dxf/text_format.h"
+#include "dxf_object_loader.h"
+#include "os/text.h"
+
+namespace dxf {
+namespace {
+
+enum ExtraSlot { kBlockBegin = 0, kBlockEnd = 1, kSequenceEnd = 2 };
+
+// An object opened for read for the length of a scope.
+class ReadOpen {
+ public:
+  explicit ReadOpen(AcDbObjectId id) {
+    if (!id.isNull()) acdbOpenObject(object_, id, AcDb::kForRead, true);
+  }
+  ~ReadOpen() {
+    if (object_) object_->close();
+  }
+  ReadOpen(const ReadOpen&) = delete;
+  ReadOpen& operator=(const ReadOpen&) = delete;
+  AcDbObject* get() const { return object_; }
+
+ private:
+  AcDbObject* object_ = nullptr;
+};
+
+bool IsLayoutBlockName(const std::string& name) {
+  return os::EqualsNoCase(name, "*Model_Space") || os::EqualsNoCase(name, "*Paper_Space");
+}
+
+size_t OwnEnd(const RecordEditor& editor) {
+  const auto& groups = editor.groups();
+  for (size_t i = 1; i < groups.size(); ++i) {
+    if (groups[i].code == 101 || groups[i].code >= 1000) return i;
+  }
+  return groups.size();
+}
+
+size_t FindBefore(const RecordEditor& editor, int code, size_t limit) {
+  const size_t index = editor.Find(code, 1);
+  return index < limit ? index : std::string::npos;
+}
+
+}  // namespace
+
+class DrawingWriter {
+ public:
+  DrawingWriter(const Drawing& drawing, DxfOutput& out)
+      : drawing_(drawing),
+        doc_(drawing.document_),
+        db_(*drawing.database_),
+        codec_(drawing.codec_),
+        style_(doc_.style()),
+        out_(out) {}
+
+  void Run() {
+    ReserveHandles();
+    out_.Write(doc_.prefix());
+    const std::vector<Record>& records = doc_.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+      BeforeRecord(records[i]);
+      WriteRecord(i);
+    }
+    out_.Write(doc_.tail());
+  }
+
+ private:
+  // ---- values as they go into the file ----
+
+  // File text of a value: encoded, without line breaks (they would end the group), bounded.
+  std::string FileText(const std::string& utf8) const {
+    std::string text = codec_.Encode(utf8);
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (text.size() > kMaxValueLength) text.resize(kMaxValueLength);
+    return text;
+  }
+
+  void PatchText(RecordEditor& editor, int code, const std::string& value) const {
+    const size_t limit = OwnEnd(editor);
+    const size_t index = FindBefore(editor, code, limit);
+    if (index == std::string::npos) {
+      if (!value.empty()) editor.Insert(limit, code, FileText(value));
+      return;
+    }
+    if (codec_.Decode(editor.groups()[index].value) != value) editor.SetValue(index, FileText(value));
+  }
+
+  void PatchReal(RecordEditor& editor, int code, double value) const {
+    const size_t limit = OwnEnd(editor);
+    const size_t index = FindBefore(editor, code, limit);
+    if (index == std::string::npos) {
+      if (value != 0) editor.Insert(limit, code, FormatReal(value));
+      return;
+    }
+    if (ParseReal(editor.groups()[index].value) != value) editor.SetValue(index, FormatReal(value));
+  }
+
+  void PatchPoint(RecordEditor& editor, int code, const double (&point)[3]) const {
+    for (int axis = 0; axis < 3; ++axis) PatchReal(editor, code + 10 * axis, point[axis]);
+  }
+
+  void PatchInteger(RecordEditor& editor, int code, int64_t value) const {
+    const size_t limit = OwnEnd(editor);
+    const size_t index = FindBefore(editor, code, limit);
+    if (index == std::string::npos) {
+      editor.Insert(limit, code, std::to_string(value));
+      return;
+    }
+    if (ParseInteger(editor.groups()[index].value) != value) {
+      editor.SetValue(index, std::to_string(value));
+    }
+  }
+
+  std::string NameOf(AcDbObjectId id) const {
+    ReadOpen open(id);
+    const auto* record = AcDbSymbolTableRecord::cast(open.get());
+    return record ? record->name() : std::string();
+  }
+
+  static std::string HandleOf(AcDbObjectId id) { return FormatHandle(id.handle()); }
+
+  // ---- changed objects ----
+
+  void PatchEntity(RecordEditor& editor, const AcDbEntity& entity) const {
+    PatchText(editor, 8, entity.layer());
+    if (const auto* text = AcDbText::cast(&entity)) {
+      PatchPoint(editor, 10, text->position);
+      PatchReal(editor, 40, text->height);
+      PatchText(editor, 1, text->text());
+      if (const auto* attribute = AcDbAttribute::cast(text)) PatchText(editor, 2, attribute->tagName());
+      if (const auto* definition = AcDbAttributeDefinition::cast(text)) {
+        PatchText(editor, 2, definition->tagName());
+        PatchText(editor, 3, definition->prompt());
+      }
+    } else if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      PatchText(editor, 2, NameOf(reference->blockTableRecord()));
+      PatchPoint(editor, 10, reference->position);
+      PatchAttributesFollow(editor, *reference);
+    }
+  }
+
+  void PatchAttributesFollow(RecordEditor& editor, const AcDbBlockReference& reference) const {
+    const bool follow = !reference.attributeIds().empty();
+    const size_t index = FindBefore(editor, 66, OwnEnd(editor));
+    if (index != std::string::npos) {
+      PatchInteger(editor, 66, follow ? 1 : 0);
+      return;
+    }
+    if (!follow) return;
+    size_t marker = editor.Find(100, 1);
+    while (marker != std::string::npos && TrimBlanks(editor.groups()[marker].value) != "AcDbBlockReference") {
+      marker = editor.Find(100, marker + 1);
+    }
+    editor.Insert(marker == std::string::npos ? OwnEnd(editor) : marker + 1, 66, "1");
+  }
+
+  void PatchBlockRecord(RecordEditor& editor, const Record& record,
+                        const AcDbBlockTableRecord& block) const {
+    PatchText(editor, 2, block.name());
+    if (record.type != "BLOCK") return;
+    PatchText(editor, 3, block.name());
+    const size_t index = FindBefore(editor, 70, OwnEnd(editor));
+    const int64_t flags = index == std::string::npos
+                              ? 0
+                              : ParseInteger(editor.groups()[index].value).value_or(0);
+    const bool anonymous = block.isAnonymous() && !IsLayoutBlockName(block.name());
+    PatchInteger(editor, 70, anonymous ? (flags | 1) : (flags & ~int64_t{1}));
+  }
+
+  void RebuildDictionary(RecordEditor& editor, const AcDbDictionary& dictionary) const {
+    auto& groups = editor.groups();
+    size_t first = editor.Find(3, 1);
+    if (first == std::string::npos) first = groups.size();
+    // Entries as read, to keep the text of those that did not change.
+    std::vector<std::pair<EditableGroup, EditableGroup>> old;
+    std::vector<EditableGroup> others;
+    for (size_t i = first; i < groups.size(); ++i) {
+      if (groups[i].code == 3 && i + 1 < groups.size() &&
+          (groups[i + 1].code == 350 || groups[i + 1].code == 360)) {
+        old.emplace_back(groups[i], groups[i + 1]);
+        ++i;
+      } else {
+        others.push_back(groups[i]);
+      }
+    }
+    const int pointerCode = !old.empty() ? old.front().second.code
+                                         : (dictionary.isHardOwner() ? 360 : 350);
+    groups.resize(first);
+    const auto& entries = dictionary.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string handle = HandleOf(entries[i].second);
+      if (i < old.size() && codec_.Decode(old[i].first.value) == entries[i].first &&
+          ParseHandle(old[i].second.value) == entries[i].second.handle()) {
+        groups.push_back(old[i].first);
+        groups.push_back(old[i].second);
+        continue;
+      }
+      editor.Append(3, FileText(entries[i].first));
+      editor.Append(pointerCode, handle);
+    }
+    for (EditableGroup& group : others) groups.push_back(std::move(group));
+  }
+
+  void RebuildXrecord(RecordEditor& editor, const AcDbXrecord& xrecord) const {
+    auto& groups = editor.groups();
+    size_t start = std::string::npos;
+    for (size_t i = 1; i < groups.size(); ++i) {
+      if (groups[i].code == 100 && TrimBlanks(groups[i].value) == "AcDbXrecord") {
+        start = i + 1;
+        break;
+      }
+    }
+    if (start == std::string::npos) {
+      editor.Append(100, "AcDbXrecord");
+      start = groups.size();
+    }
+    if (start < groups.size() && groups[start].code == 280) ++start;
+    std::vector<EditableGroup> old(groups.begin() + static_cast<long>(start), groups.end());
+    groups.resize(start);
+    const std::vector<DxfGroup>& data = xrecord.data();
+    for (size_t i = 0; i < data.size(); ++i) {
+      if (i < old.size() && old[i].code == data[i].code && DataValue(old[i]) == data[i].value) {
+        groups.push_back(old[i]);
+        continue;
+      }
+      editor.Append(data[i].code, IsTextCode(data[i].code) ? FileText(data[i].value) : data[i].value);
+    }
+  }
+
+  std::string DataValue(const EditableGroup& group) const {
+    return IsTextCode(group.code) ? codec_.Decode(group.value) : std::string(TrimBlanks(group.value));
+  }
+
+  void WriteChanged(const Record& record, const AcDbObject& object) const {
+    RecordEditor editor(doc_.RecordText(record), record.line, style_);
+    if (const auto* block = AcDbBlockTableRecord::cast(&object)) {
+      if (record.type != "ENDBLK") PatchBlockRecord(editor, record, *block);
+    } else if (const auto* symbol = AcDbSymbolTableRecord::cast(&object)) {
+      PatchText(editor, 2, symbol->name());
+    } else if (const auto* entity = AcDbEntity::cast(&object)) {
+      PatchEntity(editor, *entity);
+    } else if (const auto* dictionary = AcDbDictionary::cast(&object)) {
+      RebuildDictionary(editor, *dictionary);
+    } else if (const auto* xrecord = AcDbXrecord::cast(&object)) {
+      RebuildXrecord(editor, *xrecord);
+    }
+    editor.WriteTo(out_);
+  }
+
+  // ---- new objects ----
+
+  void AppendHeader(RecordEditor& editor, const char* type, uint64_t handle,
+                    AcDbObjectId owner) const {
+    editor.Append(0, type);
+    editor.Append(5, FormatHandle(handle));
+    editor.Append(330, HandleOf(owner));
+  }
+
+  void AppendEntityHeader(RecordEditor& editor, const char* type, uint64_t handle,
+                          const AcDbEntity& entity, AcDbObjectId owner) const {
+    AppendHeader(editor, type, handle, owner);
+    editor.Append(100, "AcDbEntity");
+    if (NameOf(owner) == "*Paper_Space") editor.Append(67, "1");
+    editor.Append(8, FileText(entity.layer()));
+  }
+
+  void AppendPoint(RecordEditor& editor, int code, double x, double y, double z) const {
+    editor.Append(code, FormatReal(x));
+    editor.Append(code + 10, FormatReal(y));
+    editor.Append(code + 20, FormatReal(z));
+  }
+
+  void AppendText(RecordEditor& editor, const AcDbText& text) const {
+    editor.Append(100, "AcDbText");
+    AppendPoint(editor, 10, text.position[0], text.position[1], text.position[2]);
+    editor.Append(40, FormatReal(text.height));
+    editor.Append(1, FileText(text.text()));
+    if (const auto* attribute = AcDbAttribute::cast(&text)) {
+      editor.Append(100, "AcDbAttribute");
+      editor.Append(2, FileText(attribute->tagName()));
+      editor.Append(70, "0");
+    } else if (const auto* definition = AcDbAttributeDefinition::cast(&text)) {
+      editor.Append(100, "AcDbAttributeDefinition");
+      editor.Append(3, FileText(definition->prompt()));
+      editor.Append(2, FileText(definition->tagName()));
+      editor.Append(70, "0");
+    } else {
+      editor.Append(100, "AcDbText");
+    }
+  }
+
+  void AppendShape(RecordEditor& editor, const AcDbEntity& entity) const {
+    if (const auto* arc = AcDbArc::cast(&entity)) {
+      editor.Append(100, "AcDbCircle");
+      AppendPoint(editor, 10, arc->center().x, arc->center().y, arc->center().z);
+      editor.Append(40, FormatReal(arc->radius()));
+      editor.Append(100, "AcDbArc");
+      editor.Append(50, FormatReal(arc->startAngle() * 180.0 / 3.14159265358979323846));
+      editor.Append(51, FormatReal(arc->endAngle() * 180.0 / 3.14159265358979323846));
+    } else if (const auto* circle = AcDbCircle::cast(&entity)) {
+      editor.Append(100, "AcDbCircle");
+      AppendPoint(editor, 10, circle->center().x, circle->center().y, circle->center().z);
+      editor.Append(40, FormatReal(circle->radius()));
+    } else if (const auto* line = AcDbLine::cast(&entity)) {
+      editor.Append(100, "AcDbLine");
+      AppendPoint(editor, 10, line->startPoint().x, line->startPoint().y, line->startPoint().z);
+      AppendPoint(editor, 11, line->endPoint().x, line->endPoint().y, line->endPoint().z);
+    }
+  }
+
+  static const char* DxfTypeOf(const AcDbObject& object) {
+    if (const auto* entity = AcDbUnmodeledEntity::cast(&object)) return entity->dxfType().c_str();
+    if (const auto* other = AcDbUnmodeledObject::cast(&object)) return other->dxfType().c_str();
+    if (AcDbMInsertBlock::cast(&object)) return "INSERT";
+    const char* name = object.isA()->dxfName();
+    return name && *name ? name : "ACAD_PROXY_OBJECT";
+  }
+
+  void WriteNewEntity(const AcDbEntity& entity) const {
+    RecordEditor editor(style_);
+    AppendEntityHeader(editor, DxfTypeOf(entity), entity.handle(), entity, entity.ownerId());
+    if (const auto* text = AcDbText::cast(&entity)) {
+      AppendText(editor, *text);
+    } else if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      editor.Append(100, AcDbMInsertBlock::cast(reference) ? "AcDbMInsertBlock" : "AcDbBlockReference");
+      if (!reference->attributeIds().empty()) editor.Append(66, "1");
+      editor.Append(2, FileText(NameOf(reference->blockTableRecord())));
+      AppendPoint(editor, 10, reference->position[0], reference->position[1], reference->position[2]);
+      if (const auto* minsert = AcDbMInsertBlock::cast(reference)) {
+        editor.Append(70, std::to_string(minsert->columns));
+        editor.Append(71, std::to_string(minsert->rows));
+      }
+    } else {
+      AppendShape(editor, entity);
+    }
+    editor.WriteTo(out_);
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      if (!reference->attributeIds().empty()) {
+        WriteNewAttributes(*reference);
+        WriteSequenceEnd(*reference);
+      }
+    }
+  }
+
+  void WriteNewObject(AcDbObjectId id) const {
+    ReadOpen open(id);
+    const AcDbObject* object = open.get();
+    if (!object || object->isErased()) return;
+    if (const auto* entity = AcDbEntity::cast(object)) {
+      WriteNewEntity(*entity);
+      return;
+    }
+    RecordEditor editor(style_);
+    AppendHeader(editor, DxfTypeOf(*object), object->handle(), object->ownerId());
+    if (const auto* dictionary = AcDbDictionary::cast(object)) {
+      editor.Append(100, "AcDbDictionary");
+      if (dictionary->isHardOwner()) editor.Append(280, "1");
+      editor.Append(281, "1");
+      RebuildDictionary(editor, *dictionary);
+    } else if (const auto* xrecord = AcDbXrecord::cast(object)) {
+      editor.Append(100, "AcDbXrecord");
+      editor.Append(280, "1");
+      RebuildXrecord(editor, *xrecord);
+    }
+    editor.WriteTo(out_);
+  }
+
+  void WriteNewAttributes(const AcDbBlockReference& reference) const {
+    for (const AcDbObjectId id : reference.attributeIds()) {
+      if (!drawing_.IsLoaded(id)) WriteNewObject(id);
+    }
+  }
+
+  void WriteSequenceEnd(const AcDbBlockReference& reference) const {
+    RecordEditor editor(style_);
+    AppendEntityHeader(editor, "SEQEND", drawing_.ExtraHandle(reference.objectId(), kSequenceEnd),
+                       reference, reference.objectId());
+    editor.WriteTo(out_);
+  }
+
+  void WriteNewEntitiesOf(AcDbObjectId blockId) const {
+    ReadOpen open(blockId);
+    const auto* block = AcDbBlockTableRecord::cast(open.get());
+    if (!block) return;
+    for (const AcDbObjectId id : block->entityIds()) {
+      if (!drawing_.IsLoaded(id)) WriteNewObject(id);
+    }
+  }
+
+  void WriteNewBlockRecords() const {
+    for (const AcDbObjectId id : NewBlockRecords()) {
+      ReadOpen open(id);
+      const AcDbObject* record = open.get();
+      RecordEditor editor(style_);
+      AppendHeader(editor, "BLOCK_RECORD", record->handle(), record->ownerId());
+      editor.Append(100, "AcDbSymbolTableRecord");
+      editor.Append(100, "AcDbBlockTableRecord");
+      editor.Append(2, FileText(NameOf(id)));
+      editor.Append(70, "0");
+      editor.Append(280, "1");
+      editor.Append(281, "0");
+      editor.WriteTo(out_);
+    }
+  }
+
+  void WriteNewBlocks() const {
+    for (const AcDbObjectId id : NewBlockRecords()) {
+      const std::string name = NameOf(id);
+      ReadOpen open(id);
+      const auto* block = AcDbBlockTableRecord::cast(open.get());
+      RecordEditor begin(style_);
+      AppendHeader(begin, "BLOCK", drawing_.ExtraHandle(id, kBlockBegin), id);
+      begin.Append(100, "AcDbEntity");
+      begin.Append(8, "0");
+      begin.Append(100, "AcDbBlockBegin");
+      begin.Append(2, FileText(name));
+      begin.Append(70, std::to_string((block->isAnonymous() ? 1 : 0) |
+                                      (block->hasAttributeDefinitions() ? 2 : 0)));
+      AppendPoint(begin, 10, 0, 0, 0);
+      begin.Append(3, FileText(name));
+      begin.Append(1, "");
+      begin.WriteTo(out_);
+      WriteNewEntitiesOf(id);
+      RecordEditor end(style_);
+      AppendHeader(end, "ENDBLK", drawing_.ExtraHandle(id, kBlockEnd), id);
+      end.Append(100, "AcDbEntity");
+      end.Append(8, "0");
+      end.Append(100, "AcDbBlockEnd");
+      end.WriteTo(out_);
+    }
+  }
+
+  std::vector<AcDbObjectId> NewBlockRecords() const {
+    std::vector<AcDbObjectId> ids;
+    ReadOpen open(db_.blockTableId());
+    const auto* table = AcDbBlockTable::cast(open.get());
+    if (!table) return ids;
+    for (const AcDbObjectId id : table->recordIds()) {
+      if (!drawing_.IsLoaded(id) && !id.isErased()) ids.push_back(id);
+    }
+    return ids;
+  }
+
+  // Objects outside blocks, tables and block references: into the OBJECTS section.
+  void WriteNewObjects() const {
+    for (const AcDbObjectId id : db_.objectIds()) {
+      if (drawing_.IsLoaded(id)) continue;
+      ReadOpen open(id);
+      const AcDbObject* object = open.get();
+      if (!object || AcDbEntity::cast(object) || AcDbSymbolTableRecord::cast(object) ||
+          AcDbSymbolTable::cast(object)) {
+        continue;
+      }
+      WriteNewObject(id);
+    }
+  }
+
+  // ---- handles for records without objects, before the header is written ----
+
+  void ReserveHandles() const {
+    for (const AcDbObjectId id : NewBlockRecords()) {
+      drawing_.ExtraHandle(id, kBlockBegin);
+      drawing_.ExtraHandle(id, kBlockEnd);
+    }
+    for (const AcDbObjectId id : db_.objectIds()) {
+      ReadOpen open(id);
+      const auto* reference = AcDbBlockReference::cast(open.get());
+      if (reference && !reference->attributeIds().empty() && NeedsNewSequenceEnd(*reference)) {
+        drawing_.ExtraHandle(id, kSequenceEnd);
+      }
+    }
+  }
+
+  bool NeedsNewSequenceEnd(const AcDbBlockReference& reference) const {
+    const size_t index = drawing_.RecordOf(reference.objectId());
+    if (index == std::string::npos) return true;
+    const auto& records = doc_.records();
+    return index + 1 >= records.size() ||
+           (records[index + 1].type != "ATTRIB" && records[index + 1].type != "SEQEND");
+  }
+
+  // ---- the walk ----
+
+  void BeforeRecord(const Record& record) {
+    if (record.type == "TABLE") {
+      const RecordGroups groups(doc_.RecordText(record), record.line);
+      const DxfToken* name = groups.First(2);
+      blockRecordTable_ = name && name->trimmed() == "BLOCK_RECORD";
+    } else if (record.type == "ENDTAB" && blockRecordTable_) {
+      WriteNewBlockRecords();
+      blockRecordTable_ = false;
+    } else if (record.type == "ENDBLK" && !skipBlock_) {
+      const AcDbObjectId block = AcDbObjectId::fromOldId(record.objectId);
+      if (!IsLayoutBlockName(NameOf(block))) WriteNewEntitiesOf(block);
+    } else if (record.type == "SEQEND" && !skipChildren_ && !lastInsert_.isNull()) {
+      ReadOpen open(lastInsert_);
+      if (const auto* reference = AcDbBlockReference::cast(open.get())) WriteNewAttributes(*reference);
+    } else if (record.type == "ENDSEC") {
+      if (record.section == Section::Blocks) WriteNewBlocks();
+      if (record.section == Section::Entities) {
+        WriteNewEntitiesOf(db_.modelSpaceId());
+        WriteNewEntitiesOf(db_.paperSpaceId());
+      }
+      if (record.section == Section::Objects) WriteNewObjects();
+    }
+  }
+
+  // The header changes only when new objects took handles from the seed.
+  void WriteHeader(const Record& record) const {
+    if (db_.handseed() == drawing_.loadedHandseed_) {
+      out_.Write(doc_.RecordText(record));
+      return;
+    }
+    RecordEditor editor(doc_.RecordText(record), record.line, style_);
+    const std::string seed = FormatHandle(db_.handseed());
+    const auto& groups = editor.groups();
+    for (size_t i = 1; i + 1 < groups.size(); ++i) {
+      if (groups[i].code == 9 && TrimBlanks(groups[i].value) == "$HANDSEED" && groups[i + 1].code == 5) {
+        editor.SetValue(i + 1, seed);
+        editor.WriteTo(out_);
+        return;
+      }
+    }
+    editor.Append(9, "$HANDSEED");
+    editor.Append(5, seed);
+    editor.WriteTo(out_);
+  }
+
+  void WriteRecord(size_t index) {
+    const Record& record = doc_.records()[index];
+    if (index == doc_.headerRecord()) {
+      WriteHeader(record);
+      return;
+    }
+    const bool child = IsChild(record);
+    if (skipBlock_ || (child && skipChildren_)) {
+      if (record.type == "ENDBLK") skipBlock_ = false;
+      return;
+    }
+    if (!child && (record.section == Section::Entities || record.section == Section::Blocks)) {
+      skipChildren_ = false;
+      lastInsert_ = AcDbObjectId::kNull;
+    }
+    if (record.objectId == 0) {
+      out_.Write(doc_.RecordText(record));
+      return;
+    }
+    ReadOpen open(AcDbObjectId::fromOldId(record.objectId));
+    const AcDbObject* object = open.get();
+    if (object && object->isErased()) {
+      if (record.type == "BLOCK") skipBlock_ = true;
+      if (!child) skipChildren_ = true;
+      return;
+    }
+    if (object && object->isModified()) {
+      WriteChanged(record, *object);
+    } else {
+      out_.Write(doc_.RecordText(record));
+    }
+    const auto* reference = AcDbBlockReference::cast(object);
+    if (!reference) return;
+    lastInsert_ = reference->objectId();
+    if (!reference->attributeIds().empty() && NeedsNewSequenceEnd(*reference)) {
+      WriteNewAttributes(*reference);
+      WriteSequenceEnd(*reference);
+    }
+  }
+
+  static bool IsChild(const Record& record) {
+    return (record.section == Section::Entities || record.section == Section::Blocks) &&
+           (record.type == "ATTRIB" || record.type == "SEQEND" || record.type == "VERTEX");
+  }
+
+  const Drawing& drawing_;
+  const Document& doc_;
+  AcDbDatabase& db_;
+  const TextCodec& codec_;
+  const Style& style_;
+  DxfOutput& out_;
+  bool blockRecordTable_ = false;
+  bool skipBlock_ = false;
+  bool skipChildren_ = false;
+  AcDbObjectId lastInsert_;
+};
+
+void Drawing::Write(DxfOutput& out) const { DrawingWriter(*this, out).Run(); }
+
+}  // namespace dxf

@@ -1,0 +1,195 @@
+#include "dxf_object_loader.h"
+
+#include <numbers>
+
+#include "cad/dxf/text_format.h"
+
+namespace dxf {
+
+RecordGroups::RecordGroups(std::string_view recordText, int firstLine) {
+  DxfTokenizer tokens(recordText, 0, firstLine);
+  DxfToken token;
+  while (tokens.Next(token)) tokens_.push_back(token);
+  ownEnd_ = tokens_.size();
+  for (size_t i = 1; i < tokens_.size(); ++i) {
+    if (tokens_[i].code == 101 || tokens_[i].code >= 1000) {
+      ownEnd_ = i;
+      break;
+    }
+  }
+}
+
+const DxfToken* RecordGroups::First(int code) const {
+  for (size_t i = 1; i < ownEnd_; ++i) {
+    if (tokens_[i].code == code) return &tokens_[i];
+  }
+  return nullptr;
+}
+
+size_t RecordGroups::After(int code, std::string_view value) const {
+  for (size_t i = 1; i < tokens_.size(); ++i) {
+    if (tokens_[i].code == code && tokens_[i].trimmed() == value) return i + 1;
+  }
+  return std::string::npos;
+}
+
+double RealOf(const DxfToken& token) {
+  const std::optional<double> value = ParseReal(token.value);
+  if (!value) {
+    throw DxfError(token.line + 1, "ungültige Zahl \"" + Printable(token.value) + "\" (Gruppe " +
+                                       std::to_string(token.code) + ")");
+  }
+  return *value;
+}
+
+int64_t IntegerOf(const DxfToken& token) {
+  const std::optional<int64_t> value = ParseInteger(token.value);
+  if (!value) {
+    throw DxfError(token.line + 1, "ungültige Ganzzahl \"" + Printable(token.value) +
+                                       "\" (Gruppe " + std::to_string(token.code) + ")");
+  }
+  return *value;
+}
+
+bool IsTextCode(int code) {
+  return (code >= 1 && code <= 9) || (code >= 300 && code <= 309) ||
+         (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||
+         (code >= 470 && code <= 479) || code == 999 || (code >= 1000 && code <= 1009);
+}
+
+namespace {
+
+AcGePoint3d PointOf(const RecordGroups& groups, int xCode) {
+  AcGePoint3d point;
+  if (const DxfToken* x = groups.First(xCode)) point.x = RealOf(*x);
+  if (const DxfToken* y = groups.First(xCode + 10)) point.y = RealOf(*y);
+  if (const DxfToken* z = groups.First(xCode + 20)) point.z = RealOf(*z);
+  return point;
+}
+
+double RealOr(const RecordGroups& groups, int code, double fallback) {
+  const DxfToken* token = groups.First(code);
+  return token ? RealOf(*token) : fallback;
+}
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
+}  // namespace
+
+void ObjectLoader::SetType(AcDbObject& object, std::string_view type) {
+  if (auto* entity = AcDbUnmodeledEntity::cast(&object)) entity->type_ = std::string(type);
+  if (auto* other = AcDbUnmodeledObject::cast(&object)) other->type_ = std::string(type);
+}
+
+void ObjectLoader::SetEntries(AcDbDictionary& dictionary,
+                              std::vector<AcDbDictionary::Entry> entries) {
+  dictionary.entries_ = std::move(entries);
+}
+
+size_t ObjectLoader::XrecordDataStart(const RecordGroups& groups) {
+  size_t start = groups.After(100, "AcDbXrecord");
+  if (start == std::string::npos) return groups.all().size();
+  if (start < groups.all().size() && groups.all()[start].code == 280) ++start;
+  return start;
+}
+
+void ObjectLoader::FillEntity(AcDbEntity& entity, const RecordGroups& groups) const {
+  if (const DxfToken* layer = groups.First(8)) entity.setLayer(Text(*layer));
+}
+
+void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
+  const AcGePoint3d position = PointOf(groups, 10);
+  text.position[0] = position.x;
+  text.position[1] = position.y;
+  text.position[2] = position.z;
+  text.height = RealOr(groups, 40, text.height);
+  if (const DxfToken* value = groups.First(1)) text.setTextString(Text(*value));
+  if (auto* attribute = AcDbAttribute::cast(&text)) {
+    if (const DxfToken* tag = groups.First(2)) attribute->setTag(Text(*tag));
+  }
+  if (auto* definition = AcDbAttributeDefinition::cast(&text)) {
+    if (const DxfToken* tag = groups.First(2)) definition->setTag(Text(*tag));
+    if (const DxfToken* prompt = groups.First(3)) definition->setPrompt(Text(*prompt));
+  }
+}
+
+void ObjectLoader::FillXrecord(AcDbXrecord& xrecord, const RecordGroups& groups) const {
+  const std::vector<DxfToken>& all = groups.all();
+  for (size_t i = XrecordDataStart(groups); i < all.size(); ++i) {
+    const DxfToken& token = all[i];
+    xrecord.data_.push_back(
+        DxfGroup{token.code, IsTextCode(token.code) ? Text(token) : std::string(token.trimmed())});
+  }
+}
+
+void ObjectLoader::FillShape(AcDbObject& object, const RecordGroups& groups) const {
+  if (auto* arc = AcDbArc::cast(&object)) {
+    arc->startAngle_ = Radians(RealOr(groups, 50, 0));
+    arc->endAngle_ = Radians(RealOr(groups, 51, 360));
+  }
+  if (auto* circle = AcDbCircle::cast(&object)) {
+    circle->center_ = PointOf(groups, 10);
+    circle->radius_ = RealOr(groups, 40, 0);
+  } else if (auto* line = AcDbLine::cast(&object)) {
+    line->start_ = PointOf(groups, 10);
+    line->end_ = PointOf(groups, 11);
+  } else if (auto* mtext = AcDbMText::cast(&object)) {
+    mtext->location_ = PointOf(groups, 10);
+    mtext->height_ = RealOr(groups, 40, 0);
+    mtext->width_ = RealOr(groups, 41, 0);
+    std::string contents;
+    for (size_t i = 1; i < groups.ownEnd(); ++i) {
+      const DxfToken& token = groups.all()[i];
+      if (token.code == 3 || token.code == 1) contents += Text(token);
+      if (token.code == 1) break;
+    }
+    mtext->contents_ = std::move(contents);
+  } else if (auto* polyline = AcDbPolyline::cast(&object)) {
+    if (const DxfToken* flags = groups.First(70)) polyline->closed_ = (IntegerOf(*flags) & 1) != 0;
+    polyline->elevation_ = RealOr(groups, 38, 0);
+    for (size_t i = 1; i < groups.ownEnd(); ++i) {
+      const DxfToken& token = groups.all()[i];
+      if (token.code == 10) polyline->vertices_.push_back({RealOf(token), 0, 0});
+      if (polyline->vertices_.empty()) continue;
+      if (token.code == 20) polyline->vertices_.back().y = RealOf(token);
+      if (token.code == 42) polyline->vertices_.back().bulge = RealOf(token);
+    }
+  }
+}
+
+void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
+                        std::vector<DictionaryEntryRef>& entries) const {
+  if (auto* entity = AcDbEntity::cast(&object)) FillEntity(*entity, groups);
+  if (auto* text = AcDbText::cast(&object)) {
+    FillText(*text, groups);
+  } else if (auto* reference = AcDbBlockReference::cast(&object)) {
+    const AcGePoint3d position = PointOf(groups, 10);
+    reference->position[0] = position.x;
+    reference->position[1] = position.y;
+    reference->position[2] = position.z;
+    if (auto* minsert = AcDbMInsertBlock::cast(reference)) {
+      if (const DxfToken* columns = groups.First(70)) minsert->columns = static_cast<int>(IntegerOf(*columns));
+      if (const DxfToken* rows = groups.First(71)) minsert->rows = static_cast<int>(IntegerOf(*rows));
+    }
+  } else if (auto* record = AcDbSymbolTableRecord::cast(&object)) {
+    if (const DxfToken* name = groups.First(2)) record->setName(Text(*name));
+  } else if (auto* xrecord = AcDbXrecord::cast(&object)) {
+    FillXrecord(*xrecord, groups);
+  } else if (auto* dictionary = AcDbDictionary::cast(&object)) {
+    if (const DxfToken* owner = groups.First(280)) dictionary->hardOwner_ = IntegerOf(*owner) == 1;
+    const std::vector<DxfToken>& all = groups.all();
+    for (size_t i = 1; i + 1 < all.size(); ++i) {
+      if (all[i].code != 3 || (all[i + 1].code != 350 && all[i + 1].code != 360)) continue;
+      const std::optional<uint64_t> handle = ParseHandle(all[i + 1].value);
+      if (!handle) {
+        throw DxfError(all[i + 1].line + 1,
+                       "ungültiges Handle \"" + Printable(all[i + 1].value) + "\"");
+      }
+      entries.push_back({Text(all[i]), *handle, all[i + 1].line + 1});
+    }
+  } else {
+    FillShape(object, groups);
+  }
+}
+
+}  // namespace dxf

@@ -1,0 +1,71 @@
+#pragma once
+// Fills database objects from the groups of their DXF records, and tells which groups of
+// a record hold which of an object's values. Shared by the drawing reader and writer.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/db.h"
+#include "cad/dbdict.h"
+#include "cad/dbentities.h"
+#include "cad/dxf/text_codec.h"
+#include "cad/dxf/tokenizer.h"
+
+namespace dxf {
+
+// The groups of one record, read once.
+class RecordGroups {
+ public:
+  RecordGroups(std::string_view recordText, int firstLine);
+  const std::vector<DxfToken>& all() const { return tokens_; }
+  // Groups that belong to the record's own values: before an embedded object (101) and
+  // before extended data (codes from 1000 on).
+  size_t ownEnd() const { return ownEnd_; }
+  // The first own group with `code`, or null.
+  const DxfToken* First(int code) const;
+  // Index of the first group after the subclass marker `marker` (npos without it).
+  size_t After(int code, std::string_view value) const;
+
+ private:
+  std::vector<DxfToken> tokens_;
+  size_t ownEnd_ = 0;
+};
+
+// A dictionary entry as read: its name, the handle it names, and the line of that handle.
+struct DictionaryEntryRef {
+  std::string name;
+  uint64_t handle = 0;
+  int line = 0;
+};
+
+// The real number of a group, or a DxfError naming the group's value line.
+double RealOf(const DxfToken& token);
+int64_t IntegerOf(const DxfToken& token);
+// True for codes whose values are texts (decoded from the file's encoding).
+bool IsTextCode(int code);
+
+class ObjectLoader {
+ public:
+  explicit ObjectLoader(const TextCodec& codec) : codec_(codec) {}
+
+  std::string Text(const DxfToken& token) const { return codec_.Decode(token.value); }
+  // Fills `object` from `groups` for its class. Values the class does not hold are left to
+  // the record. Dictionary entries are returned, to be resolved once every object exists.
+  void Fill(AcDbObject& object, const RecordGroups& groups,
+            std::vector<DictionaryEntryRef>& entries) const;
+  static void SetEntries(AcDbDictionary& dictionary, std::vector<AcDbDictionary::Entry> entries);
+  static void SetType(AcDbObject& object, std::string_view type);
+  // Where the data of an XRECORD starts: after its marker and its cloning flag (280).
+  static size_t XrecordDataStart(const RecordGroups& groups);
+
+ private:
+  void FillEntity(AcDbEntity& entity, const RecordGroups& groups) const;
+  void FillText(AcDbText& text, const RecordGroups& groups) const;
+  void FillXrecord(AcDbXrecord& xrecord, const RecordGroups& groups) const;
+  void FillShape(AcDbObject& object, const RecordGroups& groups) const;
+  const TextCodec& codec_;
+};
+
+}  // namespace dxf

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cad/acmbom.h"
+#include "cad/acmstd.h"
+#include "cad/dxf/document.h"
+#include "drawing_fixtures.h"
+#include "dxf_samples.h"
+
+namespace {
+
+using drawing_fixtures::Open;
+using drawing_fixtures::Read;
+using drawing_fixtures::WelleText;
+using drawing_fixtures::Written;
+
+// The services as a module finds them: by name in the ServiceDictionary, class checked.
+template <typename T>
+T* Service(const char* name) {
+  cadhost::RegisterDrawingServices();
+  return T::cast(acrxServiceDictionary()->at(name));
+}
+
+AcmBOMManager* Bom() { return Service<AcmBOMManager>("AcmBomManagerService"); }
+
+// A drawing whose CADHOST_BOM dictionary holds the given entries (groups after the marker).
+std::string DrawingWithBom(dxf_samples::Groups bomEntries, dxf_samples::Groups extraObjects) {
+  using dxf_samples::Lines;
+  return dxf_samples::Header() +
+         Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+                {100, "AcDbDictionary"}, {3, "CADHOST_BOM"}, {350, "D"}, {0, "DICTIONARY"},
+                {5, "D"}, {330, "C"}, {100, "AcDbDictionary"}}) +
+         Lines(bomEntries) + Lines(extraObjects) + Lines({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+struct Row {
+  std::string item;
+  int32_t quantity;
+  AcmStringMap data;
+};
+
+std::vector<Row> Rows(AcDbObjectId bom, std::vector<AcDbObjectId>* ids = nullptr) {
+  std::vector<Row> rows;
+  std::unique_ptr<AcmBomRowIterator> it = Bom()->NewRowIterator(bom, 0, 0);
+  for (; it && !it->done(); it->step()) {
+    Row row;
+    EXPECT_EQ(Bom()->GetRowData(it->rowId(), row.item, row.quantity, row.data), Acad::eOk);
+    rows.push_back(row);
+    if (ids) ids->push_back(it->rowId());
+  }
+  return rows;
+}
+
+class BomOfWelle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drawing_ = Read(WelleText());
+    ASSERT_TRUE(drawing_);
+    acdbHostApplicationServices()->setWorkingDatabase(drawing_->database());
+    ASSERT_NE(Bom(), nullptr);
+    ASSERT_EQ(Bom()->FindBom(bom_), Acad::eOk);
+  }
+  void TearDown() override {
+    EXPECT_EQ(drawing_->database()->openObjectCount(), 0);
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  }
+  std::unique_ptr<dxf::Drawing> drawing_;
+  AcDbObjectId bom_;
+};
+
+TEST_F(BomOfWelle, GivesKeysAndRowsInBomOrder) {
+  std::string name;
+  AcmStringMap keys;
+  ASSERT_EQ(Bom()->GetBomData(bom_, name, keys), Acad::eOk);
+  for (const char* key : {"ITEM", "QTY", "USERID", "GUPI", "DESCR", "STANDARD", "MASS", "PRICE", "DIM"}) {
+    EXPECT_EQ(keys.count(key), 1u) << key;
+  }
+  const std::vector<Row> rows = Rows(bom_);
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows[0].item, "1");
+  EXPECT_EQ(rows[0].quantity, 1);
+  EXPECT_EQ(rows[0].data.at("USERID"), "W-1040-01");
+  EXPECT_EQ(rows[0].data.at("DESCR2"), "Ø40 h6 x 320");
+  EXPECT_EQ(rows[0].data.count("ITEM"), 0u);  // item number and quantity are handed over apart
+  EXPECT_EQ(rows[8].quantity, 50);
+  EXPECT_EQ(rows[15].data.at("USER2"), "Nacharbeit ≤ 0,02");
+  EXPECT_EQ(rows[14].quantity, 0);            // empty QTY counts as 0
+  for (const auto& [key, value] : rows[14].data) EXPECT_EQ(value, "") << key;
+}
+
+TEST_F(BomOfWelle, SetRowDataStoresNumbersKeepsValuesForEmptyTextsAndTouchesOnlyTheRow) {
+  std::vector<AcDbObjectId> ids;
+  const std::vector<Row> before = Rows(bom_, &ids);
+  const std::string original = Written(*drawing_);
+  // The write-back as the export sends it: every key of the key map, most of them empty.
+  AcmStringMap writeBack;
+  std::string name;
+  ASSERT_EQ(Bom()->GetBomData(bom_, name, writeBack), Acad::eOk);
+  writeBack["QTY"] = "70000";
+  writeBack["USERID"] = "W-1040-01";
+  writeBack["NEWKEY"] = "neu";
+  EXPECT_EQ(Bom()->SetRowData(ids[0], "101", 70000, writeBack), Acad::eOk);
+  EXPECT_EQ(Bom()->SetRowData(ids[1], "102", 40000, AcmStringMap{}), Acad::eOk);
+
+  const std::string output = Written(*drawing_);
+  const auto again = Read(output);
+  ASSERT_TRUE(again);
+  acdbHostApplicationServices()->setWorkingDatabase(again->database());
+  AcDbObjectId bom;
+  ASSERT_EQ(Bom()->FindBom(bom), Acad::eOk);
+  const std::vector<Row> after = Rows(bom);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0].item, "101");
+  EXPECT_EQ(after[0].quantity, 70000);
+  EXPECT_EQ(after[1].quantity, 40000);
+  AcmStringMap expected = before[0].data;
+  expected["NEWKEY"] = "neu";
+  EXPECT_EQ(after[0].data, expected);   // DESCR, MATERIAL, MASS, ... kept
+  EXPECT_EQ(after[1].data, before[1].data);
+  for (size_t i = 2; i < after.size(); ++i) EXPECT_EQ(after[i].item, before[i].item);
+  // Only the two rows' records differ from the file as read.
+  const dxf::Document a = dxf::Document::Parse(original), b = dxf::Document::Parse(output);
+  ASSERT_EQ(a.records().size(), b.records().size());
+  std::vector<uint64_t> changed;
+  for (size_t i = 0; i < a.records().size(); ++i) {
+    if (a.RecordText(a.records()[i]) != b.RecordText(b.records()[i])) changed.push_back(a.records()[i].handle);
+  }
+  EXPECT_EQ(changed, (std::vector<uint64_t>{ids[0].handle(), ids[1].handle()}));
+  acdbHostApplicationServices()->setWorkingDatabase(drawing_->database());
+}
+
+TEST_F(BomOfWelle, SetRowDataWithNothingNewLeavesTheFileAsItWas) {
+  std::vector<AcDbObjectId> ids;
+  const std::vector<Row> rows = Rows(bom_, &ids);
+  const std::string original = Written(*drawing_);
+  EXPECT_EQ(Bom()->SetRowData(ids[2], rows[2].item, rows[2].quantity, AcmStringMap{{"DESCR", ""}}),
+            Acad::eOk);
+  EXPECT_EQ(Written(*drawing_), original);
+}
+
+TEST_F(BomOfWelle, StandardGivesColumnsWithCaptionsAndAvailability) {
+  auto* manager = Service<AcmStandardManager>("AcmStdManagerService");
+  ASSERT_NE(manager, nullptr);
+  AcDbObjectId standardId, bomStdId;
+  ASSERT_EQ(manager->getCurrentStandard(standardId, nullptr), Acad::eOk);
+  {
+    Open<AcmStandard> standard(standardId);
+    ASSERT_TRUE(standard);
+    ASSERT_EQ(standard->getCurrentSymbolStd(bomStdId, "AcmBOMStd"), Acad::eOk);
+    AcDbObjectId other;
+    EXPECT_NE(standard->getCurrentSymbolStd(other, "AcmPartStd"), Acad::eOk);
+  }
+  Open<AcmBOMStd> bomStd(bomStdId);
+  ASSERT_TRUE(bomStd);
+  ASSERT_EQ(bomStd->columnLength(), 15);
+  AcmCColumnDef column;
+  ASSERT_EQ(bomStd->column(0, column), Acad::eOk);
+  EXPECT_EQ(column.kind(), 1);
+  EXPECT_EQ(column.key(), "ITEM");
+  EXPECT_EQ(column.caption(), "Pos.");
+  EXPECT_TRUE(column.isAvailable());
+  ASSERT_EQ(bomStd->column(9, column), Acad::eOk);
+  EXPECT_EQ(column.key(), "MASS");
+  EXPECT_FALSE(column.isAvailable());
+  ASSERT_EQ(bomStd->column(14, column), Acad::eOk);
+  EXPECT_EQ(column.kind(), 28);
+  EXPECT_EQ(bomStd->column(15, column), Acad::eInvalidIndex);
+  EXPECT_EQ(bomStd->column(-1, column), Acad::eInvalidIndex);
+}
+
+TEST(BomServices, EachMissingPieceOfTheStoredBomGivesItsFailure) {
+  using dxf_samples::Groups;
+  const Groups keys = {{3, "KEYS"}, {350, "E"}};
+  const Groups keysRecord = {{0, "XRECORD"}, {5, "E"}, {330, "D"}, {100, "AcDbXrecord"}, {3, "QTY"}};
+  struct Case {
+    std::string name;
+    std::string text;
+    bool hasBom, hasTable, hasRows, hasStandard;
+  };
+  const std::vector<Case> cases = {
+      {"no bom", dxf_samples::SmallDrawing(), false, false, false, false},
+      {"no table", DrawingWithBom({}, {}), true, false, false, false},
+      {"no rows", DrawingWithBom(keys, keysRecord), true, true, false, false},
+      {"rows", DrawingWithBom({{3, "KEYS"}, {350, "E"}, {3, "ROWS"}, {350, "F"}},
+                              {{0, "XRECORD"}, {5, "E"}, {330, "D"}, {100, "AcDbXrecord"},
+                               {0, "DICTIONARY"}, {5, "F"}, {330, "D"}, {100, "AcDbDictionary"}}),
+       true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    const auto drawing = Read(c.text);
+    ASSERT_TRUE(drawing) << c.name;
+    acdbHostApplicationServices()->setWorkingDatabase(drawing->database());
+    AcDbObjectId bom;
+    EXPECT_EQ(Bom()->FindBom(bom) == Acad::eOk, c.hasBom) << c.name;
+    EXPECT_EQ(bom.isNull(), !c.hasBom) << c.name;
+    std::string name;
+    AcmStringMap map;
+    EXPECT_EQ(Bom()->GetBomData(bom, name, map) == Acad::eOk, c.hasTable) << c.name;
+    const std::unique_ptr<AcmBomRowIterator> rows = Bom()->NewRowIterator(bom, 0, 0);
+    EXPECT_EQ(rows != nullptr, c.hasRows) << c.name;
+    if (rows) EXPECT_TRUE(rows->done()) << c.name;
+    AcDbObjectId standard;
+    EXPECT_EQ(Service<AcmStandardManager>("AcmStdManagerService")->getCurrentStandard(standard) ==
+                  Acad::eOk,
+              c.hasStandard)
+        << c.name;
+    std::string item;
+    int32_t quantity = 5;
+    EXPECT_NE(Bom()->GetRowData(AcDbObjectId::kNull, item, quantity, map), Acad::eOk);
+    EXPECT_EQ(drawing->database()->openObjectCount(), 0) << c.name;
+  }
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  AcDbObjectId bom;
+  EXPECT_EQ(Bom()->FindBom(bom), Acad::eNoDatabase);
+}
+
+TEST(BomServices, AreRegisteredWithTheirClasses) {
+  cadhost::RegisterDrawingServices();
+  cadhost::RegisterDrawingServices();  // again: nothing doubled, nothing lost
+  EXPECT_NE(AcmBOMManager::cast(acrxServiceDictionary()->at("AcmBomManagerService")), nullptr);
+  EXPECT_NE(AcmStandardManager::cast(acrxServiceDictionary()->at("AcmStdManagerService")), nullptr);
+  for (const char* name : {"AcDbDictionary", "AcDbXrecord", "AcDbLine", "AcDbPolyline", "AcDbCircle",
+                           "AcDbArc", "AcDbMText", "AcmBOMStd", "AcmStandard", "AcmBOMManager"}) {
+    EXPECT_NE(acrxClassDictionary()->at(name), nullptr) << name;
+  }
+  EXPECT_STREQ(AcDbXrecord::desc()->dxfName(), "XRECORD");
+  EXPECT_STREQ(AcDbPolyline::desc()->dxfName(), "LWPOLYLINE");
+}
+
+}  // namespace

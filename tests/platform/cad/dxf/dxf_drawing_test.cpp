@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/dbdict.h"
+#include "cad/dbentities.h"
+#include "cad/dxf/text_format.h"
+#include "drawing_fixtures.h"
+#include "dxf_samples.h"
+
+namespace {
+
+using drawing_fixtures::BlockId;
+using drawing_fixtures::Open;
+using drawing_fixtures::Read;
+using drawing_fixtures::WelleText;
+using drawing_fixtures::Written;
+using dxf_samples::Header;
+using dxf_samples::Lines;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Line numbers (1-based) at which two texts differ; texts of different length fail.
+std::vector<size_t> ChangedLines(const std::string& before, const std::string& after) {
+  const std::vector<std::string> a = SplitLines(before), b = SplitLines(after);
+  EXPECT_EQ(a.size(), b.size());
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i] != b[i]) changed.push_back(i + 1);
+  }
+  return changed;
+}
+
+AcDbObjectId TitleBlockInsert(AcDbDatabase* db) {
+  Open<AcDbBlockTableRecord> block(BlockId(db, "SCHRIFTFELD"));
+  AcDbObjectIdArray refs;
+  block->getBlockReferenceIds(refs);
+  return refs.empty() ? AcDbObjectId::kNull : refs.last();
+}
+
+TEST(DxfDrawing, WritesUnchangedDrawingsBackByteForByte) {
+  const std::vector<std::string> inputs = {WelleText(), drawing_fixtures::WithCrLf(WelleText()),
+                                           dxf_samples::SmallDrawing("\r\n"),
+                                           dxf_samples::SmallDrawing("\n", "AC1015")};
+  for (const std::string& input : inputs) {
+    const auto drawing = Read(input);
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ(Written(*drawing), input);
+    EXPECT_EQ(drawing->database()->openObjectCount(), 0);
+  }
+}
+
+TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
+  const auto drawing = Read(WelleText());
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  {
+    Open<AcDbBlockTableRecord> title(BlockId(db, "schriftfeld"));
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->hasAttributeDefinitions());
+    EXPECT_FALSE(title->isAnonymous());
+    Open<AcDbBlockTableRecord> frame(BlockId(db, "RAHMEN"));
+    EXPECT_FALSE(frame->hasAttributeDefinitions());
+  }
+  Open<AcDbBlockReference> insert(TitleBlockInsert(db));
+  ASSERT_TRUE(insert);
+  EXPECT_EQ(insert->blockTableRecord(), BlockId(db, "SCHRIFTFELD"));
+  EXPECT_EQ(insert->ownerId(), db->modelSpaceId());
+  std::map<std::string, std::string> values;
+  for (const AcDbObjectId id : insert->attributeIds()) {
+    Open<AcDbAttribute> attribute(id);
+    values[attribute->tagName()] = attribute->text();
+    EXPECT_EQ(db->objectIdOfHandle(id.handle()), id);
+  }
+  EXPECT_EQ(values["BEARBEITER"], "M. Köhler");       // ANSI_1252 byte
+  EXPECT_EQ(values["BENENNUNG2"], "komplett, Ø40 h6");
+  EXPECT_EQ(values["DATUM"], "14.03.2025");
+  EXPECT_EQ(values.size(), 5u);
+
+  std::map<std::string, int> kinds;
+  Open<AcDbBlockTableRecord> model(db->modelSpaceId());
+  for (const AcDbObjectId id : model->entityIds()) {
+    Open<AcDbEntity> entity(id);
+    kinds[entity->isA()->name()]++;
+    if (auto* circle = AcDbCircle::cast(entity.get()); circle && !AcDbArc::cast(circle)) {
+      EXPECT_EQ(circle->center().x, 300);
+    }
+    if (auto* mtext = AcDbMText::cast(entity.get())) {
+      EXPECT_EQ(mtext->contents(), "Nicht bemaßte Radien R0,5\\PAllgemeintoleranz ISO 2768-mK");
+    }
+    if (auto* polyline = AcDbPolyline::cast(entity.get())) {
+      EXPECT_EQ(polyline->numVerts(), 16u);
+      EXPECT_TRUE(polyline->isClosed());
+    }
+  }
+  EXPECT_EQ(kinds["AcDbBlockReference"], 2);
+  EXPECT_EQ(kinds["AcDbLine"], 1);
+  EXPECT_EQ(kinds["AcDbCircle"], 2);
+  EXPECT_EQ(kinds["AcDbArc"], 1);
+  EXPECT_EQ(kinds["AcDbText"], 1);
+  EXPECT_EQ(kinds["AcDbMText"], 1);
+  EXPECT_EQ(kinds["AcDbPolyline"], 1);
+  AcDbDictionary* root = nullptr;
+  ASSERT_EQ(acdbGetNamedObjectsDictionary(db, root, AcDb::kForRead), Acad::eOk);
+  EXPECT_TRUE(root->has("CADHOST_BOM"));
+  EXPECT_TRUE(root->has("ACAD_GROUP"));
+  root->close();
+}
+
+TEST(DxfDrawing, AChangedAttributeRewritesOnlyItsChangedGroup) {
+  const std::string input = drawing_fixtures::WithCrLf(WelleText());
+  const auto drawing = Read(input);
+  ASSERT_TRUE(drawing);
+  {
+    Open<AcDbBlockReference> insert(TitleBlockInsert(drawing->database()));
+    for (const AcDbObjectId id : insert->attributeIds()) {
+      Open<AcDbAttribute> attribute(id, AcDb::kForWrite);
+      if (attribute->tagName() == "BEARBEITER") attribute->setTextString("J. Weiß ≤ Ω");
+    }
+  }
+  const std::string output = Written(*drawing);
+  const std::vector<size_t> changed = ChangedLines(input, output);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(SplitLines(output)[changed[0] - 1], "J. Wei\xDF \\U+2264 \\U+03A9\r");
+  // Read back, the text is the one set.
+  const auto again = Read(output);
+  Open<AcDbBlockReference> insert(TitleBlockInsert(again->database()));
+  bool found = false;
+  for (const AcDbObjectId id : insert->attributeIds()) {
+    Open<AcDbAttribute> attribute(id);
+    if (attribute->tagName() == "BEARBEITER") found = attribute->text() == "J. Weiß ≤ Ω";
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(DxfDrawing, NewObjectsGetFreshHandlesAndTheirPlaces) {
+  const auto drawing = Read(WelleText());
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  const uint64_t seed = db->handseed();
+  AcDbObjectId blockId, insertId, attributeId, xrecordId, lineId;
+  {
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(db->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
+    auto block = std::make_unique<AcDbBlockTableRecord>();
+    block->setName("NEUER_BLOCK");
+    ASSERT_EQ(table->add(blockId, std::move(block)), Acad::eOk);
+    table->close();
+    Open<AcDbBlockTableRecord> newBlock(blockId, AcDb::kForWrite);
+    ASSERT_EQ(newBlock->appendAcDbEntity(lineId, std::make_unique<AcDbLine>(AcGePoint3d{0, 0, 0},
+                                                                             AcGePoint3d{5, 5, 0})),
+              Acad::eOk);
+  }
+  {
+    Open<AcDbBlockTableRecord> model(db->modelSpaceId(), AcDb::kForWrite);
+    auto insert = std::make_unique<AcDbBlockReference>();
+    insert->setBlockTableRecord(blockId);
+    ASSERT_EQ(model->appendAcDbEntity(insertId, std::move(insert)), Acad::eOk);
+  }
+  {
+    Open<AcDbBlockReference> insert(insertId, AcDb::kForWrite);
+    auto attribute = std::make_unique<AcDbAttribute>();
+    attribute->setTag("NOTIZ");
+    attribute->setTextString("neu");
+    ASSERT_EQ(insert->appendAttribute(attributeId, std::move(attribute)), Acad::eOk);
+  }
+  {
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(acdbGetNamedObjectsDictionary(db, root, AcDb::kForWrite), Acad::eOk);
+    auto xrecord = std::make_unique<AcDbXrecord>();
+    xrecord->setData({{1, "Größe"}, {70, "3"}});
+    EXPECT_EQ(root->setAt("MEINE_DATEN", std::move(xrecord), xrecordId), Acad::eOk);
+    root->close();
+  }
+  EXPECT_GE(insertId.handle(), seed);
+  const std::string output = Written(*drawing);
+  const auto again = Read(output);
+  ASSERT_TRUE(again);
+  AcDbDatabase* db2 = again->database();
+  EXPECT_GT(db2->handseed(), xrecordId.handle());
+  for (const AcDbObjectId id : {blockId, insertId, attributeId, xrecordId, lineId}) {
+    EXPECT_FALSE(db2->objectIdOfHandle(id.handle()).isNull()) << dxf::FormatHandle(id.handle());
+  }
+  Open<AcDbBlockReference> insert(db2->objectIdOfHandle(insertId.handle()));
+  EXPECT_EQ(insert->blockTableRecord(), BlockId(db2, "NEUER_BLOCK"));
+  ASSERT_EQ(insert->attributeIds().size(), 1u);
+  Open<AcDbBlockTableRecord> block(BlockId(db2, "NEUER_BLOCK"));
+  EXPECT_EQ(block->entityIds().size(), 1u);
+  Open<AcDbXrecord> xrecord(db2->objectIdOfHandle(xrecordId.handle()));
+  ASSERT_EQ(xrecord->data().size(), 2u);
+  EXPECT_EQ(xrecord->data()[0].value, "Größe");
+  // Writing twice gives the same file: handles of BLOCK, ENDBLK and SEQEND stay put.
+  EXPECT_EQ(Written(*drawing), output);
+}
+
+TEST(DxfDrawing, AnErasedInsertTakesItsAttributesAlong) {
+  const std::string input = WelleText();
+  const auto drawing = Read(input);
+  ASSERT_TRUE(drawing);
+  {
+    Open<AcDbBlockReference> insert(TitleBlockInsert(drawing->database()), AcDb::kForWrite);
+    ASSERT_EQ(insert->erase(), Acad::eOk);
+  }
+  const auto again = Read(Written(*drawing));
+  ASSERT_TRUE(again);
+  Open<AcDbBlockTableRecord> title(BlockId(again->database(), "SCHRIFTFELD"));
+  AcDbObjectIdArray refs;
+  title->getBlockReferenceIds(refs);
+  EXPECT_TRUE(refs.empty());
+  EXPECT_EQ(Written(*again).find("BEARBEITER\n  1\nM. K"), std::string::npos);
+}
+
+TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
+  const std::string tables = Lines(
+      {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
+       {100, "AcDbSymbolTable"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"},
+       {0, "BLOCK_RECORD"}, {5, "A1"}, {330, "1"}, {2, "A"}, {0, "BLOCK_RECORD"}, {5, "B1"},
+       {330, "1"}, {2, "B"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+  auto blocks = [](const std::string& insertInA, const std::string& insertInB) {
+    return Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "A2"}, {330, "A1"}, {2, "A"},
+                  {70, "0"}, {0, "INSERT"}, {5, "A3"}, {330, "A1"}, {2, insertInA}, {0, "ENDBLK"},
+                  {5, "A4"}, {330, "A1"}, {0, "BLOCK"}, {5, "B2"}, {330, "B1"}, {2, "B"},
+                  {70, "0"}, {0, "INSERT"}, {5, "B3"}, {330, "B1"}, {2, insertInB}, {0, "ENDBLK"},
+                  {5, "B4"}, {330, "B1"}, {0, "ENDSEC"}});
+  };
+  const std::string end = Lines({{0, "EOF"}});
+  auto objects = [](dxf_samples::Groups groups) {
+    return Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+                  {100, "AcDbDictionary"}}) +
+           Lines(groups) + Lines({{0, "ENDSEC"}});
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"block inserts itself", Header() + tables + blocks("A", "A") + end, "Block \"A\" fügt sich selbst ein"},
+      {"blocks insert each other", Header() + tables + blocks("B", "A") + end, "fügt sich selbst ein"},
+      {"insert of a missing block", Header() + tables + blocks("B", "C") + end,
+       "INSERT verweist auf den fehlenden Block \"C\""},
+      {"dangling dictionary entry", Header() + tables + objects({{3, "X"}, {350, "DEAD"}}) + end,
+       "Handle DEAD (Eintrag X) verweist auf kein Objekt"},
+      {"dangling owner", Header() + tables + objects({{0, "XRECORD"}, {5, "D"}, {330, "BEEF"}}) + end,
+       "Handle BEEF (Besitzer) verweist auf kein Objekt"},
+      {"owners in a circle",
+       Header() + tables + objects({{0, "XRECORD"}, {5, "D"}, {330, "E"}, {0, "XRECORD"}, {5, "E"}, {330, "D"}}) + end,
+       "bildet einen Kreis"},
+      {"attribute without insert",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ATTRIB"}, {5, "40"}, {0, "ENDSEC"}}) + end,
+       "ATTRIB ohne vorangehendes INSERT"},
+      {"bad coordinate",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "40"}, {10, "1,5"}, {0, "ENDSEC"}}) + end,
+       "ungültige Zahl \"1,5\" (Gruppe 10)"},
+  };
+  for (const Case& c : cases) {
+    const dxf::ReadResult result = dxf::ReadDrawing(c.text, "bad.dxf");
+    EXPECT_FALSE(result.drawing) << c.name;
+    EXPECT_GT(result.line, 18) << c.name;
+    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.name << ": " << result.reason;
+  }
+}
+
+TEST(DxfDrawing, ReadsAndWritesTextsInTheDrawingsCodePage) {
+  const std::string text =
+      Header("AC1015", "ANSI_1251") +
+      Lines({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"},
+             {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"}, {0, "ENDTAB"},
+             {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {5, "40"}, {330, "1F"},
+             {100, "AcDbEntity"}, {8, "\xD1\xEB\xEE\xE9"}, {100, "AcDbText"}, {10, "0"}, {20, "0"},
+             {40, "2.5"}, {1, "\xC2\xE0\xEB \\U+00C4"}, {0, "ENDSEC"}, {0, "EOF"}});
+  const auto drawing = Read(text);
+  ASSERT_TRUE(drawing);
+  AcDbObjectId id = drawing->database()->objectIdOfHandle(0x40);
+  {
+    Open<AcDbText> entity(id, AcDb::kForWrite);
+    EXPECT_EQ(entity->layer(), "Слой");
+    EXPECT_EQ(entity->text(), "Вал Ä");
+    entity->setTextString("Вал Ö");
+  }
+  const std::string output = Written(*drawing);
+  EXPECT_NE(output.find("  1\n\xC2\xE0\xEB \\U+00D6\n"), std::string::npos);
+  EXPECT_NE(output.find("  8\n\xD1\xEB\xEE\xE9\n"), std::string::npos);
+}
+
+}  // namespace

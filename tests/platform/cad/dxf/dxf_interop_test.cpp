@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cad/acmbom.h"
+#include "cad/acmstd.h"
+#include "drawing_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RunAndCapture(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return output;
+  }
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  status = pclose(pipe);
+  return output;
+}
+
+// The host renumbers the BOM rows and saves; ezdxf reads the new numbers with a clean audit
+// and finds every object of the input.
+TEST(DxfInterop, EzdxfReadsTheRenumberedBomOfASavedDrawing) {
+  const std::string input = drawing_fixtures::SourcePath("examples/Welle.dxf");
+  dxf::ReadResult read = dxf::ReadDrawingFile(input);
+  ASSERT_TRUE(read.drawing) << read.reason;
+  acdbHostApplicationServices()->setWorkingDatabase(read.drawing->database());
+  cadhost::RegisterDrawingServices();
+  auto* bom = AcmBOMManager::cast(acrxServiceDictionary()->at("AcmBomManagerService"));
+  ASSERT_NE(bom, nullptr);
+  AcDbObjectId bomId;
+  ASSERT_EQ(bom->FindBom(bomId), Acad::eOk);
+  std::string expected;
+  int number = 10;
+  for (auto it = bom->NewRowIterator(bomId, 0, 0); !it->done(); it->step()) {
+    std::string item;
+    int32_t quantity = 0;
+    AcmStringMap data;
+    ASSERT_EQ(bom->GetRowData(it->rowId(), item, quantity, data), Acad::eOk);
+    if (number == 12) quantity = 100000;
+    ASSERT_EQ(bom->SetRowData(it->rowId(), std::to_string(number), quantity, AcmStringMap{{"USERID", ""}}),
+              Acad::eOk);
+    expected += std::to_string(number++) + " " + std::to_string(quantity) + " " + data["USERID"] + "\n";
+  }
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  const fs::path output = fs::temp_directory_path() / ("dxf_interop_" + std::to_string(getpid()) + ".dxf");
+  std::string error;
+  ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, output.string(), false, error)) << error;
+  int status = 0;
+  const std::string printed = RunAndCapture(
+      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
+          input + " " + output.string() + " 2>&1",
+      status);
+  fs::remove(output);
+  EXPECT_EQ(status, 0) << printed;
+  EXPECT_EQ(printed, expected);
+}
+
+}  // namespace

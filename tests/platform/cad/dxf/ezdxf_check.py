@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Interop check with python3-ezdxf: reads OUT, fails unless its audit is clean and it holds
+every object (handle) of IN, and prints the BOM rows as "ITEM QTY USERID", one per line."""
+
+import sys
+
+import ezdxf
+
+
+def handles(doc):
+    return {entity.dxf.handle for entity in doc.entitydb.values()}
+
+
+def main():
+    source, target = sys.argv[1], sys.argv[2]
+    doc = ezdxf.readfile(target)
+    auditor = doc.audit()
+    if auditor.has_errors or auditor.has_fixes:
+        auditor.print_error_report()
+        return 1
+    missing = handles(ezdxf.readfile(source)) - handles(doc)
+    if missing:
+        print("missing objects:", sorted(missing))
+        return 1
+    rows = doc.rootdict["CADHOST_BOM"]["ROWS"]
+    for name in sorted(rows.keys()):
+        pairs = {}
+        key = None
+        for code, value in rows[name].tags:
+            if code == 3:
+                key = value
+            elif code == 1 and key is not None:
+                pairs[key] = value
+                key = None
+        print(pairs.get("ITEM", ""), pairs.get("QTY", ""), pairs.get("USERID", ""))
+    return 0
+
+
+sys.exit(main())
