@@ -185,6 +185,8 @@ std::vector<AcRxDynamicLinker::ModuleInfo> AcRxDynamicLinker::loadedModules() co
   return infos;
 }
 
+void* AcRxDynamicLinker::moduleId(const std::string& name) const { return find(name); }
+
 const char* AcRxDynamicLinker::modulePath(void* appId) const {
   const Module* module = byId(appId);
   return module ? module->info.path.c_str() : nullptr;
