@@ -54,6 +54,8 @@ resbuf* acutBuildList(int type, ...) {
   resbuf* head = nullptr;
   resbuf* tail = nullptr;
   for (int current = type; current != 0; current = va_arg(args, int)) {
+    // Group 0 is written RTDXF0 here, since 0 ends the list.
+    if (current == RTDXF0) current = 0;
     resbuf* buffer = acutNewRb(current);
     if (buffer == nullptr) break;
     if (HoldsText(current)) {

@@ -107,6 +107,10 @@ struct Filter {
 std::optional<Filter> ParseFilter(const resbuf* chain) {
   std::vector<Filter> stack(1);
   for (const resbuf* rb = chain; rb != nullptr; rb = rb->rbnext) {
+    // Only the groups below carry texts; any other group is refused before its value is read.
+    const bool textGroup = rb->restype == -4 || rb->restype == 0 || rb->restype == 2 ||
+                           rb->restype == 8;
+    if (!textGroup) return std::nullopt;
     const std::string text = rb->resval.rstring ? rb->resval.rstring : "";
     switch (rb->restype) {
       case -4: {
