@@ -13,12 +13,10 @@ int CSelectionSet::Select(const char* prompt, const char* removePrompt, const re
   const char* prompts[2] = {
       prompt != nullptr && *prompt != '\0' ? prompt : "\nSelect objects: ",
       removePrompt != nullptr && *removePrompt != '\0' ? removePrompt : "\nRemove objects: "};
-  modeText_ = "_";
-  if (singleSelection) {
-    if (singleWithL) modeText_ += "+L";
-    modeText_ += "+.:S";
-  }
-  modeText_ += ":$";
+  // "_", then "+L" and "+.:S" for a single selection, then ":$" (the prompts are given).
+  if (!singleSelection) modeText_ = "_:$";
+  else if (singleWithL) modeText_ = "_+L+.:S:$";
+  else modeText_ = "_+.:S:$";
   // A set held from an earlier selection would be lost when the new one is stored.
   Release();
   ads_name selected = {0, 0};

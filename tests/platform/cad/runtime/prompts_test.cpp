@@ -5,6 +5,7 @@
 
 #include "cad/ads.h"
 #include "cad/commands.h"
+#include "cad/documents.h"
 #include "cad/editor.h"
 
 namespace {
@@ -131,6 +132,32 @@ TEST_F(PromptTest, ExpectLineChecksWhatWasPrintedSinceTheLastCheck) {
   EXPECT_EQ(event.kind, cadhost::InputEvent::End);
   EXPECT_TRUE(line().Failed());
   EXPECT_EQ(error, "journal:3: Befehlszeile zeigt \"Wert 1\" nicht\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostServices, HelpRequestsAreRecordedWithoutAViewerAndFileNamesAreAsked) {
+  cadhost::ClearRecordedHelpRequests();
+  EXPECT_EQ(acedHelp("/opt/zelvant.chm", "html/zelvant1210.htm", 0), RTNORM);
+  ASSERT_EQ(cadhost::RecordedHelpRequests().size(), 1u);
+  EXPECT_EQ(cadhost::RecordedHelpRequests()[0].topic, "html/zelvant1210.htm");
+
+  auto& line = cadhost::CommandLine::Instance();
+  line.SetOutputSink(nullptr, false);
+  line.SetInput(cadhost::ScriptedInput({"/tmp/a b.cfg", "", "@esc"}));
+  resbuf* result = nullptr;
+  ASSERT_EQ(acedGetFileNavDialog("Konfiguration exportieren", "", "cfg", "zelvant", 3, &result),
+            RTNORM);
+  ASSERT_NE(result, nullptr);
+  EXPECT_STREQ(result->resval.rstring, "/tmp/a b.cfg");
+  acutRelRb(result);
+  EXPECT_EQ(acedGetFileNavDialog("T", "", "", "", 2, &result), RTCAN);  // nothing given
+  EXPECT_EQ(acedGetFileNavDialog("T", "", "", "", 2, &result), RTCAN);  // Escape
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(acedGetAcadDwgView(), nullptr);
+  line.SetInput(nullptr);
 }
 
 }  // namespace
