@@ -8,7 +8,19 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "cad/rx.h"
+#include "cad/db.h"
+#include "drawing/title_data.h"
+
+// What the title block reader takes from the settings: the block's name and the tags of the
+// attributes that fill the title data.
+struct TitleBlockSettings {
+  std::string blockName;
+  std::string znrAttribute;
+  std::string descr1Attribute;
+  std::string descr2Attribute;
+  std::string authorAttribute;
+  std::string dateAttribute;
+};
 
 class CExportApp {
  public:
@@ -21,6 +33,14 @@ class CExportApp {
   int HandleAppMessage(int message, void* packet);
   virtual int OnInitApp();
   virtual int OnUnloadApp();
+
+  // Reads the last insertion of the title block of the working drawing into `data` and
+  // `titleAttributes`; returns the number of its attributes, 0 without a title block.
+  // Every object opened is closed again.
+  int ReadTitleBlock(TitleData& data, const TitleBlockSettings& settings);
+  // Fills `data` and `titleAttributes` from the attributes `ids`; empty texts change nothing.
+  void ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
+                            const TitleBlockSettings& settings);
 
   // The export command's body (the export wizard).
   void RunExport();
