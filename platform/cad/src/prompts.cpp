@@ -210,10 +210,10 @@ int acedGetFileNavDialog(const char* title, const char* defaultName, const char*
                                               flags, path);
   } else {
     // Without a window system the file name is asked on the command line.
-    char typed[4096];
+    char typed[4096] = {};
     const std::string prompt = std::string("\n") + (title ? title : "Datei") + ": ";
     status = acedGetString(1, prompt.c_str(), typed, sizeof typed);
-    path = typed;
+    if (status == RTNORM) path = typed;
     if (status == RTNORM && path.empty()) status = RTCAN;
   }
   if (status != RTNORM) return status;
