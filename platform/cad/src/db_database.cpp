@@ -90,10 +90,9 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   if (handle == 0) handle = handseed_;
   handseed_ = std::max(handseed_, handle + 1);
   ObjectAccess::Adopt(*object, this, id, owner, handle);
-  handles_.emplace_back(handle, id);
-  if (handles_.size() > 1 && handles_[handles_.size() - 2].first > handle) {
-    std::sort(handles_.begin(), handles_.end());
-  }
+  // Files list most objects in the order of their handles: inserting in place stays cheap.
+  const std::pair<uint64_t, AcDbObjectId> entry(handle, id);
+  handles_.insert(std::upper_bound(handles_.begin(), handles_.end(), entry), entry);
   order_.push_back(id);
   objects_.push_back(std::move(object));
   return id;

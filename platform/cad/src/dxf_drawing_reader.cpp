@@ -248,8 +248,7 @@ class DrawingReader {
     currentBlock_ = block;
   }
 
-  void LinkInsert(AcDbObjectId insert, AcDbObjectId owner, const Record& record,
-                  const RecordGroups& groups) {
+  AcDbObjectId InsertedBlock(const Record& record, const RecordGroups& groups) const {
     const DxfToken* name = groups.First(2);
     const std::string blockName = name ? loader_.Text(*name) : std::string();
     const AcDbObjectId block = BlockNamed(blockName);
@@ -257,10 +256,7 @@ class DrawingReader {
       throw DxfError(record.line, "INSERT verweist auf den fehlenden Block \"" +
                                       Printable(blockName) + "\"");
     }
-    FillObject(insert, [&](AcDbObject& object) {
-      AcDbBlockReference::cast(&object)->setBlockTableRecord(block);
-    });
-    inserts_.push_back({owner, block, record.line});
+    return block;
   }
 
   // Makes the record's object. False when its owner comes later in the file.
@@ -281,19 +277,23 @@ class DrawingReader {
     if (!OwnerInContext(record, groups, owner)) return false;
     std::unique_ptr<AcDbObject> object = NewObject(record, groups);
     if (!object) return true;
-    const bool isInsert = AcDbBlockReference::cast(object.get()) != nullptr;
-    const bool isTable = AcDbBlockTable::cast(object.get()) != nullptr;
-    const AcDbObjectId id = db_.addObject(std::move(object), owner, record.handle);
-    record.objectId = id.asOldId();
+    // Filled before it joins the database; values read from the file are no change.
+    ObjectLoader::SetType(*object, record.type);
     std::vector<DictionaryEntryRef> entries;
-    FillObject(id, [&](AcDbObject& added) {
-      ObjectLoader::SetType(added, record.type);
-      loader_.Fill(added, groups, entries);
-    });
+    loader_.Fill(*object, groups, entries);
+    auto* reference = AcDbBlockReference::cast(object.get());
+    const AcDbObjectId block = reference ? InsertedBlock(record, groups) : AcDbObjectId::kNull;
+    if (reference) reference->setBlockTableRecord(block);
+    const bool isInsert = reference != nullptr;
+    const bool isTable = AcDbBlockTable::cast(object.get()) != nullptr;
+    object->clearModified();
+    const AcDbObjectId id = db_.addObject(std::move(object), owner, record.handle);
+    db_.linkToOwner(id);
+    record.objectId = id.asOldId();
     if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
     if (record.type == "TABLE") currentTable_ = id;
     if (isTable) db_.setBlockTable(id);
-    if (isInsert) LinkInsert(id, owner, record, groups);
+    if (isInsert) inserts_.push_back({owner, block, record.line});
     if (!IsChildEntity(record.type) && record.section != Section::Objects &&
         record.section != Section::Tables) {
       lastInsert_ = isInsert ? id : AcDbObjectId::kNull;

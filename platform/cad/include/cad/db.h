@@ -301,6 +301,9 @@ class CAD_API AcDbDatabase : public AcRxObject {
                          uint64_t handle = 0);
   // Makes `table` the block table (readers).
   void setBlockTable(AcDbObjectId table) { blockTable_ = table; }
+  // Readers: adds the object `id` to the list its owner keeps (the records of a symbol
+  // table, the entities of a block, the attributes of a block reference).
+  void linkToOwner(AcDbObjectId id);
   AcDbObjectId objectIdOfHandle(uint64_t handle) const;
   uint64_t handseed() const { return handseed_; }
   void setHandseed(uint64_t seed) { if (seed > handseed_) handseed_ = seed; }

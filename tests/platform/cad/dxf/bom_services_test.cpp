@@ -5,6 +5,7 @@
 
 #include "cad/acmbom.h"
 #include "cad/acmstd.h"
+#include "cad/dbentities.h"
 #include "cad/dxf/document.h"
 #include "drawing_fixtures.h"
 #include "dxf_samples.h"
@@ -200,7 +201,9 @@ TEST(BomServices, EachMissingPieceOfTheStoredBomGivesItsFailure) {
     EXPECT_EQ(Bom()->GetBomData(bom, name, map) == Acad::eOk, c.hasTable) << c.name;
     const std::unique_ptr<AcmBomRowIterator> rows = Bom()->NewRowIterator(bom, 0, 0);
     EXPECT_EQ(rows != nullptr, c.hasRows) << c.name;
-    if (rows) EXPECT_TRUE(rows->done()) << c.name;
+    if (rows) {
+      EXPECT_TRUE(rows->done()) << c.name;
+    }
     AcDbObjectId standard;
     EXPECT_EQ(Service<AcmStandardManager>("AcmStdManagerService")->getCurrentStandard(standard) ==
                   Acad::eOk,

@@ -14,9 +14,10 @@
 
 namespace drawing_fixtures {
 
+// The source tree: from the environment when the test runner passes it, else as built.
 inline std::string SourcePath(const std::string& relative) {
   const char* root = std::getenv("ZELVANT_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/" + relative;
+  return std::string(root ? root : DXF_TEST_SOURCE_DIR) + "/" + relative;
 }
 
 inline std::string FileText(const std::string& path) {
