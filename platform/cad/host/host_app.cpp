@@ -9,6 +9,7 @@
 #include "cad/editor.h"
 #include "cad/hostsettings.h"
 #include "cad/linker.h"
+#include "drawing_commands.h"
 #include "host_commands.h"
 #include "os/registry.h"
 
@@ -102,6 +103,7 @@ int RunHost(const HostOptions& options) {
 
   RegisterHostCommands();
   OpenStartDrawing();
+  if (!options.drawing.empty()) OpenDrawingFile(options.drawing);
   LoadModules(options);
   const bool applied = RunCommandLoop();
 

@@ -7,6 +7,7 @@
 #include "cad/commands.h"
 #include "cad/editor.h"
 #include "cad/linker.h"
+#include "drawing_commands.h"
 
 namespace cadhost {
 namespace {
@@ -65,6 +66,7 @@ void RegisterHostCommands() {
   stack->addHostCommand("ARXUNLOAD", "ARXUNLOAD", ArxUnload);
   stack->addHostCommand("MENULOAD", "MENULOAD", MenuLoad);
   stack->addHostCommand("QUIT", "QUIT", RequestQuit);
+  RegisterDrawingCommands();
 }
 
 }  // namespace cadhost

@@ -27,3 +27,8 @@ void RegisterDrawingServices() {
 }
 
 }  // namespace cadhost
+
+namespace {
+// The services are there as soon as the runtime is loaded, for the host and for tests.
+[[maybe_unused]] const bool kDrawingServicesRegistered = (cadhost::RegisterDrawingServices(), true);
+}  // namespace

@@ -409,7 +409,8 @@ class DrawingReader {
 Drawing::Drawing(Document document, TextCodec codec)
     : document_(std::move(document)),
       codec_(std::move(codec)),
-      database_(std::make_unique<AcDbDatabase>(false)) {}
+      ownedDatabase_(std::make_unique<AcDbDatabase>(false)),
+      database_(ownedDatabase_.get()) {}
 
 Drawing::~Drawing() = default;
 

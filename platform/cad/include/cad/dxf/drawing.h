@@ -24,7 +24,10 @@ class CAD_API Drawing {
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
 
-  AcDbDatabase* database() const { return database_.get(); }
+  AcDbDatabase* database() const { return database_; }
+  // Hands the database over (to a document); the drawing keeps writing it, so the new
+  // owner must keep it alive as long as the drawing is used.
+  std::unique_ptr<AcDbDatabase> releaseDatabase() { return std::move(ownedDatabase_); }
   const Document& document() const { return document_; }
   const TextCodec& codec() const { return codec_; }
 
@@ -45,7 +48,8 @@ class CAD_API Drawing {
 
   Document document_;
   TextCodec codec_;
-  std::unique_ptr<AcDbDatabase> database_;
+  std::unique_ptr<AcDbDatabase> ownedDatabase_;
+  AcDbDatabase* database_;
   std::vector<std::pair<uint32_t, uint32_t>> recordOfId_;  // object id, record; sorted
   mutable std::map<std::pair<uint32_t, int>, uint64_t> extraHandles_;
   uint64_t loadedHandseed_ = 0;

@@ -1,0 +1,141 @@
+// OPEN, SAVE, SAVEAS and BOM. Each open drawing keeps the DXF file it was read from, so
+// that saving writes back everything the database does not model.
+
+#include "drawing_commands.h"
+
+#include <map>
+#include <memory>
+
+#include "cad/acmbom.h"
+#include "cad/acmstd.h"
+#include "cad/ads.h"
+#include "cad/commands.h"
+#include "cad/documents.h"
+#include "cad/dxf/drawing.h"
+
+namespace cadhost {
+namespace {
+
+// The file behind each open drawing, by its block table's id (ids are never reused, so
+// a database made later at the same address is not taken for an old one).
+std::map<uint32_t, std::unique_ptr<dxf::Drawing>>& Sources() {
+  static std::map<uint32_t, std::unique_ptr<dxf::Drawing>> sources;
+  return sources;
+}
+
+const dxf::Drawing* SourceOf(const AcDbDatabase* database) {
+  if (database == nullptr) return nullptr;
+  const auto found = Sources().find(database->blockTableId().asOldId());
+  if (found == Sources().end() || found->second->database() != database) return nullptr;
+  return found->second.get();
+}
+
+bool AskPath(const char* prompt, std::string& path) {
+  char answer[4096];
+  if (acedGetString(1, prompt, answer, sizeof answer) != RTNORM) return false;
+  path = answer;
+  return !path.empty();
+}
+
+// Writes the current drawing to `path`; with `keepBackup` the old file becomes NAME.bak.
+bool SaveCurrent(const std::string& path, bool keepBackup) {
+  AcApDocument* document = acDocManagerPtr()->curDocument();
+  const dxf::Drawing* source = document ? SourceOf(document->database()) : nullptr;
+  std::string error;
+  if (source == nullptr) {
+    error = "die Zeichnung wurde nicht aus einer DXF-Datei gelesen";
+  } else if (dxf::SaveDrawing(*source, path, keepBackup, error)) {
+    document->setFileName(path);
+    document->database()->setFilename(path);
+    acutPrintf("\nZeichnung %s gespeichert.", path.c_str());
+    return true;
+  }
+  acutPrintf("\nZeichnung %s kann nicht gespeichert werden: %s", path.c_str(), error.c_str());
+  return false;
+}
+
+void Open() {
+  std::string path;
+  if (AskPath("\nZeichnung öffnen: ", path)) OpenDrawingFile(path);
+}
+
+void Save() {
+  AcApDocument* document = acDocManagerPtr()->curDocument();
+  if (document == nullptr) {
+    acutPrintf("\nKeine Zeichnung offen.");
+    return;
+  }
+  SaveCurrent(document->fileName(), true);
+}
+
+void SaveAs() {
+  std::string path;
+  if (AskPath("\nSpeichern unter: ", path)) SaveCurrent(path, false);
+}
+
+// Prints each BOM row: item number, quantity, then its key=value pairs.
+void ListBom() {
+  auto* bom = AcmBOMManager::cast(acrxServiceDictionary()->at("AcmBomManagerService"));
+  AcDbObjectId bomId;
+  if (bom == nullptr || bom->FindBom(bomId) != Acad::eOk) {
+    acutPrintf("\nDie Zeichnung hat keine BOM.");
+    return;
+  }
+  std::string name;
+  AcmStringMap keys;
+  if (bom->GetBomData(bomId, name, keys) != Acad::eOk) {
+    acutPrintf("\nDie BOM hat keine Tabelle.");
+    return;
+  }
+  const std::unique_ptr<AcmBomRowIterator> rows = bom->NewRowIterator(bomId, 0, 0);
+  int count = 0;
+  for (; rows && !rows->done(); rows->step()) {
+    std::string item;
+    int32_t quantity = 0;
+    AcmStringMap data;
+    if (bom->GetRowData(rows->rowId(), item, quantity, data) != Acad::eOk) continue;
+    std::string line = item + " " + std::to_string(quantity);
+    for (const auto& [key, value] : data) line += " " + key + "=" + value;
+    acutPrintf("\n%s", line.c_str());
+    ++count;
+  }
+  acutPrintf("\n%d BOM-Zeilen.", count);
+}
+
+}  // namespace
+
+bool OpenDrawingFile(const std::string& path) {
+  dxf::ReadResult read = dxf::ReadDrawingFile(path);
+  if (!read.drawing) {
+    acutPrintf("\nZeichnung %s kann nicht gelesen werden: Zeile %d: %s", path.c_str(), read.line,
+               read.reason.c_str());
+    return false;
+  }
+  AcApDocManager* documents = acDocManagerPtr();
+  AcApDocument* document = documents->curDocument();
+  AcDbDatabase* old = document ? document->database() : nullptr;
+  if (old != nullptr) Sources().erase(old->blockTableId().asOldId());
+  std::unique_ptr<AcDbDatabase> database = read.drawing->releaseDatabase();
+  const uint32_t key = database->blockTableId().asOldId();
+  if (document == nullptr) {
+    document = documents->addDocument(std::move(database), path);
+  } else {
+    document->replaceDatabase(std::move(database));
+    document->setFileName(path);
+    documents->setCurDocument(document);
+  }
+  Sources()[key] = std::move(read.drawing);
+  acutPrintf("\nZeichnung %s geöffnet.", path.c_str());
+  return true;
+}
+
+void RegisterDrawingCommands() {
+  RegisterDrawingServices();
+  AcEdCommandStack* stack = acedRegCmds();
+  stack->addHostCommand("OPEN", "OPEN", Open);
+  stack->addHostCommand("SAVE", "SAVE", Save);
+  stack->addHostCommand("SAVEAS", "SAVEAS", SaveAs);
+  stack->addHostCommand("BOM", "BOM", ListBom);
+}
+
+}  // namespace cadhost

@@ -1,0 +1,120 @@
+// Runs the cadhost program with journals: OPEN, SAVE, SAVEAS and BOM on real files, and
+// damaged drawings that must leave the host with the drawing it had.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "drawing_fixtures.h"
+#include "dxf_samples.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using drawing_fixtures::FileText;
+using drawing_fixtures::WelleText;
+
+class HostDrawingCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "dxf_host_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    Put("Welle.dxf", WelleText());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Put(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Runs the host in the test folder; returns what it printed and sets `status`.
+  std::string Host(const std::string& options, const std::string& journal, int& status) {
+    Put("test.journal", journal);
+    const std::string command = "cd '" + dir_.string() + "' && " CADHOST_PATH
+                                " --headless --config-dir config --script test.journal " +
+                                options + " 2>&1";
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    status = pclose(pipe);
+    return out;
+  }
+  fs::path dir_;
+};
+
+TEST_F(HostDrawingCommands, OpensAtStartListsTheBomAndSavesWithBackup) {
+  Put("Welle.bak", "alt");
+  int status = 0;
+  const std::string out = Host("Welle.dxf",
+                               "BOM\n"
+                               "@expect-line 16 BOM-Zeilen.\n"
+                               "SAVE\n"
+                               "@expect-line Zeichnung Welle.dxf gespeichert.\n"
+                               "SAVEAS Kopie.dxf\n"
+                               "@expect-line Zeichnung Kopie.dxf gespeichert.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("\n1 1 DESCR=Antriebswelle DESCR2=Ø40 h6 x 320 DIM=40x320"), std::string::npos);
+  // An unchanged drawing is saved byte for byte; the file before becomes Welle.bak.
+  EXPECT_TRUE(FileText((dir_ / "Welle.dxf").string()) == WelleText());
+  EXPECT_TRUE(FileText((dir_ / "Welle.bak").string()) == WelleText());
+  EXPECT_TRUE(FileText((dir_ / "Kopie.dxf").string()) == WelleText());
+  EXPECT_FALSE(fs::exists(dir_ / "Kopie.bak"));
+}
+
+TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) {
+  using dxf_samples::Header;
+  using dxf_samples::Lines;
+  const std::string welle = WelleText();
+  const std::string tables = Lines(
+      {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"},
+       {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"}, {0, "BLOCK_RECORD"},
+       {5, "A1"}, {330, "1"}, {2, "A"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+  struct Case {
+    std::string file;
+    std::string text;
+    std::string message;
+  };
+  std::string oversized = welle;
+  oversized.insert(welle.find("Antriebswelle"), std::string(70000, 'X'));
+  std::string brokenCode = welle;
+  brokenCode.replace(welle.find("\n 10\n") + 1, 3, "1O ");
+  const std::vector<Case> cases = {
+      {"text.dxf", "Dies ist keine Zeichnung.\n", "Zeile 1: keine DXF-Datei"},
+      {"kurz.dxf", welle.substr(0, welle.size() / 2), ": Datei endet"},
+      {"code.dxf", brokenCode, "Zeile 19: ungültiger Gruppencode \"1O \""},
+      {"lang.dxf", oversized, ": Wert zu lang (mehr als 65535 Bytes)"},
+      {"handle.dxf",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                                  {3, "X"}, {350, "DEAD"}, {0, "ENDSEC"}, {0, "EOF"}}),
+       "Zeile 60: Handle DEAD (Eintrag X) verweist auf kein Objekt"},
+      {"zirkel.dxf",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "A2"}, {330, "A1"},
+                                  {2, "A"}, {0, "INSERT"}, {5, "A3"}, {330, "A1"}, {2, "A"},
+                                  {0, "ENDBLK"}, {5, "A4"}, {0, "ENDSEC"}, {0, "EOF"}}),
+       "Zeile 61: Block \"A\" fügt sich selbst ein"},
+      {"fehlt.dxf", "", "Zeile 0: Datei kann nicht geöffnet werden"},
+  };
+  std::string journal;
+  for (const Case& c : cases) {
+    if (!c.text.empty()) Put(c.file, c.text);
+    journal += "OPEN " + c.file + "\n@expect-line Zeichnung " + c.file +
+               " kann nicht gelesen werden: " + "\n";
+    journal += "BOM\n@expect-line 16 BOM-Zeilen.\n";
+  }
+  int status = 0;
+  const std::string out = Host("Welle.dxf", journal + "QUIT\n", status);
+  EXPECT_EQ(status, 0) << out;
+  for (const Case& c : cases) {
+    EXPECT_NE(out.find("\nZeichnung " + c.file + " kann nicht gelesen werden: "), std::string::npos)
+        << c.file;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.file << ": " << c.message << "\n" << out;
+  }
+}
+
+}  // namespace
