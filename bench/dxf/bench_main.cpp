@@ -65,11 +65,16 @@ int main(int argc, char** argv) {
   std::printf("drawing: %s, %.1f MiB (200,000 entities, 2,000 inserts with 5 attributes)\n",
               drawing.c_str(), FileMiB(drawing));
 
+  // First a run that also checks the copy is byte for byte the input; not measured.
+  if (!Run({loader, drawing, work + "/bench.cadhost.dxf"}, true).ok) {
+    std::fprintf(stderr, "the host's copy differs from the input\n");
+    return 1;
+  }
   std::vector<Measure> ours;
-  for (int i = 0; i < 3; ++i) ours.push_back(Run({loader, drawing, work + "/bench.cadhost.dxf"}, i == 0));
+  for (int i = 0; i < 3; ++i) ours.push_back(Run({loader, drawing, work + "/bench.cadhost.dxf"}, false));
   const Measure peer = Run({python, scripts + "/ezdxf_load_save.py", drawing, work + "/bench.ezdxf.dxf"}, false);
   if (!std::all_of(ours.begin(), ours.end(), [](const Measure& m) { return m.ok; }) || !peer.ok) {
-    std::fprintf(stderr, "a run failed (the host's copy must equal the input)\n");
+    std::fprintf(stderr, "a run failed\n");
     return 1;
   }
   const Measure best = *std::min_element(ours.begin(), ours.end(),

@@ -43,7 +43,7 @@ bool SaveCurrent(const std::string& path, bool keepBackup) {
   const dxf::Drawing* source = document ? SourceOf(document->database()) : nullptr;
   std::string error;
   if (source == nullptr) {
-    error = "die Zeichnung wurde nicht aus einer DXF-Datei gelesen";
+    error = "keine Zeichnung offen";
   } else if (dxf::SaveDrawing(*source, path, keepBackup, error)) {
     document->setFileName(path);
     document->database()->setFilename(path);
@@ -104,6 +104,28 @@ void ListBom() {
 
 }  // namespace
 
+namespace {
+
+// Makes the read drawing the current document's, or a new document's.
+void Adopt(std::unique_ptr<dxf::Drawing> drawing, const std::string& path, bool newDocument) {
+  AcApDocManager* documents = acDocManagerPtr();
+  AcApDocument* document = newDocument ? nullptr : documents->curDocument();
+  AcDbDatabase* old = document ? document->database() : nullptr;
+  if (old != nullptr) Sources().erase(old->blockTableId().asOldId());
+  std::unique_ptr<AcDbDatabase> database = drawing->releaseDatabase();
+  const uint32_t key = database->blockTableId().asOldId();
+  if (document == nullptr) {
+    documents->addDocument(std::move(database), path);
+  } else {
+    document->replaceDatabase(std::move(database));
+    document->setFileName(path);
+    documents->setCurDocument(document);
+  }
+  Sources()[key] = std::move(drawing);
+}
+
+}  // namespace
+
 bool OpenDrawingFile(const std::string& path) {
   dxf::ReadResult read = dxf::ReadDrawingFile(path);
   if (!read.drawing) {
@@ -111,22 +133,14 @@ bool OpenDrawingFile(const std::string& path) {
                read.reason.c_str());
     return false;
   }
-  AcApDocManager* documents = acDocManagerPtr();
-  AcApDocument* document = documents->curDocument();
-  AcDbDatabase* old = document ? document->database() : nullptr;
-  if (old != nullptr) Sources().erase(old->blockTableId().asOldId());
-  std::unique_ptr<AcDbDatabase> database = read.drawing->releaseDatabase();
-  const uint32_t key = database->blockTableId().asOldId();
-  if (document == nullptr) {
-    document = documents->addDocument(std::move(database), path);
-  } else {
-    document->replaceDatabase(std::move(database));
-    document->setFileName(path);
-    documents->setCurDocument(document);
-  }
-  Sources()[key] = std::move(read.drawing);
+  Adopt(std::move(read.drawing), path, false);
   acutPrintf("\nZeichnung %s geöffnet.", path.c_str());
   return true;
+}
+
+void OpenNewDrawing(const std::string& path) {
+  dxf::ReadResult read = dxf::ReadDrawing(dxf::NewDrawingText(), path);
+  if (read.drawing) Adopt(std::move(read.drawing), path, true);
 }
 
 void RegisterDrawingCommands() {

@@ -12,4 +12,7 @@ void RegisterDrawingCommands();
 // it had. True when the drawing was opened.
 bool OpenDrawingFile(const std::string& path);
 
+// Adds a new, empty drawing named `path` (not written yet) as the current document.
+void OpenNewDrawing(const std::string& path);
+
 }  // namespace cadhost

@@ -68,7 +68,7 @@ void LoadRegistry(const HostOptions& options) {
 void OpenStartDrawing() {
   // A new drawing is named as if it lay in the current folder.
   const std::string name = (std::filesystem::current_path() / "Zeichnung1.dxf").string();
-  acDocManagerPtr()->addDocument(std::make_unique<AcDbDatabase>(), name);
+  OpenNewDrawing(name);
 }
 
 void LoadModules(const HostOptions& options) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <unordered_map>
 #include <optional>
 
 #include "cad/dxf/text_format.h"
@@ -33,7 +35,7 @@ class StructureChecker {
  public:
   // Called for every record with its type and, for SECTION, the section's name.
   Section Enter(const Record& record, std::string_view sectionName) {
-    const std::string_view type = record.type;
+    const std::string_view type = record.type();
     if (section_ == Section::None) {
       if (type == "EOF") {
         ended_ = true;
@@ -85,7 +87,7 @@ class RecordScanner {
     record_ = &record;
     record.begin = static_cast<uint32_t>(zero.begin);
     record.line = zero.line;
-    record.type = zero.trimmed();
+    record.setType(zero.trimmed());
     braces_ = 0;
     subclassSeen_ = false;
     ownerSeen_ = false;
@@ -148,7 +150,42 @@ void RejectDuplicateHandles(const std::vector<Record>& records) {
   }
 }
 
+// Record types, each kept once: a drawing has hundreds of thousands of records but only a
+// few dozen types. Unusually long types, and any beyond the table's bound, share one entry.
+class RecordTypes {
+ public:
+  static RecordTypes& Instance() {
+    static RecordTypes types;
+    return types;
+  }
+  uint16_t IndexOf(std::string_view type) {
+    if (type.size() > kMaxTypeLength) return kOther;
+    const auto found = index_.find(std::string(type));
+    if (found != index_.end()) return found->second;
+    if (names_.size() >= 0xFFFF) return kOther;
+    names_.emplace_back(type);
+    const auto index = static_cast<uint16_t>(names_.size() - 1);
+    index_.emplace(names_.back(), index);
+    return index;
+  }
+  std::string_view NameOf(uint16_t index) const { return names_[index]; }
+
+ private:
+  static constexpr size_t kMaxTypeLength = 64;
+  static constexpr uint16_t kOther = 1;
+  RecordTypes() {
+    names_.emplace_back("");
+    names_.emplace_back("?");
+  }
+  std::deque<std::string> names_;
+  std::unordered_map<std::string, uint16_t> index_;
+};
+
 }  // namespace
+
+std::string_view Record::type() const { return RecordTypes::Instance().NameOf(typeIndex_); }
+
+void Record::setType(std::string_view type) { typeIndex_ = RecordTypes::Instance().IndexOf(type); }
 
 bool IsSupportedVersion(std::string_view acadVersion) {
   return std::find(kSupportedVersions.begin(), kSupportedVersions.end(),
@@ -212,7 +249,7 @@ Document Document::Parse(std::string text) {
     Record& record = doc.records_.back();
     record.end = static_cast<uint32_t>(end);
     record.section = structure.Enter(record, scanner.sectionName());
-    if (record.type == "SECTION" && record.section == Section::Header && !headerSeen) {
+    if (record.type() == "SECTION" && record.section == Section::Header && !headerSeen) {
       doc.headerRecord_ = doc.records_.size() - 1;
       headerSeen = true;
     }
@@ -232,7 +269,7 @@ Document Document::Parse(std::string text) {
       doc.records_.emplace_back();
       scanner.Start(doc.records_.back(), token);
       // Whatever follows 0/EOF is kept as it is, not read.
-      if (doc.records_.back().type == "EOF") finishRecord(token.end);
+      if (doc.records_.back().type() == "EOF") finishRecord(token.end);
     }
   } catch (const DxfError& error) {
     if (doc.records_.empty()) throw DxfError(error.line(), "keine DXF-Datei");

@@ -123,7 +123,7 @@ class DrawingReader {
   void FindBomStandard() {
     const Record* root = nullptr;
     for (const Record& record : doc_.records()) {
-      if (record.section == Section::Objects && record.type == "DICTIONARY") {
+      if (record.section == Section::Objects && record.type() == "DICTIONARY") {
         root = &record;
         break;
       }
@@ -131,17 +131,17 @@ class DrawingReader {
     if (!root) return;
     for (const DictionaryEntryRef& entry : EntriesOf(*root)) {
       const Record* bom = entry.name == "CADHOST_BOM" ? RecordOfHandle(entry.handle) : nullptr;
-      if (!bom || bom->type != "DICTIONARY") continue;
+      if (!bom || bom->type() != "DICTIONARY") continue;
       standardDictionary_ = bom->handle;
       for (const DictionaryEntryRef& inner : EntriesOf(*bom)) {
         const Record* standard = inner.name == "STANDARD" ? RecordOfHandle(inner.handle) : nullptr;
-        if (standard && standard->type == "XRECORD") bomStandard_ = standard->handle;
+        if (standard && standard->type() == "XRECORD") bomStandard_ = standard->handle;
       }
     }
   }
 
   std::unique_ptr<AcDbObject> NewObject(const Record& record, const RecordGroups& groups) {
-    const std::string_view type = record.type;
+    const std::string_view type = record.type();
     switch (record.section) {
       case Section::Tables:
         if (type == "TABLE") {
@@ -199,7 +199,7 @@ class DrawingReader {
   // The record's owner in its place in the file. False: not known yet (objects only).
   bool OwnerInContext(const Record& record, const RecordGroups& groups, AcDbObjectId& owner) {
     const AcDbObjectId named = NamedOwner(record);
-    if (record.section == Section::Tables && record.owner == 0 && record.type != "TABLE") {
+    if (record.section == Section::Tables && record.owner == 0 && record.type() != "TABLE") {
       owner = currentTable_;
       return true;
     }
@@ -207,7 +207,7 @@ class DrawingReader {
       owner = named;
       return record.owner == 0 || !named.isNull();
     }
-    if (record.type == "ATTRIB") {
+    if (record.type() == "ATTRIB") {
       if (lastInsert_.isNull()) throw DxfError(record.line, "ATTRIB ohne vorangehendes INSERT");
       owner = lastInsert_;
       return true;
@@ -224,7 +224,7 @@ class DrawingReader {
 
   // BLOCK and ENDBLK belong to the block record they begin and end.
   void ReadBlockBoundary(Record& record) {
-    if (record.type == "ENDBLK") {
+    if (record.type() == "ENDBLK") {
       record.objectId = currentBlock_.asOldId();
       currentBlock_ = AcDbObjectId::kNull;
       return;
@@ -262,23 +262,23 @@ class DrawingReader {
   // Makes the record's object. False when its owner comes later in the file.
   bool ReadRecord(size_t index) {
     Record& record = doc_.records()[index];
-    if (IsStructure(record.type) || record.section == Section::Header ||
+    if (IsStructure(record.type()) || record.section == Section::Header ||
         record.section == Section::Classes || record.section == Section::Other ||
         record.section == Section::None) {
       return true;
     }
-    if (record.section == Section::Blocks && (record.type == "BLOCK" || record.type == "ENDBLK")) {
+    if (record.section == Section::Blocks && (record.type() == "BLOCK" || record.type() == "ENDBLK")) {
       ReadBlockBoundary(record);
       return true;
     }
-    if (record.type == "SEQEND" || record.type == "VERTEX") return true;
+    if (record.type() == "SEQEND" || record.type() == "VERTEX") return true;
     const RecordGroups groups(doc_.RecordText(record), record.line);
     AcDbObjectId owner;
     if (!OwnerInContext(record, groups, owner)) return false;
     std::unique_ptr<AcDbObject> object = NewObject(record, groups);
     if (!object) return true;
     // Filled before it joins the database; values read from the file are no change.
-    ObjectLoader::SetType(*object, record.type);
+    ObjectLoader::SetType(*object, record.type());
     std::vector<DictionaryEntryRef> entries;
     loader_.Fill(*object, groups, entries);
     auto* reference = AcDbBlockReference::cast(object.get());
@@ -291,14 +291,14 @@ class DrawingReader {
     db_.linkToOwner(id);
     record.objectId = id.asOldId();
     if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
-    if (record.type == "TABLE") currentTable_ = id;
+    if (record.type() == "TABLE") currentTable_ = id;
     if (isTable) db_.setBlockTable(id);
     if (isInsert) inserts_.push_back({owner, block, record.line});
-    if (!IsChildEntity(record.type) && record.section != Section::Objects &&
+    if (!IsChildEntity(record.type()) && record.section != Section::Objects &&
         record.section != Section::Tables) {
       lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
     }
-    if (record.section == Section::Objects && record.type == "DICTIONARY" && record.owner == 0 &&
+    if (record.section == Section::Objects && record.type() == "DICTIONARY" && record.owner == 0 &&
         db_.namedObjectsDictionaryId().isNull()) {
       db_.setNamedObjectsDictionaryId(id);
     }

@@ -168,7 +168,7 @@ class DrawingWriter {
   void PatchBlockRecord(RecordEditor& editor, const Record& record,
                         const AcDbBlockTableRecord& block) const {
     PatchText(editor, 2, block.name());
-    if (record.type != "BLOCK") return;
+    if (record.type() != "BLOCK") return;
     PatchText(editor, 3, block.name());
     const size_t index = FindBefore(editor, 70, OwnEnd(editor));
     const int64_t flags = index == std::string::npos
@@ -245,7 +245,7 @@ class DrawingWriter {
   void WriteChanged(const Record& record, const AcDbObject& object) const {
     RecordEditor editor(doc_.RecordText(record), record.line, style_);
     if (const auto* block = AcDbBlockTableRecord::cast(&object)) {
-      if (record.type != "ENDBLK") PatchBlockRecord(editor, record, *block);
+      if (record.type() != "ENDBLK") PatchBlockRecord(editor, record, *block);
     } else if (const auto* symbol = AcDbSymbolTableRecord::cast(&object)) {
       PatchText(editor, 2, symbol->name());
     } else if (const auto* entity = AcDbEntity::cast(&object)) {
@@ -487,26 +487,26 @@ class DrawingWriter {
     if (index == std::string::npos) return true;
     const auto& records = doc_.records();
     return index + 1 >= records.size() ||
-           (records[index + 1].type != "ATTRIB" && records[index + 1].type != "SEQEND");
+           (records[index + 1].type() != "ATTRIB" && records[index + 1].type() != "SEQEND");
   }
 
   // ---- the walk ----
 
   void BeforeRecord(const Record& record) {
-    if (record.type == "TABLE") {
+    if (record.type() == "TABLE") {
       const RecordGroups groups(doc_.RecordText(record), record.line);
       const DxfToken* name = groups.First(2);
       blockRecordTable_ = name && name->trimmed() == "BLOCK_RECORD";
-    } else if (record.type == "ENDTAB" && blockRecordTable_) {
+    } else if (record.type() == "ENDTAB" && blockRecordTable_) {
       WriteNewBlockRecords();
       blockRecordTable_ = false;
-    } else if (record.type == "ENDBLK" && !skipBlock_) {
+    } else if (record.type() == "ENDBLK" && !skipBlock_) {
       const AcDbObjectId block = AcDbObjectId::fromOldId(record.objectId);
       if (!IsLayoutBlockName(NameOf(block))) WriteNewEntitiesOf(block);
-    } else if (record.type == "SEQEND" && !skipChildren_ && !lastInsert_.isNull()) {
+    } else if (record.type() == "SEQEND" && !skipChildren_ && !lastInsert_.isNull()) {
       ReadOpen open(lastInsert_);
       if (const auto* reference = AcDbBlockReference::cast(open.get())) WriteNewAttributes(*reference);
-    } else if (record.type == "ENDSEC") {
+    } else if (record.type() == "ENDSEC") {
       if (record.section == Section::Blocks) WriteNewBlocks();
       if (record.section == Section::Entities) {
         WriteNewEntitiesOf(db_.modelSpaceId());
@@ -545,7 +545,7 @@ class DrawingWriter {
     }
     const bool child = IsChild(record);
     if (skipBlock_ || (child && skipChildren_)) {
-      if (record.type == "ENDBLK") skipBlock_ = false;
+      if (record.type() == "ENDBLK") skipBlock_ = false;
       return;
     }
     if (!child && (record.section == Section::Entities || record.section == Section::Blocks)) {
@@ -559,7 +559,7 @@ class DrawingWriter {
     ReadOpen open(AcDbObjectId::fromOldId(record.objectId));
     const AcDbObject* object = open.get();
     if (object && object->isErased()) {
-      if (record.type == "BLOCK") skipBlock_ = true;
+      if (record.type() == "BLOCK") skipBlock_ = true;
       if (!child) skipChildren_ = true;
       return;
     }
@@ -579,7 +579,7 @@ class DrawingWriter {
 
   static bool IsChild(const Record& record) {
     return (record.section == Section::Entities || record.section == Section::Blocks) &&
-           (record.type == "ATTRIB" || record.type == "SEQEND" || record.type == "VERTEX");
+           (record.type() == "ATTRIB" || record.type() == "SEQEND" || record.type() == "VERTEX");
   }
 
   const Drawing& drawing_;

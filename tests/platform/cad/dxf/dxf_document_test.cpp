@@ -46,8 +46,8 @@ TEST(DxfDocument, KnowsRecordsSectionsHandlesOwnersAndHeader) {
   const dxf::Record* line = nullptr;
   const dxf::Record* unknown = nullptr;
   for (const dxf::Record& record : doc.records()) {
-    if (record.type == "LINE") line = &record;
-    if (record.type == "ACME_RECORD") unknown = &record;
+    if (record.type() == "LINE") line = &record;
+    if (record.type() == "ACME_RECORD") unknown = &record;
   }
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->section, dxf::Section::Entities);
@@ -56,7 +56,7 @@ TEST(DxfDocument, KnowsRecordsSectionsHandlesOwnersAndHeader) {
   EXPECT_TRUE(doc.RecordText(*line).starts_with("  0\r\nLINE\r\n"));
   ASSERT_NE(unknown, nullptr);
   EXPECT_EQ(unknown->section, dxf::Section::Other);
-  EXPECT_EQ(doc.records().back().type, "EOF");
+  EXPECT_EQ(doc.records().back().type(), "EOF");
 }
 
 TEST(DxfDocument, OwnerAndHandleComeFromOutsideReactorsAndData) {
@@ -66,7 +66,7 @@ TEST(DxfDocument, OwnerAndHandleComeFromOutsideReactorsAndData) {
                         {100, "AcDbXrecord"}, {5, "D1"}, {330, "E1"}, {0, "ENDSEC"}, {0, "EOF"}});
   const dxf::Document doc = dxf::Document::Parse(text);
   const dxf::Record& xrecord = doc.records()[3];
-  EXPECT_EQ(xrecord.type, "XRECORD");
+  EXPECT_EQ(xrecord.type(), "XRECORD");
   EXPECT_EQ(xrecord.handle, 0xA1u);
   EXPECT_EQ(xrecord.owner, 0xC1u);
 }

@@ -7,6 +7,8 @@
 
 #include "cad/acmbom.h"
 #include "cad/acmstd.h"
+#include "cad/dbdict.h"
+#include "cad/dbentities.h"
 #include "drawing_fixtures.h"
 
 namespace {
@@ -62,6 +64,65 @@ TEST(DxfInterop, EzdxfReadsTheRenumberedBomOfASavedDrawing) {
   fs::remove(output);
   EXPECT_EQ(status, 0) << printed;
   EXPECT_EQ(printed, expected);
+}
+
+// Objects made through the database in a new drawing are written so that ezdxf reads them
+// with a clean audit: a block with an attribute definition, its insert with an attribute, a
+// line, and an XRECORD in the root dictionary.
+TEST(DxfInterop, EzdxfReadsObjectsMadeInANewDrawing) {
+  dxf::ReadResult read = dxf::ReadDrawing(dxf::NewDrawingText(), "neu.dxf");
+  ASSERT_TRUE(read.drawing) << read.reason;
+  AcDbDatabase* db = read.drawing->database();
+  AcDbObjectId blockId, id;
+  {
+    AcDbBlockTable* table = nullptr;
+    ASSERT_EQ(db->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
+    auto block = std::make_unique<AcDbBlockTableRecord>();
+    block->setName("SCHILD");
+    ASSERT_EQ(table->add(blockId, std::move(block)), Acad::eOk);
+    table->close();
+    AcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(acdbOpenObject(record, blockId, AcDb::kForWrite), Acad::eOk);
+    auto definition = std::make_unique<AcDbAttributeDefinition>();
+    definition->setTag("NAME");
+    definition->setPrompt("Name");
+    record->appendAcDbEntity(id, std::move(definition));
+    record->close();
+  }
+  AcDbObjectId insertId;
+  {
+    AcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+    model->appendAcDbEntity(id, std::make_unique<AcDbLine>(AcGePoint3d{0, 0, 0}, AcGePoint3d{10, 5, 0}));
+    auto insert = std::make_unique<AcDbBlockReference>();
+    insert->setBlockTableRecord(blockId);
+    model->appendAcDbEntity(insertId, std::move(insert));
+    model->close();
+    AcDbBlockReference* reference = nullptr;
+    ASSERT_EQ(acdbOpenObject(reference, insertId, AcDb::kForWrite), Acad::eOk);
+    auto attribute = std::make_unique<AcDbAttribute>();
+    attribute->setTag("NAME");
+    attribute->setTextString("Größe Ø");
+    reference->appendAttribute(id, std::move(attribute));
+    reference->close();
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(acdbGetNamedObjectsDictionary(db, root, AcDb::kForWrite), Acad::eOk);
+    auto xrecord = std::make_unique<AcDbXrecord>();
+    xrecord->setData({{3, "KEY"}, {1, "Wert"}, {70, "2"}});
+    root->setAt("MEINE_DATEN", std::move(xrecord), id);
+    root->close();
+  }
+  const fs::path output = fs::temp_directory_path() / ("dxf_new_" + std::to_string(getpid()) + ".dxf");
+  std::string error;
+  ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, output.string(), false, error)) << error;
+  int status = 0;
+  const std::string printed = RunAndCapture(
+      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
+          output.string() + " " + output.string() + " 2>&1",
+      status);
+  fs::remove(output);
+  EXPECT_EQ(status, 0) << printed;
+  EXPECT_EQ(printed, "");
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ def main():
     if missing:
         print("missing objects:", sorted(missing))
         return 1
+    if "CADHOST_BOM" not in doc.rootdict:
+        return 0
     rows = doc.rootdict["CADHOST_BOM"]["ROWS"]
     for name in sorted(rows.keys()):
         pairs = {}

@@ -22,11 +22,17 @@ struct Record {
   uint32_t begin = 0;  // offset of its 0 group in the document's text
   uint32_t end = 0;    // offset just after its last group
   int line = 0;        // line of its 0 group
-  Section section = Section::None;
-  std::string_view type;  // value of the 0 group ("LINE", "SECTION", ...), trimmed
+  uint32_t objectId = 0;  // the database object made from it by a drawing reader, 0 if none
   uint64_t handle = 0;    // group 5 (105 for DIMSTYLE) before the first subclass marker
   uint64_t owner = 0;     // the owner's handle (the 330 group outside 102 braces), 0 if none
-  uint32_t objectId = 0;  // the database object made from it by a drawing reader, 0 if none
+  Section section = Section::None;
+
+  // The value of the 0 group ("LINE", "SECTION", ...), trimmed.
+  CAD_API std::string_view type() const;
+  CAD_API void setType(std::string_view type);
+
+ private:
+  uint16_t typeIndex_ = 0;  // into a table of the record types seen (a few dozen in practice)
 };
 
 // Line end and code layout of a file, used for groups that are written anew.

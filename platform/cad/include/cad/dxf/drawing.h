@@ -73,6 +73,9 @@ CAD_API ReadResult ReadDrawingFile(const std::string& path);
 CAD_API bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBackup,
                          std::string& error);
 
+// The DXF text of a new, empty drawing (R2018, model and paper space, a root dictionary).
+CAD_API std::string NewDrawingText();
+
 // The backup name of a drawing file: "Welle.dxf" -> "Welle.bak".
 CAD_API std::string BackupPathOf(const std::string& path);
 
