@@ -43,7 +43,8 @@ class CFixedLenRecord {
   // Adds a cleared record at the end, makes it the current one, rewrites the info block and
   // returns its index; -1 when the file could not be written.
   virtual int64_t AppendRecord(CRecordFile& file);
-  // Read or write the record bytes at `index`; false unless all 876 bytes moved.
+  // Read or write the record bytes at `index`: one record length, but never more than the
+  // 876 bytes of one record. False unless all of them moved; a failed read keeps the bytes.
   virtual bool ReadRaw(CRecordFile& file, int64_t index);
   virtual bool WriteRaw(CRecordFile& file, int64_t index);
   // Positions the file at the start of the record at `index`.

@@ -191,6 +191,15 @@ TEST(ConfigFileRecordTest, AppendToAnEmptyFileWritesInfoHeaderAndClearedRecord) 
   EXPECT_EQ(file.Bytes(), EmptyFile(2));
 }
 
+// Writing the info block with the append request also appends the first record.
+TEST(ConfigFileRecordTest, WriteInfoWithAppendGivesTheSameFile) {
+  CFixedLenRecord record;
+  MemoryRecordFile file;
+  ASSERT_TRUE(record.WriteInfo(file, true));
+  EXPECT_EQ(record.CurrentId(), 101);
+  EXPECT_EQ(file.Bytes(), EmptyFile());
+}
+
 TEST(ConfigFileRecordTest, WriteRecordRefusesAnIdOutsideTheFile) {
   CFixedLenRecord record;
   MemoryRecordFile file;

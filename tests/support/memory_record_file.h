@@ -2,7 +2,9 @@
 // A configuration file held in memory, for tests and the fuzz target.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "settings/record_file.h"
