@@ -6,6 +6,7 @@
 
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dxf/document.h"
 #include "cad/dxf/text_format.h"
 #include "drawing_fixtures.h"
 #include "dxf_samples.h"
@@ -38,6 +39,8 @@ std::vector<size_t> ChangedLines(const std::string& before, const std::string& a
   return changed;
 }
 
+constexpr const char* kFremd = "tests/platform/cad/dxf/data/fremd.dxf";
+
 AcDbObjectId TitleBlockInsert(AcDbDatabase* db) {
   Open<AcDbBlockTableRecord> block(BlockId(db, "SCHRIFTFELD"));
   AcDbObjectIdArray refs;
@@ -46,7 +49,10 @@ AcDbObjectId TitleBlockInsert(AcDbDatabase* db) {
 }
 
 TEST(DxfDrawing, WritesUnchangedDrawingsBackByteForByte) {
+  const std::string fremd = drawing_fixtures::FileText(drawing_fixtures::SourcePath(kFremd));
+  ASSERT_FALSE(fremd.empty());
   const std::vector<std::string> inputs = {WelleText(), drawing_fixtures::WithCrLf(WelleText()),
+                                           fremd, drawing_fixtures::WithCrLf(fremd),
                                            dxf_samples::SmallDrawing("\r\n"),
                                            dxf_samples::SmallDrawing("\n", "AC1015")};
   for (const std::string& input : inputs) {
@@ -215,6 +221,59 @@ TEST(DxfDrawing, AnErasedInsertTakesItsAttributesAlong) {
   title->getBlockReferenceIds(refs);
   EXPECT_TRUE(refs.empty());
   EXPECT_EQ(Written(*again).find("BEARBEITER\n  1\nM. K"), std::string::npos);
+}
+
+// Around objects the host does not model, changes and erasures touch only their own records.
+TEST(DxfDrawing, KeepsWhatItDoesNotModelAroundChangesAndErasures) {
+  const std::string input = drawing_fixtures::FileText(drawing_fixtures::SourcePath(kFremd));
+  const auto drawing = Read(input);
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  std::map<std::string, int> unmodeled;
+  AcDbObjectId polyline;
+  int repeated = 0;
+  {
+    Open<AcDbBlockTableRecord> model(db->modelSpaceId());
+    for (const AcDbObjectId id : model->entityIds()) {
+      Open<AcDbEntity> entity(id, AcDb::kForWrite);
+      if (auto* other = AcDbUnmodeledEntity::cast(entity.get())) {
+        unmodeled[other->dxfType()]++;
+        if (other->dxfType() == "POLYLINE") polyline = id;
+      }
+      if (auto* minsert = AcDbMInsertBlock::cast(entity.get())) {
+        repeated += minsert->columns == 3 && minsert->rows == 2;
+      }
+      if (auto* reference = AcDbBlockReference::cast(entity.get())) {
+        for (const AcDbObjectId attributeId : reference->attributeIds()) {
+          Open<AcDbAttribute> attribute(attributeId, AcDb::kForWrite);
+          attribute->setTextString("0815");
+        }
+      }
+    }
+  }
+  EXPECT_EQ(repeated, 1);
+  for (const char* type : {"HATCH", "DIMENSION", "POLYLINE", "SPLINE", "ELLIPSE", "POINT"}) {
+    EXPECT_EQ(unmodeled[type], 1) << type;
+  }
+  {
+    Open<AcDbEntity> entity(polyline, AcDb::kForWrite);
+    ASSERT_EQ(entity->erase(), Acad::eOk);
+  }
+  const std::string output = Written(*drawing);
+  const dxf::Document before = dxf::Document::Parse(input), after = dxf::Document::Parse(output);
+  std::vector<std::string> lost, changed;
+  size_t j = 0;
+  for (const dxf::Record& record : before.records()) {
+    const dxf::Record& other = after.records()[j];
+    if (record.handle != other.handle) {
+      lost.emplace_back(record.type());
+      continue;
+    }
+    if (before.RecordText(record) != after.RecordText(other)) changed.emplace_back(record.type());
+    ++j;
+  }
+  EXPECT_EQ(lost, (std::vector<std::string>{"POLYLINE", "VERTEX", "VERTEX", "VERTEX", "SEQEND"}));
+  EXPECT_EQ(changed, (std::vector<std::string>{"ATTRIB"}));
 }
 
 TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {

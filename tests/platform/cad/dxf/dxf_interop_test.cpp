@@ -125,4 +125,39 @@ TEST(DxfInterop, EzdxfReadsObjectsMadeInANewDrawing) {
   EXPECT_EQ(printed, "");
 }
 
+// A drawing full of objects the host does not model, with a changed attribute and a new
+// line: ezdxf still finds every object of the input, with a clean audit.
+TEST(DxfInterop, EzdxfKeepsEveryObjectOfADrawingTheHostChanged) {
+  const std::string input = drawing_fixtures::SourcePath("tests/platform/cad/dxf/data/fremd.dxf");
+  dxf::ReadResult read = dxf::ReadDrawingFile(input);
+  ASSERT_TRUE(read.drawing) << read.reason;
+  AcDbDatabase* db = read.drawing->database();
+  AcDbBlockTableRecord* model = nullptr;
+  ASSERT_EQ(acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+  for (const AcDbObjectId id : model->entityIds()) {
+    AcDbBlockReference* reference = nullptr;
+    if (acdbOpenObject(reference, id, AcDb::kForRead) != Acad::eOk) continue;
+    for (const AcDbObjectId attributeId : reference->attributeIds()) {
+      AcDbAttribute* attribute = nullptr;
+      ASSERT_EQ(acdbOpenObject(attribute, attributeId, AcDb::kForWrite), Acad::eOk);
+      attribute->setTextString("0815 geändert");
+      attribute->close();
+    }
+    reference->close();
+  }
+  AcDbObjectId lineId;
+  model->appendAcDbEntity(lineId, std::make_unique<AcDbLine>(AcGePoint3d{1, 1, 0}, AcGePoint3d{2, 3, 0}));
+  model->close();
+  const fs::path output = fs::temp_directory_path() / ("dxf_fremd_" + std::to_string(getpid()) + ".dxf");
+  std::string error;
+  ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, output.string(), false, error)) << error;
+  int status = 0;
+  const std::string printed = RunAndCapture(
+      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
+          input + " " + output.string() + " 2>&1",
+      status);
+  fs::remove(output);
+  EXPECT_EQ(status, 0) << printed;
+}
+
 }  // namespace

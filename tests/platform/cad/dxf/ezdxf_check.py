@@ -11,6 +11,18 @@ def handles(doc):
     return {entity.dxf.handle for entity in doc.entitydb.values()}
 
 
+def handles_in_file(path):
+    """Handles written in the file itself (ezdxf may add objects of its own when loading)."""
+    with open(path, "rb") as stream:
+        lines = stream.read().decode("latin-1").splitlines()
+    found = set()
+    for i in range(0, len(lines) - 1, 2):
+        after_handseed = i >= 2 and lines[i - 1].strip() == "$HANDSEED"
+        if lines[i].strip() in ("5", "105") and not after_handseed:
+            found.add(lines[i + 1].strip().upper())
+    return found
+
+
 def main():
     source, target = sys.argv[1], sys.argv[2]
     doc = ezdxf.readfile(target)
@@ -18,7 +30,7 @@ def main():
     if auditor.has_errors or auditor.has_fixes:
         auditor.print_error_report()
         return 1
-    missing = handles(ezdxf.readfile(source)) - handles(doc)
+    missing = (handles(ezdxf.readfile(source)) & handles_in_file(source)) - handles(doc)
     if missing:
         print("missing objects:", sorted(missing))
         return 1
