@@ -89,7 +89,9 @@ class RecordScanner {
     record.line = zero.line;
     record.setType(zero.trimmed());
     braces_ = 0;
-    subclassSeen_ = false;
+    // A SECTION record holds the whole header, whose variables include handles ($HANDSEED)
+    // that name no record.
+    subclassSeen_ = record.type() == "SECTION";
     ownerSeen_ = false;
     sectionName_ = {};
     first_ = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "cad/acmstd.h"
 #include "cad/dbdict.h"
@@ -181,19 +182,30 @@ class DrawingReader {
     return AcDbObjectId::fromOldId(owner->objectId);
   }
 
-  AcDbObjectId SpaceOf(const RecordGroups& groups) const {
+  AcDbObjectId SpaceOf(const RecordGroups& groups) {
     const DxfToken* paper = groups.First(67);
     const char* name = paper && IntegerOf(*paper) == 1 ? "*Paper_Space" : "*Model_Space";
     return BlockNamed(name);
   }
 
-  AcDbObjectId BlockNamed(const std::string& name) const {
-    AcDbObjectId id;
+  // Block records by name, without regard to case. Every record is in the TABLES section,
+  // before any block or entity that names one, so the index is made once, when first asked.
+  AcDbObjectId BlockNamed(const std::string& name) {
+    if (blocksByName_.empty()) IndexBlocks();
+    const auto found = blocksByName_.find(os::FoldCase(name));
+    return found == blocksByName_.end() ? AcDbObjectId::kNull : found->second;
+  }
+
+  void IndexBlocks() {
     AcDbBlockTable* table = nullptr;
-    if (acdbOpenObject(table, db_.blockTableId(), AcDb::kForRead) != Acad::eOk) return id;
-    table->getAt(name, id);
+    if (acdbOpenObject(table, db_.blockTableId(), AcDb::kForRead) != Acad::eOk) return;
+    for (const AcDbObjectId id : table->recordIds()) {
+      AcDbBlockTableRecord* record = nullptr;
+      if (acdbOpenObject(record, id, AcDb::kForRead) != Acad::eOk) continue;
+      blocksByName_.emplace(os::FoldCase(record->name()), id);
+      record->close();
+    }
     table->close();
-    return id;
   }
 
   // The record's owner in its place in the file. False: not known yet (objects only).
@@ -248,7 +260,7 @@ class DrawingReader {
     currentBlock_ = block;
   }
 
-  AcDbObjectId InsertedBlock(const Record& record, const RecordGroups& groups) const {
+  AcDbObjectId InsertedBlock(const Record& record, const RecordGroups& groups) {
     const DxfToken* name = groups.First(2);
     const std::string blockName = name ? loader_.Text(*name) : std::string();
     const AcDbObjectId block = BlockNamed(blockName);
@@ -403,6 +415,7 @@ class DrawingReader {
   AcDbObjectId currentBlock_;
   AcDbObjectId lastInsert_;
   std::map<uint32_t, std::vector<DictionaryEntryRef>> pendingEntries_;
+  std::unordered_map<std::string, AcDbObjectId> blocksByName_;
   std::vector<InsertRef> inserts_;
 };
 

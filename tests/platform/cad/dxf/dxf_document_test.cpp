@@ -41,6 +41,7 @@ TEST(DxfDocument, KnowsRecordsSectionsHandlesOwnersAndHeader) {
   EXPECT_EQ(doc.acadVersion(), "AC1032");
   EXPECT_EQ(doc.dwgCodePage(), "ANSI_1252");
   EXPECT_EQ(doc.handseed(), 0x100u);
+  EXPECT_EQ(doc.records()[doc.headerRecord()].handle, 0u);  // $HANDSEED is no record's handle
   EXPECT_EQ(doc.style().eol, "\r\n");
   EXPECT_TRUE(doc.style().padCodes);
   const dxf::Record* line = nullptr;

@@ -190,7 +190,13 @@ TEST(DxfDrawing, NewObjectsGetFreshHandlesAndTheirPlaces) {
   const auto again = Read(output);
   ASSERT_TRUE(again);
   AcDbDatabase* db2 = again->database();
-  EXPECT_GT(db2->handseed(), xrecordId.handle());
+  // $HANDSEED in the file lies above every handle, those the writer took for BLOCK, ENDBLK
+  // and SEQEND included.
+  const dxf::Document written = dxf::Document::Parse(output);
+  for (const dxf::Record& record : written.records()) {
+    EXPECT_LT(record.handle, written.handseed()) << record.type();
+  }
+  EXPECT_GT(written.handseed(), seed);
   for (const AcDbObjectId id : {blockId, insertId, attributeId, xrecordId, lineId}) {
     EXPECT_FALSE(db2->objectIdOfHandle(id.handle()).isNull()) << dxf::FormatHandle(id.handle());
   }
