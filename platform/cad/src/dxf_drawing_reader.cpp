@@ -56,7 +56,6 @@ void FillObject(AcDbObjectId id, Fill&& fill) {
   object->close();
 }
 
-std::string HandleText(uint64_t handle) { return FormatHandle(handle); }
 
 }  // namespace
 
@@ -176,7 +175,7 @@ class DrawingReader {
     if (record.owner == 0) return AcDbObjectId::kNull;
     const Record* owner = RecordOfHandle(record.owner);
     if (!owner) {
-      throw DxfError(record.line, "Handle " + HandleText(record.owner) +
+      throw DxfError(record.line, "Handle " + FormatHandle(record.owner) +
                                       " (Besitzer) verweist auf kein Objekt");
     }
     return AcDbObjectId::fromOldId(owner->objectId);
@@ -326,7 +325,7 @@ class DrawingReader {
       }
       if (next.size() == deferred.size()) {
         const Record& record = doc_.records()[next.front()];
-        throw DxfError(record.line, "Handle " + HandleText(record.owner) +
+        throw DxfError(record.line, "Handle " + FormatHandle(record.owner) +
                                         " (Besitzer) bildet einen Kreis");
       }
       deferred = std::move(next);
@@ -339,7 +338,7 @@ class DrawingReader {
       for (const DictionaryEntryRef& ref : refs) {
         const AcDbObjectId id = IdOfHandle(ref.handle);
         if (id.isNull()) {
-          throw DxfError(ref.line, "Handle " + HandleText(ref.handle) + " (Eintrag " +
+          throw DxfError(ref.line, "Handle " + FormatHandle(ref.handle) + " (Eintrag " +
                                        Printable(ref.name) + ") verweist auf kein Objekt");
         }
         entries.emplace_back(ref.name, id);

@@ -3,6 +3,7 @@
 // ones, and adds the records of new objects where DXF keeps them.
 
 #include <algorithm>
+#include <numbers>
 
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
@@ -306,8 +307,8 @@ class DrawingWriter {
       AppendPoint(editor, 10, arc->center().x, arc->center().y, arc->center().z);
       editor.Append(40, FormatReal(arc->radius()));
       editor.Append(100, "AcDbArc");
-      editor.Append(50, FormatReal(arc->startAngle() * 180.0 / 3.14159265358979323846));
-      editor.Append(51, FormatReal(arc->endAngle() * 180.0 / 3.14159265358979323846));
+      editor.Append(50, FormatReal(arc->startAngle() * 180.0 / std::numbers::pi));
+      editor.Append(51, FormatReal(arc->endAngle() * 180.0 / std::numbers::pi));
     } else if (const auto* circle = AcDbCircle::cast(&entity)) {
       editor.Append(100, "AcDbCircle");
       AppendPoint(editor, 10, circle->center().x, circle->center().y, circle->center().z);
