@@ -152,9 +152,23 @@ bool SheetDoc::HoldsSharedString(const Cell& cell) {
 }
 
 void SheetDoc::SetTabSelected(bool selected) {
-  pugi::xml_node views = ChildByLocalName(doc_->document_element(), "sheetViews");
+  pugi::xml_node root = doc_->document_element();
+  pugi::xml_node views = ChildByLocalName(root, "sheetViews");
   pugi::xml_node view = ChildByLocalName(views, "sheetView");
-  if (!view) return;
+  if (!view && !selected) return;
+  if (!view) {
+    // A sheet without a view gets one; it goes before the sheet's format and data.
+    const std::string prefix(NamePrefix(root));
+    if (!views) {
+      pugi::xml_node before;
+      for (const char* name : {"sheetData", "cols", "sheetFormatPr"}) {
+        if (pugi::xml_node found = ChildByLocalName(root, name)) before = found;
+      }
+      views = root.insert_child_before((prefix + "sheetViews").c_str(), before);
+    }
+    view = views.append_child((prefix + "sheetView").c_str());
+    view.append_attribute("workbookViewId") = 0;
+  }
   pugi::xml_attribute attr = view.attribute("tabSelected");
   if (IsTrue(attr) == selected) return;
   if (!attr) attr = view.prepend_attribute("tabSelected");
