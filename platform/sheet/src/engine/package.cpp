@@ -113,6 +113,10 @@ std::unique_ptr<Package> Package::Open(const std::string& path) {
     zip_source_free(source);
     const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
+    // A zip that lost its end (a broken download or copy) starts like one.
+    if (code == ZIP_ER_NOZIP && bytes.compare(0, 4, "PK\x03\x04") == 0) {
+      Fail(Damaged(path, "das Inhaltsverzeichnis des Pakets fehlt, die Datei ist unvollständig"));
+    }
     if (code == ZIP_ER_NOZIP) {
       Fail("Die Datei " + Quoted(path) + " ist keine Arbeitsmappe (kein OOXML-Paket).");
     }
