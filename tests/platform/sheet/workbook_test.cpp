@@ -69,7 +69,8 @@ TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
   const auto out = sheet_test::ReadZip(target, &outOrder);
   const std::set<std::string> rewritten = {"[Content_Types].xml", "xl/workbook.xml",
                                            "xl/_rels/workbook.xml.rels",
-                                           "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
+                                           "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml",
+                                           "xl/worksheets/sheet2.xml"};
   for (const auto& [name, entry] : in) {
     if (name == "xl/calcChain.xml" || rewritten.count(name) != 0) continue;
     ASSERT_EQ(out.count(name), 1u) << name;
@@ -79,7 +80,24 @@ TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
   EXPECT_EQ(out.count("xl/calcChain.xml"), 0u);
   std::erase(inOrder, "xl/calcChain.xml");
   EXPECT_EQ(outOrder, inOrder);
-  EXPECT_EQ(out.at("xl/worksheets/sheet2.xml").data, in.at("xl/worksheets/sheet2.xml").data);
+}
+
+TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {
+  {
+    ServerSession s(templatePath);
+    s.Put("B5", "3");
+    s.book.SaveCopyAs(target);
+    s.app.Quit();
+  }
+  const WrittenWorkbook out(target);
+  const auto data = out.Cells("xl/worksheets/sheet2.xml");
+  EXPECT_EQ(data.at("A1").formula, "Vorlage!B20*2");
+  EXPECT_EQ(data.at("A1").value, "");
+  EXPECT_EQ(data.at("A3").type, "");
+  const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("B20").formula, "SUM(B5:B19)");
+  EXPECT_EQ(cells.at("B20").value, "");
+  EXPECT_EQ(cells.at("A20").value, "Summe");
 }
 
 TEST_F(WorkbookTest, TheCopyIsAWorkbookThatAsksForAFullCalculation) {

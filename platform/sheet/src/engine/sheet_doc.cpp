@@ -176,6 +176,23 @@ void SheetDoc::SetTabSelected(bool selected) {
   modified_ = true;
 }
 
+bool SheetDoc::DropFormulaResults() {
+  bool dropped = false;
+  const pugi::xml_node data = ChildByLocalName(doc_->document_element(), "sheetData");
+  for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (!ChildByLocalName(c, "f")) continue;
+      const pugi::xml_node v = ChildByLocalName(c, "v");
+      if (!v) continue;
+      c.remove_child(v);
+      c.remove_attribute("t");  // the type of the dropped result
+      dropped = true;
+    }
+  }
+  if (dropped) modified_ = true;
+  return dropped;
+}
+
 void SheetDoc::UpdateDimension() {
   if (writtenMax_.row == 0) return;
   pugi::xml_node dimension = ChildByLocalName(doc_->document_element(), "dimension");

@@ -45,6 +45,11 @@ class SheetDoc {
   // Marks the sheet's first view as selected tab or not.
   void SetTabSelected(bool selected);
 
+  // Removes the stored results of the sheet's formulas, so that every program that opens
+  // the file calculates them (some use stored results as they stand). True when there
+  // were any.
+  bool DropFormulaResults();
+
   std::string Serialize();
 
  private:

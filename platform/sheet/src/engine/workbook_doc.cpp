@@ -265,6 +265,7 @@ void WorkbookDoc::EnsureStylePart() {
 
 Cell& WorkbookDoc::TakeCell(size_t sheet, CellPos pos) {
   Cell& cell = sheets_[sheet].doc->CellAt(pos);
+  cellsWritten_ = true;
   if (SheetDoc::HoldsSharedString(cell)) strings_.DropReference();
   return cell;
 }

@@ -101,6 +101,7 @@ class WorkbookDoc {
   bool stylesCreated_ = false;
   bool stringsCreated_ = false;
   bool macroEnabled_ = false;
+  bool cellsWritten_ = false;
   bool date1904_ = false;
   dev_t templateDevice_ = 0;
   ino_t templateInode_ = 0;

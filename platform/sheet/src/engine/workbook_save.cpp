@@ -154,6 +154,13 @@ void WorkbookDoc::PrepareForSaving(Package::Changes& changes) {
                    : root.prepend_child(name.c_str());
   }
   SetAttribute(calcPr, "fullCalcOnLoad", "1");
+  // Not every program honours that request; stored formula results would show stale
+  // values there, so they go, and only from sheets that have formulas.
+  if (cellsWritten_) {
+    for (Sheet& sheet : sheets_) {
+      if (sheet.doc) sheet.doc->DropFormulaResults();
+    }
+  }
 
   if (strings_.Modified()) {
     if (stringsEntry_.empty()) {
