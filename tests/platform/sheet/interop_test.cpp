@@ -127,6 +127,24 @@ TEST(InteropTest, OfficeProgramsReadTheCellsAndComputeTheFormulas) {
   }
 }
 
+TEST(SheetBenchTest, PrintsTheAutomationErrorAndFails) {
+  TempFolder folder;
+  const std::string command = Quote(SheetBench()) + " " + Quote(folder.File("fehlt.xltx")) +
+                              " " + Quote(folder.File("out.xlsx")) + " 3 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 1024> buffer;
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(output.find("Code = 800a03ec"), std::string::npos) << output;
+  EXPECT_NE(output.find("Source = cadsheet"), std::string::npos) << output;
+  EXPECT_NE(output.find("fehlt.xltx\" wurde nicht gefunden"), std::string::npos) << output;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
 // A spreadsheet template that LibreOffice ships, converted to .xltx by LibreOffice itself,
 // filled by sheet-bench as the export fills a template.
 TEST(InteropTest, SheetBenchFillsATemplateMadeElsewhere) {

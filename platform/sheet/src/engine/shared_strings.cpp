@@ -37,8 +37,7 @@ void SharedStrings::IndexExistingEntries() {
     // A stored text with "_x" may hold escapes and so mean another text than it reads.
     const std::string_view stored = only.text().get();
     if (elements == 1 && LocalName(only) == "t" && stored.find("_x") == std::string_view::npos) {
-      size_t slot = 0;
-      if (!Find(stored, std::hash<std::string_view>()(stored), slot)) Insert(stored, index);
+      if (!Find(stored, std::hash<std::string_view>()(stored))) Insert(stored, index);
     }
     ++index;
   }
@@ -57,13 +56,13 @@ std::string_view SharedStrings::Store(std::string_view text) {
   return {at, text.size()};
 }
 
-std::optional<uint32_t> SharedStrings::Find(std::string_view text, uint64_t hash,
-                                             size_t& slot) const {
+std::optional<uint32_t> SharedStrings::Find(std::string_view text, size_t hash) const {
   if (slots_.empty()) return std::nullopt;
   const size_t mask = slots_.size() - 1;
-  for (slot = hash & mask; slots_[slot].entry != 0; slot = (slot + 1) & mask) {
+  const auto shortHash = static_cast<uint32_t>(hash);
+  for (size_t slot = hash & mask; slots_[slot].entry != 0; slot = (slot + 1) & mask) {
     const Slot& s = slots_[slot];
-    if (s.hash == hash && texts_[s.entry - 1] == text) return s.entry - 1;
+    if (s.hash == shortHash && texts_[s.entry - 1] == text) return s.entry - 1;
   }
   return std::nullopt;
 }
@@ -74,7 +73,7 @@ void SharedStrings::Grow() {
   const size_t mask = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.entry == 0) continue;
-    size_t slot = s.hash & mask;
+    size_t slot = s.hash & mask;  // the low half decides the slot in tables below 2^32
     while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
     slots_[slot] = s;
   }
@@ -84,18 +83,17 @@ void SharedStrings::Insert(std::string_view text, uint32_t entry) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
   if (texts_.size() <= entry) texts_.resize(entry + 1);
   texts_[entry] = text;
-  const uint64_t hash = std::hash<std::string_view>()(text);
+  const size_t hash = std::hash<std::string_view>()(text);
   const size_t mask = slots_.size() - 1;
   size_t slot = hash & mask;
   while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
-  slots_[slot] = Slot{hash, entry + 1};
+  slots_[slot] = Slot{static_cast<uint32_t>(hash), entry + 1};
   ++used_;
 }
 
 uint32_t SharedStrings::Index(std::string_view text) {
   if (!indexed_) IndexExistingEntries();
-  size_t slot = 0;
-  if (const auto found = Find(text, std::hash<std::string_view>()(text), slot)) return *found;
+  if (const auto found = Find(text, std::hash<std::string_view>()(text))) return *found;
   const uint32_t index = existing_ + static_cast<uint32_t>(added_.size());
   const std::string_view stored = Store(text);
   Insert(stored, index);

@@ -50,10 +50,10 @@ class SharedStrings {
   // Open addressing over the entries' texts: each slot holds a text's hash and its entry
   // index + 1 (0 for a free slot); the table is kept at most half full.
   struct Slot {
-    uint64_t hash = 0;
+    uint32_t hash = 0;   // low half of the text's hash
     uint32_t entry = 0;
   };
-  std::optional<uint32_t> Find(std::string_view text, uint64_t hash, size_t& slot) const;
+  std::optional<uint32_t> Find(std::string_view text, size_t hash) const;
   void Insert(std::string_view text, uint32_t entry);
   void Grow();
 
