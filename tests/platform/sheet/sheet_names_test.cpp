@@ -70,6 +70,13 @@ TEST_F(SheetNameTest, RejectsNamesAgainstTheRules) {
 
 TEST_F(SheetNameTest, ARenameUpdatesDefinedNamesAndFormulas) {
   const std::string target = folder.File("out.xlsx");
+  auto entries = sheet_test::StandardTemplate();
+  entries.push_back({"xl/charts/chart1.xml",
+                     "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                     "chart\"><c:chart><c:plotArea><c:barChart><c:ser><c:val><c:numRef>"
+                     "<c:f>Vorlage!$B$5:$B$19</c:f></c:numRef></c:val></c:ser></c:barChart>"
+                     "</c:plotArea></c:chart></c:chartSpace>"});
+  sheet_test::WriteZip(templatePath, entries);
   {
     ServerSession s(templatePath);
     s.sheet.SetName("Stückliste");
@@ -89,6 +96,8 @@ TEST_F(SheetNameTest, ARenameUpdatesDefinedNamesAndFormulas) {
   EXPECT_EQ(data.at("A2").formula, "'Stückliste'!B5+'Stückliste'!B6");
   EXPECT_EQ(data.at("A3").formula, "\"Vorlage!B5\"&Vorlage2!A1");
   EXPECT_EQ(out.Cells("xl/worksheets/sheet1.xml").at("B20").formula, "SUM(B5:B19)");
+  EXPECT_NE(out.Entry("xl/charts/chart1.xml").find("<c:f>'Stückliste'!$B$5:$B$19</c:f>"),
+            std::string::npos);
 }
 
 struct RenameCase {

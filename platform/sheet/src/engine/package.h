@@ -26,6 +26,8 @@ class Package {
   Package& operator=(const Package&) = delete;
 
   const std::string& Path() const { return path_; }
+  // The entry names in stored order.
+  const std::vector<std::string>& Entries() const { return names_; }
   // The entry name as stored for a part name, compared without regard to ASCII case.
   std::optional<std::string> FindEntry(const std::string& partName) const;
   // The uncompressed contents of an XML entry (.xml, .rels), handed over once: a second

@@ -229,6 +229,7 @@ void WorkbookDoc::RenameSheet(size_t sheet, const std::string& name) {
   }
   const std::string oldName = sheets_[sheet].name;
   if (oldName == name) return;
+  LoadCharts();  // a damaged chart fails the rename before anything changed
   sheets_[sheet].node.attribute("name") = name.c_str();
   sheets_[sheet].name = name;
   RewriteSheetReferences(oldName, name);
@@ -249,6 +250,27 @@ void WorkbookDoc::RewriteSheetReferences(const std::string& oldName, const std::
       if (!text) return;
       formula.text().set(text->c_str());
       sheet.doc->MarkModified();
+    });
+  }
+  RewriteChartReferences(oldName, newName);
+}
+
+void WorkbookDoc::LoadCharts() {
+  for (const std::string& entry : package_->Entries()) {
+    const bool chart = entry.rfind("xl/charts/chart", 0) == 0 && entry.size() > 4 &&
+                       entry.compare(entry.size() - 4, 4, ".xml") == 0;
+    if (chart && charts_.count(entry) == 0) charts_[entry] = ParsePart(entry);
+  }
+}
+
+void WorkbookDoc::RewriteChartReferences(const std::string& oldName, const std::string& newName) {
+  for (auto& [entry, doc] : charts_) {
+    // Series and labels name their cells in <c:f> elements.
+    ForEachFormula(doc->document_element(), [&](pugi::xml_node formula) {
+      auto text = RenameSheetInFormula(formula.text().get(), oldName, newName);
+      if (!text) return;
+      formula.text().set(text->c_str());
+      changedCharts_.insert(entry);
     });
   }
 }

@@ -8,7 +8,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +82,8 @@ class WorkbookDoc {
   void EnsureStylePart();
   Cell& TakeCell(size_t sheet, CellPos pos);
   void RewriteSheetReferences(const std::string& oldName, const std::string& newName);
+  void LoadCharts();
+  void RewriteChartReferences(const std::string& oldName, const std::string& newName);
   std::string AddWorkbookPart(const std::string& fileName, const std::string& relType,
                               const std::string& contentType);
   void PrepareForSaving(Package::Changes& changes);
@@ -106,6 +110,9 @@ class WorkbookDoc {
   dev_t templateDevice_ = 0;
   ino_t templateInode_ = 0;
   std::vector<Sheet> sheets_;
+  // Chart parts, parsed when a rename reaches them; written when a reference changed.
+  std::map<std::string, std::unique_ptr<pugi::xml_document>> charts_;
+  std::set<std::string> changedCharts_;
   StyleTable styles_;
   SharedStrings strings_;
 };

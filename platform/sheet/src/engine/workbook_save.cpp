@@ -178,6 +178,9 @@ void WorkbookDoc::PrepareForSaving(Package::Changes& changes) {
   changes.replaced[contentTypesEntry_] = SaveXml(contentTypes_);
   changes.replaced[workbookEntry_] = SaveXml(workbook_);
   changes.replaced[workbookRelsEntry_] = SaveXml(workbookRels_);
+  for (const std::string& chart : changedCharts_) {
+    changes.replaced[chart] = SaveXml(*charts_.at(chart));
+  }
   for (Sheet& sheet : sheets_) {
     if (sheet.doc && sheet.doc->Modified()) {
       changes.replaced[sheet.doc->PartName()] = sheet.doc->Serialize();
