@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "output_reader.h"
@@ -218,6 +220,30 @@ TEST_F(WorkbookFailureTest, SaveCopyAsRefusesTargetsItCannotWrite) {
   s.app.Quit();
   EXPECT_EQ(sheet_test::WrittenWorkbook(folder.File("liste.xlsx"))
                 .Cells("xl/worksheets/sheet1.xml").at("B5").value, "1");
+}
+
+// A write that fails midway (here: the file size limit, as a full disk would) keeps the
+// file that had the target's name and leaves no temporary file.
+TEST_F(WorkbookFailureTest, AFailedWriteKeepsTheOldTargetAndLeavesNoTemporaryFile) {
+  const std::string target = folder.File("liste.xlsx");
+  WriteFile(target, "die alte Liste");
+  const std::vector<std::string> before = folder.Names();
+  ServerSession s(templatePath);
+  for (int i = 0; i < 5000; ++i) s.Put("C" + std::to_string(5 + i), "Teil " + std::to_string(i * 7919));
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16 * 1024;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const sheet::AutomationError error = ErrorOf([&] { s.book.SaveCopyAs(target); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  ExpectSheetFailure(error, {target, "kann nicht gespeichert werden"});
+  EXPECT_EQ(folder.Names(), before);
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "die alte Liste");
+  s.app.Quit();
 }
 
 TEST_F(WorkbookFailureTest, SaveCopyAsNeverOverwritesTheTemplate) {

@@ -67,6 +67,8 @@ std::string SystemCause(int errorNumber) {
     case EDQUOT: code = 112; break;
     case ENAMETOOLONG: code = 123; break;
     case EROFS: return "Das Dateisystem ist schreibgeschützt";
+    case EFBIG: return "Die Datei überschreitet die zulässige Größe";
+    case EIO: return "Ein- oder Ausgabefehler des Datenträgers";
     default: return std::strerror(errorNumber);
   }
   std::string text = os::SystemMessageText(code, os::MessageLanguage::German).value_or("");
