@@ -185,27 +185,19 @@ std::string Package::Take(const std::string& entryName) {
 
 void Package::WriteTo(const std::string& path, const Changes& changes) const {
   int code = 0;
-  zip_t* out = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (out == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    const int system = zip_error_code_system(&error);
-    zip_error_fini(&error);
-    Fail(SystemCause(system != 0 ? system : EIO));
-  }
-  auto fail = [&](const std::string& cause) {
-    zip_discard(out);
-    Fail(cause);
-  };
+  // Discarded on every path that does not close it successfully.
+  std::unique_ptr<zip_t, decltype(&zip_discard)> out(
+      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code), &zip_discard);
+  if (!out) Fail(SystemCause(errno != 0 ? errno : EIO));
   auto addBuffer = [&](const std::string& name, const std::string& data) {
-    zip_source_t* source = zip_source_buffer(out, data.data(), data.size(), 0);
+    zip_source_t* source = zip_source_buffer(out.get(), data.data(), data.size(), 0);
     const zip_int64_t index =
-        source == nullptr ? -1 : zip_file_add(out, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        source == nullptr ? -1 : zip_file_add(out.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       if (source != nullptr) zip_source_free(source);
-      fail(ZipCause(zip_get_error(out)));
+      Fail(ZipCause(zip_get_error(out.get())));
     }
-    zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+    zip_set_file_compression(out.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                              kDeflateLevel);
   };
   for (size_t i = 0; i < names_.size(); ++i) {
@@ -216,19 +208,19 @@ void Package::WriteTo(const std::string& path, const Changes& changes) const {
       addBuffer(name, replaced->second);
       continue;
     }
-    zip_source_t* source = zip_source_zip(out, archive_, i, ZIP_FL_COMPRESSED, 0, -1);
-    if (source == nullptr || zip_file_add(out, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_t* source = zip_source_zip(out.get(), archive_, i, ZIP_FL_COMPRESSED, 0, -1);
+    if (source == nullptr || zip_file_add(out.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
       if (source != nullptr) zip_source_free(source);
-      fail(ZipCause(zip_get_error(out)));
+      Fail(ZipCause(zip_get_error(out.get())));
     }
   }
   for (const auto& [name, data] : changes.added) addBuffer(name, data);
-  if (zip_close(out) != 0) {
-    const zip_error_t* error = zip_get_error(out);
+  if (zip_close(out.get()) != 0) {
+    const zip_error_t* error = zip_get_error(out.get());
     const int system = zip_error_code_system(error);
-    const std::string cause = system != 0 ? SystemCause(system) : ZipCause(error);
-    fail(cause);
+    Fail(system != 0 ? SystemCause(system) : ZipCause(error));
   }
+  (void)out.release();  // closed: nothing left to discard
 }
 
 }  // namespace sheet::engine
