@@ -26,7 +26,8 @@ struct Cell {
 
 class SheetDoc {
  public:
-  // `displayName` names the part in descriptions ("xl/worksheets/sheet1.xml").
+  // `partName` is the entry of the sheet ("xl/worksheets/sheet1.xml"), also used in
+  // descriptions of damage.
   SheetDoc(std::string partName, std::unique_ptr<pugi::xml_document> doc);
 
   const std::string& PartName() const { return partName_; }
