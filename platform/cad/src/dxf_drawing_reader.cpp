@@ -74,11 +74,8 @@ class DrawingReader {
   void Run() {
     IndexHandles();
     FindBomStandard();
-    std::vector<size_t> deferred;
-    for (size_t i = 0; i < doc_.records().size(); ++i) {
-      if (!ReadRecord(i)) deferred.push_back(i);
-    }
-    ReadDeferred(deferred);
+    for (size_t i = 0; i < doc_.records().size(); ++i) Read(i);
+    RejectWaiting();
     ResolveDictionaries();
     RejectSelfInsertion();
     FinishHandles();
@@ -316,20 +313,36 @@ class DrawingReader {
     return true;
   }
 
-  // Objects whose owners come after them: read in rounds until nothing is left.
-  void ReadDeferred(std::vector<size_t> deferred) {
-    while (!deferred.empty()) {
-      std::vector<size_t> next;
-      for (const size_t index : deferred) {
-        if (!ReadRecord(index)) next.push_back(index);
+  // Reads a record, or lets it wait for its owner, which comes later in the file; once a
+  // record is read, those that waited for it follow (each record is read once at most).
+  void Read(size_t first) {
+    std::vector<size_t> work{first};
+    while (!work.empty()) {
+      const size_t index = work.back();
+      work.pop_back();
+      const Record& record = doc_.records()[index];
+      if (!ReadRecord(index)) {
+        waiting_[record.owner].push_back(index);
+        continue;
       }
-      if (next.size() == deferred.size()) {
-        const Record& record = doc_.records()[next.front()];
-        throw DxfError(record.line, "Handle " + FormatHandle(record.owner) +
-                                        " (Besitzer) bildet einen Kreis");
-      }
-      deferred = std::move(next);
+      const auto waiters = waiting_.find(record.handle);
+      if (record.handle == 0 || record.objectId == 0 || waiters == waiting_.end()) continue;
+      work.insert(work.end(), waiters->second.begin(), waiters->second.end());
+      waiting_.erase(waiters);
     }
+  }
+
+  // What still waits names an owner that never became an object, or owners in a circle.
+  void RejectWaiting() const {
+    if (waiting_.empty()) return;
+    const auto& [owner, indexes] = *waiting_.begin();
+    const Record& record = doc_.records()[indexes.front()];
+    const Record* ownerRecord = RecordOfHandle(owner);
+    const bool waitsItself = ownerRecord && ownerRecord->objectId == 0 && ownerRecord->owner != 0 &&
+                             waiting_.count(ownerRecord->owner) != 0;
+    throw DxfError(record.line, "Handle " + FormatHandle(owner) +
+                                    (waitsItself ? " (Besitzer) bildet einen Kreis"
+                                                 : " (Besitzer) ist kein Objekt"));
   }
 
   void ResolveDictionaries() {
@@ -415,6 +428,7 @@ class DrawingReader {
   AcDbObjectId lastInsert_;
   std::map<uint32_t, std::vector<DictionaryEntryRef>> pendingEntries_;
   std::unordered_map<std::string, AcDbObjectId> blocksByName_;
+  std::map<uint64_t, std::vector<size_t>> waiting_;  // records by the owner they wait for
   std::vector<InsertRef> inserts_;
 };
 

@@ -282,6 +282,30 @@ TEST(DxfDrawing, KeepsWhatItDoesNotModelAroundChangesAndErasures) {
   EXPECT_EQ(changed, (std::vector<std::string>{"ATTRIB"}));
 }
 
+TEST(DxfDrawing, ReadsObjectsWhoseOwnersComeLaterInTheFile) {
+  // X3 is owned by X2, X2 by X1, X1 by the root dictionary: the file lists them backwards.
+  const std::string text =
+      Header() + Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+                        {100, "AcDbDictionary"}, {3, "EINS"}, {350, "A1"},
+                        {0, "XRECORD"}, {5, "A3"}, {330, "A2"}, {100, "AcDbXrecord"}, {1, "drei"},
+                        {0, "DICTIONARY"}, {5, "A2"}, {330, "A1"}, {100, "AcDbDictionary"}, {3, "DREI"}, {350, "A3"},
+                        {0, "DICTIONARY"}, {5, "A1"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "ZWEI"}, {350, "A2"},
+                        {0, "ENDSEC"}, {0, "EOF"}});
+  const auto drawing = Read(text);
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  for (const auto& [handle, owner] : std::vector<std::pair<uint64_t, uint64_t>>{{0xA1, 0xC}, {0xA2, 0xA1}, {0xA3, 0xA2}}) {
+    Open<AcDbObject> object(db->objectIdOfHandle(handle));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->ownerId(), db->objectIdOfHandle(owner));
+  }
+  Open<AcDbDictionary> middle(db->objectIdOfHandle(0xA2));
+  AcDbObjectId three;
+  EXPECT_EQ(middle->getAt("drei", three), Acad::eOk);  // names without regard to case
+  EXPECT_EQ(three, db->objectIdOfHandle(0xA3));
+  EXPECT_EQ(Written(*drawing), text);
+}
+
 TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
   const std::string tables = Lines(
       {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
@@ -318,6 +342,11 @@ TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
       {"owners in a circle",
        Header() + tables + objects({{0, "XRECORD"}, {5, "D"}, {330, "E"}, {0, "XRECORD"}, {5, "E"}, {330, "D"}}) + end,
        "bildet einen Kreis"},
+      {"owner that is no object",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {5, "40"},
+                                  {0, "VERTEX"}, {5, "41"}, {0, "ENDSEC"}}) +
+           objects({{0, "XRECORD"}, {5, "D"}, {330, "41"}}) + end,
+       "Handle 41 (Besitzer) ist kein Objekt"},
       {"attribute without insert",
        Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ATTRIB"}, {5, "40"}, {0, "ENDSEC"}}) + end,
        "ATTRIB ohne vorangehendes INSERT"},
