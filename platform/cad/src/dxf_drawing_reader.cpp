@@ -18,10 +18,6 @@
 namespace dxf {
 namespace {
 
-bool IsChildEntity(std::string_view type) {
-  return type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
-}
-
 bool IsStructure(std::string_view type) {
   return type == "SECTION" || type == "ENDSEC" || type == "EOF" || type == "ENDTAB";
 }
@@ -279,6 +275,10 @@ class DrawingReader {
       ReadBlockBoundary(record);
       return true;
     }
+    if (record.type() == "SEQEND" && !lastInsert_.isNull()) {
+      drawing_.sequenceEnds_.push_back(lastInsert_.asOldId());
+      lastInsert_ = AcDbObjectId::kNull;  // a reference has one SEQEND
+    }
     if (record.type() == "SEQEND" || record.type() == "VERTEX") return true;
     const RecordGroups groups(doc_.RecordText(record), record.line);
     AcDbObjectId owner;
@@ -302,10 +302,7 @@ class DrawingReader {
     if (record.type() == "TABLE") currentTable_ = id;
     if (isTable) db_.setBlockTable(id);
     if (isInsert) inserts_.push_back({owner, block, record.line});
-    if (!IsChildEntity(record.type()) && record.section != Section::Objects &&
-        record.section != Section::Tables) {
-      lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
-    }
+    if (IsMainEntityRecord(record)) lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
     if (record.section == Section::Objects && record.type() == "DICTIONARY" && record.owner == 0 &&
         db_.namedObjectsDictionaryId().isNull()) {
       db_.setNamedObjectsDictionaryId(id);
@@ -414,6 +411,7 @@ class DrawingReader {
     // Sorted by id, then by record: the first record of a block record is its BLOCK_RECORD.
     std::sort(index.begin(), index.end());
     index.shrink_to_fit();
+    std::sort(drawing_.sequenceEnds_.begin(), drawing_.sequenceEnds_.end());
   }
 
   Drawing& drawing_;
@@ -448,6 +446,10 @@ size_t Drawing::RecordOf(AcDbObjectId id) const {
 }
 
 bool Drawing::IsLoaded(AcDbObjectId id) const { return RecordOf(id) != std::string::npos; }
+
+bool Drawing::HasSequenceEnd(AcDbObjectId reference) const {
+  return std::binary_search(sequenceEnds_.begin(), sequenceEnds_.end(), reference.asOldId());
+}
 
 uint64_t Drawing::ExtraHandle(AcDbObjectId id, int slot) const {
   const auto key = std::make_pair(id.asOldId(), slot);

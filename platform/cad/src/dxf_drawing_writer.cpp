@@ -477,18 +477,18 @@ class DrawingWriter {
     for (const AcDbObjectId id : db_.objectIds()) {
       ReadOpen open(id);
       const auto* reference = AcDbBlockReference::cast(open.get());
-      if (reference && !reference->attributeIds().empty() && NeedsNewSequenceEnd(*reference)) {
+      if (reference && NeedsNewSequenceEnd(*reference)) {
         drawing_.ExtraHandle(id, kSequenceEnd);
       }
     }
   }
 
+  // A reference whose new attributes have no SEQEND to go before gets its own.
   bool NeedsNewSequenceEnd(const AcDbBlockReference& reference) const {
-    const size_t index = drawing_.RecordOf(reference.objectId());
-    if (index == std::string::npos) return true;
-    const auto& records = doc_.records();
-    return index + 1 >= records.size() ||
-           (records[index + 1].type() != "ATTRIB" && records[index + 1].type() != "SEQEND");
+    if (!drawing_.IsLoaded(reference.objectId())) return !reference.attributeIds().empty();
+    if (drawing_.HasSequenceEnd(reference.objectId())) return false;
+    const auto& ids = reference.attributeIds();
+    return std::any_of(ids.begin(), ids.end(), [&](AcDbObjectId id) { return !drawing_.IsLoaded(id); });
   }
 
   // ---- the walk ----
@@ -545,11 +545,12 @@ class DrawingWriter {
       return;
     }
     const bool child = IsChild(record);
+    const bool main = IsMainEntityRecord(record);
     if (skipBlock_ || (child && skipChildren_)) {
       if (record.type() == "ENDBLK") skipBlock_ = false;
       return;
     }
-    if (!child && (record.section == Section::Entities || record.section == Section::Blocks)) {
+    if (main) {
       skipChildren_ = false;
       lastInsert_ = AcDbObjectId::kNull;
     }
@@ -561,7 +562,7 @@ class DrawingWriter {
     const AcDbObject* object = open.get();
     if (object && object->isErased()) {
       if (record.type() == "BLOCK") skipBlock_ = true;
-      if (!child) skipChildren_ = true;
+      if (main) skipChildren_ = true;
       return;
     }
     if (object && object->isModified()) {
@@ -572,7 +573,7 @@ class DrawingWriter {
     const auto* reference = AcDbBlockReference::cast(object);
     if (!reference) return;
     lastInsert_ = reference->objectId();
-    if (!reference->attributeIds().empty() && NeedsNewSequenceEnd(*reference)) {
+    if (NeedsNewSequenceEnd(*reference)) {
       WriteNewAttributes(*reference);
       WriteSequenceEnd(*reference);
     }
@@ -580,7 +581,7 @@ class DrawingWriter {
 
   static bool IsChild(const Record& record) {
     return (record.section == Section::Entities || record.section == Section::Blocks) &&
-           (record.type() == "ATTRIB" || record.type() == "SEQEND" || record.type() == "VERTEX");
+           IsChildEntity(record.type());
   }
 
   const Drawing& drawing_;

@@ -51,6 +51,17 @@ int64_t IntegerOf(const DxfToken& token) {
   return *value;
 }
 
+bool IsChildEntity(std::string_view type) {
+  return type == "ATTRIB" || type == "SEQEND" || type == "VERTEX";
+}
+
+bool IsMainEntityRecord(const Record& record) {
+  if (record.section != Section::Entities && record.section != Section::Blocks) return false;
+  const std::string_view type = record.type();
+  return !IsChildEntity(type) && type != "BLOCK" && type != "ENDBLK" && type != "SECTION" &&
+         type != "ENDSEC" && type != "ENDTAB" && type != "EOF";
+}
+
 bool IsTextCode(int code) {
   return (code >= 1 && code <= 9) || (code >= 300 && code <= 309) ||
          (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||

@@ -10,6 +10,7 @@
 #include "cad/db.h"
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dxf/document.h"
 #include "cad/dxf/text_codec.h"
 #include "cad/dxf/tokenizer.h"
 
@@ -39,6 +40,13 @@ struct DictionaryEntryRef {
   uint64_t handle = 0;
   int line = 0;
 };
+
+// Records that belong to the entity before them: a block reference's attributes and SEQEND,
+// a polyline's vertices and SEQEND.
+bool IsChildEntity(std::string_view type);
+// Records of BLOCKS and ENTITIES that are entities of their own (no child, no BLOCK, ENDBLK
+// or structure); a child belongs to the last of them before it.
+bool IsMainEntityRecord(const Record& record);
 
 // The real number of a group, or a DxfError naming the group's value line.
 double RealOf(const DxfToken& token);

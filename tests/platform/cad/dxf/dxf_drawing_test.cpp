@@ -39,6 +39,13 @@ std::vector<size_t> ChangedLines(const std::string& before, const std::string& a
   return changed;
 }
 
+// A drawing with a stray record between a block reference and its attributes (found by
+// fuzzing): the attributes still belong to the reference and nothing is added on writing.
+std::string Odd(std::string text) {
+  text.replace(text.find("\nATTRIB\n"), 8, "\nENDTAB\n");
+  return text;
+}
+
 constexpr const char* kFremd = "tests/platform/cad/dxf/data/fremd.dxf";
 
 AcDbObjectId TitleBlockInsert(AcDbDatabase* db) {
@@ -52,7 +59,7 @@ TEST(DxfDrawing, WritesUnchangedDrawingsBackByteForByte) {
   const std::string fremd = drawing_fixtures::FileText(drawing_fixtures::SourcePath(kFremd));
   ASSERT_FALSE(fremd.empty());
   const std::vector<std::string> inputs = {WelleText(), drawing_fixtures::WithCrLf(WelleText()),
-                                           fremd, drawing_fixtures::WithCrLf(fremd),
+                                           fremd, drawing_fixtures::WithCrLf(fremd), Odd(WelleText()),
                                            dxf_samples::SmallDrawing("\r\n"),
                                            dxf_samples::SmallDrawing("\n", "AC1015")};
   for (const std::string& input : inputs) {

@@ -42,6 +42,8 @@ class CAD_API Drawing {
   bool IsLoaded(AcDbObjectId id) const;
   // The index of the (first) record an object was read from; npos for new objects.
   size_t RecordOf(AcDbObjectId id) const;
+  // True for block references that were read with a SEQEND after their attributes.
+  bool HasSequenceEnd(AcDbObjectId reference) const;
   // A handle for a record that has no object of its own (BLOCK, ENDBLK, SEQEND of new
   // objects): taken from the database's seed once, then the same on every write.
   uint64_t ExtraHandle(AcDbObjectId id, int slot) const;
@@ -51,6 +53,7 @@ class CAD_API Drawing {
   std::unique_ptr<AcDbDatabase> ownedDatabase_;
   AcDbDatabase* database_;
   std::vector<std::pair<uint32_t, uint32_t>> recordOfId_;  // object id, record; sorted
+  std::vector<uint32_t> sequenceEnds_;  // ids of references read with a SEQEND; sorted
   mutable std::map<std::pair<uint32_t, int>, uint64_t> extraHandles_;
   uint64_t loadedHandseed_ = 0;
 };
