@@ -226,6 +226,13 @@ class DrawingReader {
     return true;
   }
 
+  static bool IsBlockRecord(AcDbObjectId id) {
+    AcDbBlockTableRecord* record = nullptr;
+    if (acdbOpenObject(record, id, AcDb::kForRead) != Acad::eOk) return false;
+    record->close();
+    return true;
+  }
+
   // BLOCK and ENDBLK belong to the block record they begin and end.
   void ReadBlockBoundary(Record& record) {
     if (record.type() == "ENDBLK") {
@@ -235,6 +242,7 @@ class DrawingReader {
     }
     const RecordGroups groups(doc_.RecordText(record), record.line);
     AcDbObjectId block = NamedOwner(record);
+    if (!IsBlockRecord(block)) block = AcDbObjectId::kNull;  // a 330 that names something else
     const DxfToken* name = groups.First(2);
     if (block.isNull() && name) block = BlockNamed(loader_.Text(*name));
     if (block.isNull()) {

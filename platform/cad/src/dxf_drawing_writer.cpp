@@ -79,11 +79,15 @@ class DrawingWriter {
   // ---- values as they go into the file ----
 
   // File text of a value: encoded, without line breaks (they would end the group), bounded.
-  std::string FileText(const std::string& utf8) const {
-    std::string text = codec_.Encode(utf8);
+  std::string FileText(const std::string& utf8) const { return OneLine(codec_.Encode(utf8)); }
+
+  static std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\r', ' ');
     std::replace(text.begin(), text.end(), '\n', ' ');
-    if (text.size() > kMaxValueLength) text.resize(kMaxValueLength);
+    if (text.size() <= kMaxValueLength) return text;
+    size_t cut = kMaxValueLength;  // not inside a UTF-8 sequence
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
     return text;
   }
 
@@ -235,7 +239,8 @@ class DrawingWriter {
         groups.push_back(old[i]);
         continue;
       }
-      editor.Append(data[i].code, IsTextCode(data[i].code) ? FileText(data[i].value) : data[i].value);
+      editor.Append(data[i].code,
+                    IsTextCode(data[i].code) ? FileText(data[i].value) : OneLine(data[i].value));
     }
   }
 

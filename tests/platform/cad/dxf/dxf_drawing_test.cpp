@@ -219,6 +219,29 @@ TEST(DxfDrawing, NewObjectsGetFreshHandlesAndTheirPlaces) {
   EXPECT_EQ(Written(*drawing), output);
 }
 
+// A value may not end its group early: line breaks become blanks, and a value beyond the
+// reader's bound is cut (at a character's start), so that the file reads again.
+TEST(DxfDrawing, ValuesThatWouldBreakTheFileAreMadeSafe) {
+  const auto drawing = Read(WelleText());
+  ASSERT_TRUE(drawing);
+  AcDbObjectId xrecordId;
+  {
+    AcDbDictionary* root = nullptr;
+    ASSERT_EQ(acdbGetNamedObjectsDictionary(drawing->database(), root, AcDb::kForWrite), Acad::eOk);
+    auto xrecord = std::make_unique<AcDbXrecord>();
+    xrecord->setData({{1, "erste\r\n  0\nEOF"}, {70, "1\n  0\nEOF"}, {1, std::string(70000, 'x') + "ä"}});
+    ASSERT_EQ(root->setAt("GEFAHR", std::move(xrecord), xrecordId), Acad::eOk);
+    root->close();
+  }
+  const auto again = Read(Written(*drawing));
+  ASSERT_TRUE(again);
+  Open<AcDbXrecord> xrecord(again->database()->objectIdOfHandle(xrecordId.handle()));
+  ASSERT_EQ(xrecord->data().size(), 3u);
+  EXPECT_EQ(xrecord->data()[0].value, "erste    0 EOF");
+  EXPECT_EQ(xrecord->data()[1].value, "1   0 EOF");
+  EXPECT_EQ(xrecord->data()[2].value.size(), dxf::kMaxValueLength);
+}
+
 TEST(DxfDrawing, AnErasedInsertTakesItsAttributesAlong) {
   const std::string input = WelleText();
   const auto drawing = Read(input);
