@@ -75,6 +75,11 @@ std::string BackupPathOf(const std::string& path) {
 
 ReadResult ReadDrawingFile(const std::string& path) {
   ReadResult result;
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    result.reason = "ist ein Ordner, keine Datei";
+    return result;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     result.reason = "Datei kann nicht geöffnet werden (" + SystemError() + ")";

@@ -71,6 +71,7 @@ TEST_F(SaveDrawing, ReadingAMissingOrDamagedFileSaysWhy) {
   dxf::ReadResult missing = dxf::ReadDrawingFile((folder_ / "nicht.dxf").string());
   EXPECT_FALSE(missing.drawing);
   EXPECT_NE(missing.reason.find("Datei kann nicht geöffnet werden"), std::string::npos);
+  EXPECT_EQ(dxf::ReadDrawingFile(folder_.string()).reason, "ist ein Ordner, keine Datei");
   const fs::path truncated = folder_ / "kaputt.dxf";
   Put(truncated, WelleText().substr(0, 20000));
   dxf::ReadResult damaged = dxf::ReadDrawingFile(truncated.string());
