@@ -40,8 +40,9 @@ class CDialog : public CWnd {
   // Makes the window without showing it (a modeless dialog); OnInitDialog runs. 0 keeps
   // the template given to the constructor.
   bool Create(int templateId = 0, CWnd* parent = nullptr);
-  // Ends a modal run with `result`. The window disappears; the object stays.
-  void EndDialog(int result);
+  // Ends a modal run with `result`. The window disappears; the object stays. A page ends
+  // its sheet.
+  virtual void EndDialog(int result);
 
   // false: fills the controls from the fields; true: takes and validates them. Returns
   // false when a validation failed (its message was shown and the focus put on the control).
