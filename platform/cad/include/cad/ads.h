@@ -58,6 +58,7 @@ CAD_API resbuf* acutNewRb(int type);
 CAD_API int acutRelRb(resbuf* chain);
 CAD_API char* acutNewString(const char* text);
 CAD_API void acutDelString(char*& text);
+// A chain from type/value pairs ended by 0; RTDXF0 stands for the group code 0.
 CAD_API resbuf* acutBuildList(int type, ...);
 
 // Prompts. acedInitGet sets flags and keywords for the next acedGet... call only.

@@ -76,7 +76,7 @@ class CAD_API AcDbObject : public AcRxObject {
   bool isWriteEnabled() const { return writer_; }
   // Erases (or unerases) the object; it must be open for write.
   Acad::ErrorStatus erase(bool erasing = true);
-  // Ends one open of the object. Objects not in a database are deleted by close().
+  // Ends one open of the object; eInvalidOpenState when it is not open.
   Acad::ErrorStatus close();
 
   // The groups read from a file for this object; empty for objects made in memory.

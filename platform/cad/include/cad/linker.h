@@ -53,6 +53,8 @@ class CAD_API AcRxDynamicLinker : public AcRxObject {
                       AcRx::AppRetCode* result = nullptr);
 
   std::vector<ModuleInfo> loadedModules() const;
+  // The id of a loaded module (as its init message carried it), or nullptr.
+  void* moduleId(const std::string& name) const;
   // File path of a loaded module's id, or nullptr.
   const char* modulePath(void* appId) const;
 

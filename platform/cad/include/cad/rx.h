@@ -81,6 +81,11 @@ class CAD_API AcRxClass : public AcRxObject {
   AcRxClass(const char* name, const char* dxfName, AcRxClass* parent, AcRxObjectFactory factory);
   static AcRxClass* desc();
   AcRxClass* isA() const override;
+  static AcRxClass* cast(const AcRxObject* object) {
+    return object && object->isKindOf(AcRxClass::desc())
+               ? const_cast<AcRxClass*>(static_cast<const AcRxClass*>(object))
+               : nullptr;
+  }
 
   const char* name() const { return name_.c_str(); }
   const char* dxfName() const { return dxfName_.c_str(); }

@@ -1,0 +1,132 @@
+#include "app/export_app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "cad/ads.h"
+#include "cad/commands.h"
+#include "cad/linker.h"
+#include "host/registry_values.h"
+
+namespace {
+
+std::unique_ptr<CExportApp>& TheApp() {
+  static std::unique_ptr<CExportApp> app;
+  return app;
+}
+
+void*& TheInstance() {
+  static void* instance = nullptr;
+  return instance;
+}
+
+// The system registry's entry `name`, if it is of class T.
+template <typename T>
+T* RegistryEntry(const char* name) {
+  AcRxDictionary* registry = acrxSysRegistry();
+  return registry ? T::cast(registry->at(name)) : nullptr;
+}
+
+// The folder of a module path, with its trailing separator ("/opt/lib/").
+std::string ModuleFolder(const std::string& modulePath) {
+  const std::filesystem::path path(modulePath);
+  if (!path.has_parent_path()) return "";
+  return path.parent_path().string() + "/";
+}
+
+}  // namespace
+
+CExportApp::CExportApp() = default;
+CExportApp::~CExportApp() = default;
+
+int CExportApp::HandleAppMessage(int message, void* packet) {
+  switch (message) {
+    case AcRx::kInitAppMsg:
+      OnInitMessage(packet);
+      return OnInitApp();
+    case AcRx::kUnloadAppMsg:
+      OnUnloadApp();
+      return 0;
+    case AcRx::kDependencyMsg:
+      if (packet == serviceObject) {
+        if (auto* linker = RegistryEntry<AcRxDynamicLinker>("DynamicLinker")) {
+          linker->lockApplication(appId);
+        }
+      }
+      return 0;
+    case AcRx::kNoDependencyMsg:
+      if (packet == serviceObject) {
+        if (auto* linker = RegistryEntry<AcRxDynamicLinker>("DynamicLinker")) {
+          linker->unlockApplication(appId);
+        }
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void CExportApp::OnInitMessage(void* packet) {
+  appId = packet;
+  uint32_t loadMenu = 0;
+  std::string acadLocation;
+  ReadRegistryNumber(kRegistryKey, "LoadMenu", loadMenu);
+  ReadRegistryText(kRegistryKey, "AcadLocation", acadLocation);
+
+  char menuPath[1024];
+  std::snprintf(menuPath, sizeof menuPath, "%s%s", acadLocation.c_str(), kMenuFile);
+  if (loadMenu == 1) acedCommand(RTSTR, "_menuload", RTSTR, menuPath, 0);
+}
+
+int CExportApp::OnInitApp() {
+  acrxUnlockApplication(appId);
+  if (auto* linker = RegistryEntry<AcRxDynamicLinker>("DynamicLinker")) {
+    linker->registerAppMDIAware(appId);
+  }
+
+  const std::string folder = ModuleFolder(acedGetAppName());
+  moduleBasePath = folder + appName;
+  helpFile = folder + appName + ".chm";
+
+  commandTables.push_back(std::make_unique<CExportCommands>());
+  if (auto* stack = RegistryEntry<AcEdCommandStack>("ACAD_REGISTERED_COMMANDS")) {
+    for (const auto& table : commandTables) table->AddCommands(stack, appName);
+  }
+  commandsRegistered = true;
+  return 0;
+}
+
+int CExportApp::OnUnloadApp() {
+  if (!commandsRegistered) return 0;
+  commandTables.clear();
+  if (auto* stack = RegistryEntry<AcEdCommandStack>("ACAD_REGISTERED_COMMANDS")) {
+    stack->removeGroup(appName.c_str());
+  }
+  return 0;
+}
+
+// The export wizard arrives with its own subsystem; until then the command does nothing.
+void CExportApp::RunExport() {}
+
+// The configuration dialog arrives with its own subsystem; until then nothing happens.
+void CExportApp::Configure() {}
+
+CExportApp* GetExportApp() { return TheApp().get(); }
+
+void* GetModuleInstance() { return TheInstance(); }
+
+namespace zelvant {
+
+bool AttachModule(void* instance) {
+  TheInstance() = instance;
+  TheApp().reset(new (std::nothrow) CExportApp());
+  return TheApp() != nullptr;
+}
+
+void DetachModule() {
+  TheApp().reset();
+  TheInstance() = nullptr;
+}
+
+}  // namespace zelvant

@@ -1,0 +1,36 @@
+// What makes zelvant_core a loadable module: the operating system's attach and detach,
+// and the two exported functions the host looks for.
+#include <dlfcn.h>
+
+#include "app/export_app.h"
+#include "cad/linker.h"
+
+namespace {
+
+// Attach and detach run as static construction and destruction of the module. The
+// priority puts them after every other static object of the module (the settings' defaults)
+// on load, and so before those objects' destruction on unload.
+struct ModuleAttachment {
+  ModuleAttachment() {
+    Dl_info info{};
+    void* instance = nullptr;
+    if (dladdr(reinterpret_cast<void*>(&zelvant::AttachModule), &info) != 0) {
+      instance = info.dli_fbase;
+    }
+    zelvant::AttachModule(instance);
+  }
+  ~ModuleAttachment() { zelvant::DetachModule(); }
+};
+
+__attribute__((init_priority(2000))) ModuleAttachment attachment;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoint(
+    AcRx::AppMsgCode message, void* packet) {
+  CExportApp* app = GetExportApp();
+  if (app == nullptr) return AcRx::kRetError;  // the attach could not build it
+  return app->HandleAppMessage(message, packet) == 0 ? AcRx::kRetOK : AcRx::kRetError;
+}
+
+CAD_IMPLEMENT_API_VERSION()

@@ -1,0 +1,52 @@
+#pragma once
+// One row of the drawing's BOM as the export writes it, and its category.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cad/db.h"
+
+class CBomItem {
+ public:
+  CBomItem() = default;
+  virtual ~CBomItem() = default;
+
+  // The run-time class name, and creation of an empty item by that name (nullptr for any
+  // other name).
+  static constexpr const char* kClassName = "CBomItem";
+  virtual const char* ClassName() const { return kClassName; }
+  static std::unique_ptr<CBomItem> CreateObject(const std::string& className);
+
+  // True when every text is empty: a gap line, for which the export writes nothing.
+  bool IsGapLine() const;
+
+  std::string gupi;
+  std::string itemNumber;
+  std::string quantity;
+  std::string userId;
+  std::string descr;
+  std::string descr2;
+  std::string standard;
+  std::string standard2;
+  std::string material;
+  std::string material2;
+  std::string mass;
+  std::string price;
+  std::string dim;
+  std::string user1, user2, user3, user4, user5, user6, user7, user8;
+  std::string name;
+  int32_t hasUserId = 0;
+  int32_t hasGupi = 0;
+  int32_t hasOtherData = 0;
+  AcDbObjectId rowId;
+};
+
+enum class PartCategory { None, Manufactured, Purchased, Standard };
+
+// "Fertigungsteile", "Kaufteile", "Normteile" (empty for None).
+const char* PartCategoryLabel(PartCategory category);
+
+// Manufactured when the row has a USERID, else purchased when it has other data, else
+// standard when it has a GUPI, else none (the row is left out).
+PartCategory CategoryOf(const CBomItem& item);

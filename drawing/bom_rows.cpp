@@ -1,0 +1,172 @@
+#include "drawing/bom_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "cad/ads.h"
+
+namespace {
+
+struct Group {
+  int32_t index;
+  CBomRows::CategoryList* list;
+};
+
+// The write-back sends the row's quantity as the number its text holds.
+int32_t QuantityOf(const CBomItem& item) {
+  return static_cast<int32_t>(std::strtol(item.quantity.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+void CBomRows::ReadBom(CBomService* service, const BomLayout& layout, CBomProgress* progress) {
+  exportedCount = 0;
+  AcDbObjectId bom;
+  if (service == nullptr || service->FindBom(bom) != 0) {
+    acutPrintf("\nFehler - keine BOM in Zeichnung.\n");
+    return;
+  }
+  std::string unused;
+  if (service->GetBomData(bom, unused, bomKeys) != 0) {
+    acutPrintf("\nError - selected block doesn't have BOM table associated.\n");
+    return;
+  }
+  std::unique_ptr<CBomRowIterator> iterator = service->NewRowIterator(bom);
+  if (!iterator) {
+    acutPrintf("\nNo item in table.");
+    bomKeys.clear();
+    return;
+  }
+  for (; !iterator->done(); iterator->step()) {
+    auto item = std::make_unique<CBomItem>();
+    ReadBomRow(*service, iterator->rowId(), *item);
+    switch (CategoryOf(*item)) {
+      case PartCategory::Manufactured:
+        InsertManufactured(std::move(item));
+        break;
+      case PartCategory::Purchased:
+        InsertPurchased(std::move(item));
+        break;
+      case PartCategory::Standard:
+        InsertStandard(std::move(item));
+        break;
+      case PartCategory::None:
+        continue;  // destroyed here; not counted
+    }
+    ++exportedCount;
+  }
+  iterator.reset();
+  LayOut(*service, layout, progress);
+  manufacturedRows.clear();
+  purchasedRows.clear();
+  standardRows.clear();
+  bomKeys.clear();
+}
+
+void CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress) {
+  std::array<Group, 3> groups = {Group{layout.indexFt, &manufacturedRows},
+                                 Group{layout.indexKt, &purchasedRows},
+                                 Group{layout.indexNt, &standardRows}};
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const Group& a, const Group& b) { return a.index < b.index; });
+
+  const int64_t gapRows = std::max<int32_t>(layout.freeRows, 0);
+  int64_t lines = 0;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].list->empty()) continue;
+    lines += static_cast<int64_t>(groups[g].list->size()) + (g > 0 ? gapRows : 0);
+  }
+  // The export reports positions 0 .. n-1 after its lines and n+1 at the end.
+  if (progress != nullptr) progress->SetRange(0, static_cast<int32_t>(std::min<int64_t>(lines + 1, INT32_MAX)));
+
+  const int64_t step = std::max<int32_t>(layout.stepWidth, 1);
+  int64_t position = layout.firstPos;
+  rows.reserve(rows.size() + static_cast<size_t>(lines));
+  for (size_t g = 0; g < groups.size(); ++g) {
+    CategoryList& list = *groups[g].list;
+    if (list.empty()) continue;
+    if (g > 0) {
+      position += layout.freeNum;
+      for (int64_t i = 0; i < gapRows; ++i) rows.push_back(std::make_unique<CBomItem>());
+    }
+    for (auto& entry : list) {
+      std::unique_ptr<CBomItem> item = std::move(entry.second);
+      item->itemNumber = std::to_string(position);
+      FillRowDataFromItem(bomKeys, *item);
+      service.SetRowData(item->rowId, item->itemNumber, QuantityOf(*item), bomKeys);
+      rows.push_back(std::move(item));
+      position += step;
+    }
+  }
+}
+
+void CBomRows::DeleteRows() {
+  while (!rows.empty()) rows.pop_back();
+}
+
+bool CBomRows::ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item) {
+  std::string itemNumber;
+  int32_t quantity = 0;
+  BomTextMap data;
+  if (service.GetRowData(row, itemNumber, quantity, data) != 0) return false;
+  item.itemNumber = itemNumber;
+  item.quantity = std::to_string(quantity);
+  item.rowId = row;
+  FillItemFromRowData(data, item);
+  return true;
+}
+
+void CBomRows::FillItemFromRowData(const BomTextMap& data, CBomItem& item) {
+  static const std::map<std::string, std::string CBomItem::*> fields = {
+      {"GUPI", &CBomItem::gupi},           {"USERID", &CBomItem::userId},
+      {"DESCR", &CBomItem::descr},         {"DESCR2", &CBomItem::descr2},
+      {"STANDARD", &CBomItem::standard},   {"STANDARD2", &CBomItem::standard2},
+      {"MATERIAL", &CBomItem::material},   {"MATERIAL2", &CBomItem::material2},
+      {"MASS", &CBomItem::mass},           {"PRICE", &CBomItem::price},
+      {"DIM", &CBomItem::dim},             {"USER1", &CBomItem::user1},
+      {"USER2", &CBomItem::user2},         {"USER3", &CBomItem::user3},
+      {"USER4", &CBomItem::user4},         {"USER5", &CBomItem::user5},
+      {"USER6", &CBomItem::user6},         {"USER7", &CBomItem::user7},
+      {"USER8", &CBomItem::user8},         {"NAME", &CBomItem::name},
+  };
+  for (const auto& [key, value] : data) {
+    if (value.empty()) continue;
+    const auto field = fields.find(key);
+    if (field != fields.end()) {
+      item.*(field->second) = value;
+      if (key == "GUPI") item.hasGupi = 1;
+      if (key == "USERID") item.hasUserId = 1;
+    }
+    item.hasOtherData = item.userId.empty() && item.gupi.empty() ? 1 : 0;
+  }
+}
+
+void CBomRows::FillRowDataFromItem(BomTextMap& keys, const CBomItem& item) {
+  static const std::map<std::string, std::string CBomItem::*> written = {
+      {"QTY", &CBomItem::quantity},         {"USERID", &CBomItem::userId},
+      {"DESCR", &CBomItem::descr},          {"DESCR2", &CBomItem::descr2},
+      {"STANDARD", &CBomItem::standard},    {"STANDARD2", &CBomItem::standard2},
+      {"USER1", &CBomItem::user1},          {"USER2", &CBomItem::user2},
+      {"USER3", &CBomItem::user3},
+  };
+  for (auto& [key, value] : keys) {
+    const auto field = written.find(key);
+    value = field != written.end() ? item.*(field->second) : std::string();
+  }
+}
+
+void CBomRows::InsertManufactured(std::unique_ptr<CBomItem> item) {
+  std::string key = item->userId;
+  manufacturedRows.emplace(std::move(key), std::move(item));
+}
+
+void CBomRows::InsertPurchased(std::unique_ptr<CBomItem> item) {
+  std::string key = item->standard;
+  purchasedRows.emplace(std::move(key), std::move(item));
+}
+
+void CBomRows::InsertStandard(std::unique_ptr<CBomItem> item) {
+  std::string key = item->standard;
+  standardRows.emplace(std::move(key), std::move(item));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The BOM reader: reads every row of the drawing's BOM, classifies and sorts the rows,
+// numbers them, writes the new numbers back into the drawing, and lays the groups out as
+// the worksheet lines of the export. The finish page of the export wizard owns one.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/bom_item.h"
+#include "drawing/bom_service.h"
+
+// The settings that shape the numbering and the layout.
+struct BomLayout {
+  int32_t firstPos = 1;   // PartListFirstPos
+  int32_t stepWidth = 1;  // PartListStepWidth: numbers within a group differ by it (< 1 as 1)
+  int32_t freeNum = 0;    // PartListFreeNum: numbers skipped before a group
+  int32_t freeRows = 0;   // PartListFreeRows: gap lines before a group
+  // PartListIndexFt, PartListIndexKt, PartListIndexNt: the groups are laid out in the order
+  // of these indexes; equal indexes keep the order manufactured, purchased, standard.
+  int32_t indexFt = 1;
+  int32_t indexKt = 2;
+  int32_t indexNt = 3;
+};
+
+// The finish page's progress control, as far as the reader uses it.
+class CBomProgress {
+ public:
+  virtual ~CBomProgress() = default;
+  virtual void SetRange(int32_t lower, int32_t upper) = 0;
+};
+
+class CBomRows {
+ public:
+  // A category list, sorted by its key; equal keys keep the order of insertion. Inserting
+  // finds the place by binary search.
+  using CategoryList = std::multimap<std::string, std::unique_ptr<CBomItem>>;
+
+  CBomRows() = default;
+  virtual ~CBomRows() = default;
+  CBomRows(const CBomRows&) = delete;
+  CBomRows& operator=(const CBomRows&) = delete;
+
+  // Reads, classifies, sorts and numbers all rows; afterwards `rows` holds the worksheet
+  // lines and the category lists are empty. Failures are printed on the command line and
+  // leave `rows` empty. A missing service counts as a drawing without BOM.
+  void ReadBom(CBomService* service, const BomLayout& layout, CBomProgress* progress);
+  // The line at `index`; the caller keeps the index below RowCount().
+  CBomItem* GetRow(size_t index) const { return rows[index].get(); }
+  size_t RowCount() const { return rows.size(); }
+  // Destroys every line, from the last to the first.
+  void DeleteRows();
+
+  // The steps of ReadBom.
+  static bool ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item);
+  static void FillItemFromRowData(const BomTextMap& data, CBomItem& item);
+  static void FillRowDataFromItem(BomTextMap& keys, const CBomItem& item);
+  void InsertManufactured(std::unique_ptr<CBomItem> item);
+  void InsertPurchased(std::unique_ptr<CBomItem> item);
+  void InsertStandard(std::unique_ptr<CBomItem> item);
+
+  CategoryList manufacturedRows;
+  CategoryList purchasedRows;
+  CategoryList standardRows;
+  std::vector<std::unique_ptr<CBomItem>> rows;
+  int32_t exportedCount = 0;
+  BomTextMap bomKeys;  // the BOM's key map, sent with every write-back
+
+ private:
+  void LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress);
+};

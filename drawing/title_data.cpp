@@ -1,0 +1,60 @@
+#include "drawing/title_data.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "cad/db.h"
+
+namespace {
+
+// The piece of `text` at `start` of at most `length` characters, read as a decimal integer
+// the way the C library reads one: blanks, one sign, digits up to the first other character.
+long ReadPiece(const std::string& text, size_t start, size_t length) {
+  if (start >= text.size()) return 0;
+  const std::string piece = text.substr(start, length);
+  size_t pos = 0;
+  while (pos < piece.size() && std::isspace(static_cast<unsigned char>(piece[pos]))) ++pos;
+  bool negative = false;
+  if (pos < piece.size() && (piece[pos] == '+' || piece[pos] == '-')) {
+    negative = piece[pos] == '-';
+    ++pos;
+  }
+  long value = 0;
+  for (; pos < piece.size() && std::isdigit(static_cast<unsigned char>(piece[pos])); ++pos) {
+    value = value * 10 + (piece[pos] - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string FormatTitleDate(int64_t date) {
+  const time_t seconds = static_cast<time_t>(date);
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return "00.00.0000";
+  char text[32];
+  std::snprintf(text, sizeof text, "%02i.%02i.%04i", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900);
+  return text;
+}
+
+int64_t ParseTitleDate(const std::string& text) {
+  std::tm local{};
+  local.tm_mday = static_cast<int>(ReadPiece(text, 0, 2));
+  local.tm_mon = static_cast<int>(ReadPiece(text, 3, 2)) - 1;
+  local.tm_year = static_cast<int>(ReadPiece(text, 6, 4)) - 1900;
+  local.tm_isdst = -1;  // the system decides daylight saving time for that day
+  const time_t seconds = mktime(&local);
+  // -1 is the conversion's failure value; no local midnight falls on it.
+  if (seconds == static_cast<time_t>(-1)) return 0;
+  return static_cast<int64_t>(seconds);
+}
+
+bool IsTitleBlockCandidate(const AcDbBlockTableRecord& record) {
+  const std::string& name = record.name();
+  if (name.find("Space") != std::string::npos) return false;
+  if (name.find("GENAXEH") != std::string::npos) return false;
+  return record.hasAttributeDefinitions() && !record.isAnonymous();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The data of a drawing's title block, and the date in its text form "dd.mm.yyyy".
+
+#include <cstdint>
+#include <string>
+
+class AcDbBlockTableRecord;
+
+struct TitleData {
+  std::string drawingNumber;
+  std::string description2;
+  std::string description1;
+  std::string author;
+  // Seconds since 1 January 1970, 00:00 UTC; 64 bits, so that dates after January 2038 are
+  // kept. Only the calendar day in local time is shown and exported.
+  int64_t date = 0;
+};
+
+// Day, month and year of the date in local time, as "%02i.%02i.%04i" ("05.03.2003").
+std::string FormatTitleDate(int64_t date);
+
+// Midnight local time of the day written at the fixed positions "dd.mm.yyyy": day from the
+// first two characters, month from the two starting at the fourth, year from the four
+// starting at the seventh; each piece read as a decimal integer (leading blanks and one sign
+// allowed; no leading digit gives 0). Numbers that form no real date are normalised as the
+// system's calendar does (month 0 is December of the year before, day 32 of January is the
+// first of February); a text too broken even for that gives 0.
+int64_t ParseTitleDate(const std::string& text);
+
+// Whether a block definition can be a title block: its name contains neither "Space" nor
+// "GENAXEH" (letter case significant), it has attribute definitions and is not anonymous.
+bool IsTitleBlockCandidate(const AcDbBlockTableRecord& record);

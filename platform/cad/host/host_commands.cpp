@@ -1,0 +1,70 @@
+#include "host_commands.h"
+
+#include <filesystem>
+#include <string>
+
+#include "cad/ads.h"
+#include "cad/commands.h"
+#include "cad/editor.h"
+#include "cad/linker.h"
+
+namespace cadhost {
+namespace {
+
+// Reads a file or module name argument; false when the user cancels or gives nothing.
+bool AskName(const char* prompt, std::string& name) {
+  char answer[4096];
+  if (acedGetString(1, prompt, answer, sizeof answer) != RTNORM) return false;
+  name = answer;
+  return !name.empty();
+}
+
+void AppLoad() {
+  std::string path;
+  if (!AskName("\nModuldatei: ", path)) return;
+  std::string reason;
+  if (acrxDynamicLinker()->loadModule(path, reason)) {
+    acutPrintf("\nModul %s geladen.", path.c_str());
+  } else {
+    acutPrintf("\nModul %s kann nicht geladen werden: %s.", path.c_str(), reason.c_str());
+  }
+}
+
+void ArxUnload() {
+  std::string name;
+  if (!AskName("\nName des Moduls: ", name)) return;
+  std::string reason;
+  if (acrxDynamicLinker()->unloadModule(name, reason)) {
+    acutPrintf("\nModul %s entladen.", name.c_str());
+  } else {
+    acutPrintf("\nModul %s kann nicht entladen werden: %s.", name.c_str(), reason.c_str());
+  }
+}
+
+// Menu paths come from Windows-style settings: a backslash separates folders.
+void MenuLoad() {
+  std::string path;
+  if (!AskName("\nMenüdatei: ", path)) return;
+  std::string local = path;
+  for (char& c : local) {
+    if (c == '\\') c = '/';
+  }
+  std::error_code error;
+  if (std::filesystem::is_regular_file(local, error)) {
+    acutPrintf("\nMenü %s geladen.", path.c_str());
+  } else {
+    acutPrintf("\nMenüdatei %s nicht gefunden.", path.c_str());
+  }
+}
+
+}  // namespace
+
+void RegisterHostCommands() {
+  AcEdCommandStack* stack = acedRegCmds();
+  stack->addHostCommand("APPLOAD", "APPLOAD", AppLoad);
+  stack->addHostCommand("ARXUNLOAD", "ARXUNLOAD", ArxUnload);
+  stack->addHostCommand("MENULOAD", "MENULOAD", MenuLoad);
+  stack->addHostCommand("QUIT", "QUIT", RequestQuit);
+}
+
+}  // namespace cadhost

@@ -1,0 +1,195 @@
+// Databases, the process-wide table of object ids, and opening objects.
+#include <algorithm>
+#include <unordered_map>
+
+#include "cad/db.h"
+
+namespace {
+
+// Ids are indexes into one table for the whole process, so that an id alone finds its
+// object in whichever database holds it. Entries of destroyed databases become null.
+std::vector<AcDbObject*>& ObjectTable() {
+  static std::vector<AcDbObject*> table;
+  return table;
+}
+
+AcDbObject* Lookup(AcDbObjectId id) {
+  const uint32_t raw = id.asOldId();
+  auto& table = ObjectTable();
+  if (raw == 0 || raw > table.size()) return nullptr;
+  return table[raw - 1];
+}
+
+constexpr int64_t kEntityNameTag = 0x454E414D45;  // marks an entity name made by this host
+
+}  // namespace
+
+// Gives the database access to the private state of the objects it owns.
+class ObjectAccess {
+ public:
+  static void Adopt(AcDbObject& object, AcDbDatabase* db, AcDbObjectId id, AcDbObjectId owner,
+                    uint64_t handle) {
+    object.database_ = db;
+    object.id_ = id;
+    object.owner_ = owner;
+    object.handle_ = handle;
+  }
+  static Acad::ErrorStatus Open(AcDbObject& object, AcDb::OpenMode mode) {
+    if (object.writer_) return Acad::eWasOpenForWrite;
+    if (mode == AcDb::kForWrite) {
+      if (object.readers_ > 0) return Acad::eWasOpenForRead;
+      object.writer_ = true;
+    } else {
+      ++object.readers_;
+    }
+    return Acad::eOk;
+  }
+};
+
+bool AcDbObjectId::isValid() const { return Lookup(*this) != nullptr; }
+
+bool AcDbObjectId::isErased() const {
+  const AcDbObject* object = Lookup(*this);
+  return object != nullptr && object->isErased();
+}
+
+AcDbDatabase* AcDbObjectId::database() const {
+  const AcDbObject* object = Lookup(*this);
+  return object ? object->database() : nullptr;
+}
+
+uint64_t AcDbObjectId::handle() const {
+  const AcDbObject* object = Lookup(*this);
+  return object ? object->handle() : 0;
+}
+
+AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing) {
+  if (!buildDefaultDrawing) return;
+  blockTable_ = addObject(std::make_unique<AcDbBlockTable>(), AcDbObjectId::kNull);
+  AcDbBlockTable* table = nullptr;
+  if (getSymbolTable(table, AcDb::kForWrite) != Acad::eOk) return;
+  for (const char* name : {"*Model_Space", "*Paper_Space"}) {
+    auto record = std::make_unique<AcDbBlockTableRecord>();
+    record->setName(name);
+    AcDbObjectId id;
+    table->add(id, std::move(record));
+  }
+  table->close();
+}
+
+AcDbDatabase::~AcDbDatabase() {
+  auto& table = ObjectTable();
+  for (const AcDbObjectId id : order_) table[id.asOldId() - 1] = nullptr;
+}
+
+AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
+                                     uint64_t handle) {
+  auto& table = ObjectTable();
+  table.push_back(object.get());
+  const AcDbObjectId id = AcDbObjectId::fromOldId(static_cast<uint32_t>(table.size()));
+  if (handle == 0) handle = handseed_;
+  handseed_ = std::max(handseed_, handle + 1);
+  ObjectAccess::Adopt(*object, this, id, owner, handle);
+  handles_.emplace_back(handle, id);
+  if (handles_.size() > 1 && handles_[handles_.size() - 2].first > handle) {
+    std::sort(handles_.begin(), handles_.end());
+  }
+  order_.push_back(id);
+  objects_.push_back(std::move(object));
+  return id;
+}
+
+AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {
+  const auto found = std::lower_bound(
+      handles_.begin(), handles_.end(), handle,
+      [](const std::pair<uint64_t, AcDbObjectId>& entry, uint64_t h) { return entry.first < h; });
+  if (found == handles_.end() || found->first != handle) return AcDbObjectId::kNull;
+  return found->second;
+}
+
+Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {
+  table = nullptr;
+  if (blockTable_.isNull()) return Acad::eNullObjectId;
+  return acdbOpenObject(table, blockTable_, mode);
+}
+
+AcDbObjectId AcDbDatabase::modelSpaceId() const {
+  AcDbObject* object = Lookup(blockTable_);
+  const auto* table = AcDbBlockTable::cast(object);
+  AcDbObjectId id;
+  if (table != nullptr) table->getAt("*Model_Space", id);
+  return id;
+}
+
+AcDbObjectId AcDbDatabase::paperSpaceId() const {
+  AcDbObject* object = Lookup(blockTable_);
+  const auto* table = AcDbBlockTable::cast(object);
+  AcDbObjectId id;
+  if (table != nullptr) table->getAt("*Paper_Space", id);
+  return id;
+}
+
+Acad::ErrorStatus AcDbDatabase::getFilename(const char*& name) const {
+  if (filename_.empty()) {
+    name = nullptr;
+    return Acad::eNotApplicable;
+  }
+  name = filename_.c_str();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbDatabase::openObject(AcDbObject*& object, AcDbObjectId id,
+                                           AcDb::OpenMode mode, bool openErased) {
+  object = nullptr;
+  if (id.isNull()) return Acad::eNullObjectId;
+  AcDbObject* found = Lookup(id);
+  if (found == nullptr) return Acad::eInvalidObjectId;
+  if (found->database() != this) return Acad::eWrongDatabase;
+  if (found->isErased() && !openErased) return Acad::eWasErased;
+  if (const auto status = ObjectAccess::Open(*found, mode); status != Acad::eOk) return status;
+  ++openCount_;
+  object = found;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                 bool openErased) {
+  object = nullptr;
+  if (id.isNull()) return Acad::eNullObjectId;
+  AcDbDatabase* db = id.database();
+  if (db == nullptr) return Acad::eInvalidObjectId;
+  return db->openObject(object, id, mode, openErased);
+}
+
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased) {
+  return acdbOpenObject(object, id, mode, openErased);
+}
+
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased) {
+  return acdbOpenObject<AcDbEntity>(entity, id, mode, openErased);
+}
+
+Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name entity) {
+  if (entity == nullptr || entity[1] != kEntityNameTag || entity[0] <= 0 ||
+      entity[0] > static_cast<int64_t>(UINT32_MAX)) {
+    return Acad::eInvalidInput;
+  }
+  const AcDbObjectId found = AcDbObjectId::fromOldId(static_cast<uint32_t>(entity[0]));
+  if (!found.isValid()) return Acad::eInvalidObjectId;
+  id = found;
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus acdbGetAdsName(ads_name entity, AcDbObjectId id) {
+  if (id.isNull()) return Acad::eNullObjectId;
+  entity[0] = id.asOldId();
+  entity[1] = kEntityNameTag;
+  return Acad::eOk;
+}
+
+AcDbHostApplicationServices* acdbHostApplicationServices() {
+  static AcDbHostApplicationServices services;
+  return &services;
+}

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cad/hostui.h"
+#include "drawing/bom_rows.h"
+
+namespace {
+
+// A BOM in memory that records what the reader writes back.
+class FakeBom : public CBomService {
+ public:
+  struct Row {
+    std::string item;
+    int32_t quantity = 1;
+    BomTextMap data;
+    bool readable = true;
+  };
+  struct Write {
+    uint32_t row;
+    std::string item;
+    int32_t quantity;
+    BomTextMap keys;
+  };
+
+  std::vector<Row> rows;
+  BomTextMap keys = {{"QTY", ""}, {"USERID", ""}, {"DESCR", ""}, {"MATERIAL", ""}, {"USER3", ""}};
+  bool hasBom = true, hasTable = true, hasIterator = true;
+  std::vector<Write> writes;
+
+  void Add(BomTextMap data, int32_t quantity = 1) { rows.push_back({"?", quantity, std::move(data)}); }
+
+  int FindBom(AcDbObjectId& bom) override {
+    if (!hasBom) return Acad::eKeyNotFound;
+    bom = AcDbObjectId::fromOldId(1);
+    return 0;
+  }
+  int GetBomData(AcDbObjectId, std::string& text, BomTextMap& out) override {
+    if (!hasTable) return Acad::eKeyNotFound;
+    text = "unused";
+    out = keys;
+    return 0;
+  }
+  std::unique_ptr<CBomRowIterator> NewRowIterator(AcDbObjectId) override {
+    if (!hasIterator) return nullptr;
+    return std::make_unique<Iterator>(rows.size());
+  }
+  int GetRowData(AcDbObjectId row, std::string& item, int32_t& quantity, BomTextMap& data) override {
+    const Row& r = rows.at(row.asOldId() - 1);
+    if (!r.readable) return Acad::eInvalidInput;
+    item = r.item;
+    quantity = r.quantity;
+    data = r.data;
+    return 0;
+  }
+  int SetRowData(AcDbObjectId row, const std::string& item, int32_t quantity,
+                 const BomTextMap& sent) override {
+    writes.push_back({row.asOldId(), item, quantity, sent});
+    return 0;
+  }
+
+ private:
+  class Iterator : public CBomRowIterator {
+   public:
+    explicit Iterator(size_t count) : count_(count) {}
+    bool done() const override { return index_ >= count_; }
+    void step() override { ++index_; }
+    AcDbObjectId rowId() const override { return AcDbObjectId::fromOldId(static_cast<uint32_t>(index_ + 1)); }
+
+   private:
+    size_t count_;
+    size_t index_ = 0;
+  };
+};
+
+class RecordedProgress : public CBomProgress {
+ public:
+  void SetRange(int32_t lower, int32_t upper) override { range = {lower, upper}; }
+  std::pair<int32_t, int32_t> range{-1, -1};
+};
+
+// The lines as "number:key" ("-" for a gap line), key = USERID or STANDARD.
+std::vector<std::string> Lines(const CBomRows& reader) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < reader.RowCount(); ++i) {
+    const CBomItem& item = *reader.GetRow(i);
+    lines.push_back(item.IsGapLine() ? "-" : item.itemNumber + ":" + (item.userId.empty() ? item.standard : item.userId));
+  }
+  return lines;
+}
+
+class BomRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cadhost::CommandLine::Instance().SetOutputSink(nullptr, false);
+    cadhost::CommandLine::Instance().ClearTranscript();
+  }
+  std::string Printed() { return cadhost::CommandLine::Instance().Transcript(); }
+  void Read() { reader.ReadBom(&bom, layout, &progress); }
+  FakeBom bom;
+  BomLayout layout;
+  RecordedProgress progress;
+  CBomRows reader;
+};
+
+TEST_F(BomRowsTest, GroupsAreNumberedAndLaidOutWithGaps) {
+  for (const char* id : {"M-3", "M-1", "M-2"}) bom.Add({{"USERID", id}});
+  for (const char* standard : {"DIN 912", "DIN 125"}) bom.Add({{"GUPI", "g"}, {"STANDARD", standard}});
+  struct Case {
+    BomLayout layout;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{10, 1, 5, 2, 1, 2, 3}, {"10:M-1", "11:M-2", "12:M-3", "-", "-", "18:DIN 125", "19:DIN 912"}},
+      {{1, 1, 5, 0, 1, 2, 3}, {"1:M-1", "2:M-2", "3:M-3", "9:DIN 125", "10:DIN 912"}},
+      {{1, 1, 0, 0, 1, 2, 3}, {"1:M-1", "2:M-2", "3:M-3", "4:DIN 125", "5:DIN 912"}},
+      // The step width spaces the numbers within a group.
+      {{10, 10, 5, 1, 1, 2, 3}, {"10:M-1", "20:M-2", "30:M-3", "-", "45:DIN 125", "55:DIN 912"}},
+      {{1, 0, 0, 0, 1, 2, 3}, {"1:M-1", "2:M-2", "3:M-3", "4:DIN 125", "5:DIN 912"}},
+      // The group indexes order the groups; negative gap rows count as none.
+      {{1, 1, 2, -3, 2, 3, 1}, {"1:DIN 125", "2:DIN 912", "5:M-1", "6:M-2", "7:M-3"}},
+  };
+  for (const Case& c : cases) {
+    layout = c.layout;
+    bom.writes.clear();
+    Read();
+    EXPECT_EQ(Lines(reader), c.lines) << c.layout.firstPos << "/" << c.layout.stepWidth;
+    EXPECT_EQ(reader.exportedCount, 5);
+    EXPECT_EQ(progress.range, (std::pair<int32_t, int32_t>{0, static_cast<int32_t>(c.lines.size()) + 1}));
+    EXPECT_EQ(bom.writes.size(), 5u);
+    EXPECT_TRUE(reader.manufacturedRows.empty() && reader.standardRows.empty());
+    reader.DeleteRows();
+    EXPECT_EQ(reader.RowCount(), 0u);
+  }
+}
+
+TEST_F(BomRowsTest, OnlyStandardPartsBeginWithTheGap) {
+  bom.Add({{"GUPI", "x"}});
+  layout = {1, 1, 5, 2, 1, 2, 3};
+  Read();
+  EXPECT_EQ(Lines(reader), (std::vector<std::string>{"-", "-", "6:"}));
+}
+
+TEST_F(BomRowsTest, RowsAreClassifiedAndSortedOrdinally) {
+  bom.Add({{"USERID", "B-2"}});
+  bom.Add({{"USERID", "a-0"}});
+  bom.Add({{"USERID", "A-1"}, {"GUPI", "also"}});
+  bom.Add({{"USERID", ""}, {"DESCR", "Scheibe"}, {"STANDARD", "ISO 7089"}});
+  bom.Add({{"DESCR", "zweite"}, {"STANDARD", "ISO 7089"}});
+  bom.Add({{"DESCR", "ohne Norm"}});
+  bom.Add({{"GUPI", "n1"}, {"STANDARD", "DIN 933"}});
+  bom.Add({{"USERID", ""}, {"GUPI", ""}, {"DESCR", ""}});  // all values empty
+  Read();
+  EXPECT_EQ(Lines(reader), (std::vector<std::string>{"1:A-1", "2:B-2", "3:a-0", "4:", "5:ISO 7089",
+                                                     "6:ISO 7089", "7:DIN 933"}));
+  EXPECT_EQ(reader.GetRow(4)->descr, "Scheibe");  // equal keys keep the host's order
+  EXPECT_EQ(reader.GetRow(5)->descr, "zweite");
+  EXPECT_EQ(reader.exportedCount, 7);
+  // The empty row is not numbered and not written back.
+  for (const auto& write : bom.writes) EXPECT_NE(write.row, 8u);
+}
+
+TEST_F(BomRowsTest, ValuesAreCopiedAndWrittenBackWithTheNewNumber) {
+  bom.Add({{"USERID", "W-1"},   {"DESCR", "Welle"}, {"DESCR2", "gehärtet"},
+           {"MATERIAL", "C45"}, {"MASS", "1,2"},    {"PRICE", "12,50"},
+           {"DIM", "d=20"},     {"USER3", "u3"},    {"USER8", "u8"},
+           {"NAME", "Welle 1"}, {"FOO", "bar"}},
+          40000);
+  Read();
+  ASSERT_EQ(reader.RowCount(), 1u);
+  const CBomItem& item = *reader.GetRow(0);
+  EXPECT_EQ(item.quantity, "40000");
+  EXPECT_EQ(item.material, "C45");
+  EXPECT_EQ(item.mass, "1,2");
+  EXPECT_EQ(item.price, "12,50");
+  EXPECT_EQ(item.dim, "d=20");
+  EXPECT_EQ(item.user8, "u8");
+  EXPECT_EQ(item.name, "Welle 1");
+  EXPECT_EQ(item.hasOtherData, 0);
+  ASSERT_EQ(bom.writes.size(), 1u);
+  EXPECT_EQ(bom.writes[0].item, "1");
+  EXPECT_EQ(bom.writes[0].quantity, 40000);  // no 16-bit truncation
+  // Only the keys of the BOM's key map are sent; values other than the nine sent are empty.
+  EXPECT_EQ(bom.writes[0].keys, (BomTextMap{{"QTY", "40000"}, {"USERID", "W-1"}, {"DESCR", "Welle"},
+                                            {"MATERIAL", ""}, {"USER3", "u3"}}));
+}
+
+TEST_F(BomRowsTest, FailuresArePrintedAndLeaveNoRows) {
+  struct Case {
+    bool hasBom, hasTable, hasIterator;
+    std::string printed;
+  } cases[] = {
+      {false, true, true, "\nFehler - keine BOM in Zeichnung.\n"},
+      {true, false, true, "\nError - selected block doesn't have BOM table associated.\n"},
+      {true, true, false, "\nNo item in table."},
+  };
+  bom.Add({{"USERID", "x"}});
+  for (const Case& c : cases) {
+    cadhost::CommandLine::Instance().ClearTranscript();
+    bom.hasBom = c.hasBom;
+    bom.hasTable = c.hasTable;
+    bom.hasIterator = c.hasIterator;
+    Read();
+    EXPECT_EQ(Printed(), c.printed);
+    EXPECT_EQ(reader.RowCount(), 0u);
+    EXPECT_EQ(reader.exportedCount, 0);
+    EXPECT_TRUE(reader.bomKeys.empty());
+    EXPECT_TRUE(bom.writes.empty());
+  }
+  cadhost::CommandLine::Instance().ClearTranscript();
+  reader.ReadBom(nullptr, layout, &progress);
+  EXPECT_EQ(Printed(), "\nFehler - keine BOM in Zeichnung.\n");
+}
+
+TEST_F(BomRowsTest, EmptyBomsUnreadableRowsAndRepeatedRuns) {
+  Read();
+  EXPECT_EQ(reader.RowCount(), 0u);
+  EXPECT_EQ(reader.exportedCount, 0);
+  EXPECT_TRUE(bom.writes.empty());
+  EXPECT_EQ(Printed(), "");
+
+  bom.Add({{"USERID", "a"}});
+  bom.Add({{"USERID", "b"}});
+  bom.rows[0].readable = false;
+  Read();
+  EXPECT_EQ(Lines(reader), (std::vector<std::string>{"1:b"}));
+  reader.DeleteRows();
+  bom.rows[0].readable = true;
+  Read();  // a second run counts only its own rows
+  EXPECT_EQ(reader.exportedCount, 2);
+}
+
+TEST(BomItem, IsCreatedByItsClassName) {
+  auto item = CBomItem::CreateObject("CBomItem");
+  ASSERT_TRUE(item);
+  EXPECT_STREQ(item->ClassName(), "CBomItem");
+  EXPECT_TRUE(item->IsGapLine());
+  EXPECT_TRUE(item->rowId.isNull());
+  EXPECT_EQ(CBomItem::CreateObject("CObject"), nullptr);
+  EXPECT_STREQ(PartCategoryLabel(PartCategory::Purchased), "Kaufteile");
+}
+
+}  // namespace

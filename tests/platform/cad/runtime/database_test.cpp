@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "cad/db.h"
+#include "drawing_fixture.h"
+
+namespace {
+
+TEST(Database, OpensAreCountedAndModesExcludeEachOther) {
+  SmallDrawing drawing;
+  ASSERT_EQ(drawing.db->openObjectCount(), 0);
+  AcDbObject* reader1 = nullptr;
+  AcDbObject* reader2 = nullptr;
+  AcDbObject* writer = nullptr;
+  ASSERT_EQ(acdbOpenObject(reader1, drawing.text, AcDb::kForRead), Acad::eOk);
+  ASSERT_EQ(acdbOpenObject(reader2, drawing.text, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(drawing.db->openObjectCount(), 2);
+  EXPECT_EQ(acdbOpenObject(writer, drawing.text, AcDb::kForWrite), Acad::eWasOpenForRead);
+  EXPECT_EQ(writer, nullptr);
+  reader1->close();
+  reader2->close();
+  ASSERT_EQ(acdbOpenObject(writer, drawing.text, AcDb::kForWrite), Acad::eOk);
+  EXPECT_EQ(acdbOpenObject(reader1, drawing.text, AcDb::kForRead), Acad::eWasOpenForWrite);
+  writer->close();
+  EXPECT_EQ(writer->close(), Acad::eInvalidOpenState);
+  EXPECT_EQ(drawing.db->openObjectCount(), 0);
+}
+
+TEST(Database, ErasedObjectsOpenOnlyWhenAskedAndWrongClassesAreRefused) {
+  SmallDrawing drawing;
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, drawing.text, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(object->erase(), Acad::eOk);
+  object->close();
+  EXPECT_EQ(acdbOpenObject(object, drawing.text, AcDb::kForRead), Acad::eWasErased);
+  ASSERT_EQ(acdbOpenObject(object, drawing.text, AcDb::kForRead, true), Acad::eOk);
+  object->close();
+
+  AcDbBlockReference* reference = nullptr;
+  EXPECT_EQ(acdbOpenObject(reference, drawing.attribute1, AcDb::kForRead),
+            Acad::eNotThatKindOfClass);
+  EXPECT_EQ(reference, nullptr);
+  AcDbEntity* entity = nullptr;
+  EXPECT_EQ(acdbOpenAcDbEntity(entity, drawing.block, AcDb::kForRead), Acad::eNotThatKindOfClass);
+  EXPECT_EQ(acdbOpenObject(object, AcDbObjectId::kNull, AcDb::kForRead), Acad::eNullObjectId);
+  EXPECT_EQ(acdbOpenObject(object, AcDbObjectId::fromOldId(0xFFFFFF), AcDb::kForRead),
+            Acad::eInvalidObjectId);
+  EXPECT_EQ(drawing.db->openObjectCount(), 0);
+}
+
+TEST(Database, SettersNeedWriteAccessAndTextsAreHandedOverAsCopies) {
+  SmallDrawing drawing;
+  AcDbAttribute* attribute = nullptr;
+  ASSERT_EQ(acdbOpenObject(attribute, drawing.attribute1, AcDb::kForRead), Acad::eOk);
+  EXPECT_EQ(attribute->setTextString("neu"), Acad::eNotOpenForWrite);
+  char* tag = attribute->tag();
+  char* text = attribute->textString();
+  EXPECT_STREQ(tag, "ZNR");
+  EXPECT_STREQ(text, "4711");
+  acutDelString(tag);
+  acutDelString(text);
+  EXPECT_EQ(tag, nullptr);
+  attribute->close();
+}
+
+TEST(Database, BlockTableRecordsKnowTheirDefinitionsAndReferences) {
+  SmallDrawing drawing;
+  AcDbBlockTable* table = nullptr;
+  ASSERT_EQ(drawing.db->getSymbolTable(table, AcDb::kForRead), Acad::eOk);
+  std::unique_ptr<AcDbBlockTableIterator> iterator;
+  ASSERT_EQ(table->newIterator(iterator), Acad::eOk);
+  std::vector<std::string> names;
+  for (; !iterator->done(); iterator->step()) {
+    AcDbBlockTableRecord* record = nullptr;
+    ASSERT_EQ(iterator->getRecord(record, AcDb::kForRead), Acad::eOk);
+    names.push_back(record->name() + (record->isAnonymous() ? "*" : "") +
+                    (record->hasAttributeDefinitions() ? "+attdef" : ""));
+    record->close();
+  }
+  table->close();
+  EXPECT_EQ(names, (std::vector<std::string>{"*Model_Space*", "*Paper_Space*", "TITLE+attdef"}));
+
+  AcDbBlockTableRecord* title = nullptr;
+  ASSERT_EQ(acdbOpenObject(title, drawing.block, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectIdArray references;
+  ASSERT_EQ(title->getBlockReferenceIds(references), Acad::eOk);
+  EXPECT_EQ(references.length(), 1);
+  EXPECT_EQ(references.last(), drawing.insert);
+  auto duplicate = std::make_unique<AcDbBlockTableRecord>();
+  duplicate->setName("title");
+  table = nullptr;
+  title->close();
+  ASSERT_EQ(drawing.db->getSymbolTable(table, AcDb::kForWrite), Acad::eOk);
+  AcDbObjectId id;
+  EXPECT_EQ(table->add(id, std::move(duplicate)), Acad::eDuplicateKey);
+  table->close();
+  EXPECT_EQ(drawing.db->openObjectCount(), 0);
+}
+
+TEST(Database, HandlesAreUniqueAndFindTheirObjects) {
+  SmallDrawing drawing;
+  const uint64_t handle = drawing.insert.handle();
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(drawing.db->objectIdOfHandle(handle), drawing.insert);
+  EXPECT_GT(drawing.db->handseed(), drawing.attribute2.handle());
+  const uint64_t explicitHandle = 0x4000;
+  const AcDbObjectId added =
+      drawing.db->addObject(std::make_unique<AcDbText>(), drawing.db->modelSpaceId(), explicitHandle);
+  EXPECT_EQ(drawing.db->objectIdOfHandle(explicitHandle), added);
+  EXPECT_EQ(drawing.db->handseed(), explicitHandle + 1);
+}
+
+TEST(Database, IdsOfADestroyedDatabaseAreNoLongerValid) {
+  AcDbObjectId text;
+  {
+    SmallDrawing drawing;
+    text = drawing.text;
+    EXPECT_TRUE(text.isValid());
+  }
+  EXPECT_FALSE(text.isValid());
+  AcDbObject* object = nullptr;
+  EXPECT_EQ(acdbOpenObject(object, text, AcDb::kForRead), Acad::eInvalidObjectId);
+}
+
+}  // namespace
