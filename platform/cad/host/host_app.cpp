@@ -11,6 +11,7 @@
 #include "cad/linker.h"
 #include "host_commands.h"
 #include "os/registry.h"
+#include "ui/host_platform.h"
 
 namespace cadhost {
 
@@ -85,6 +86,7 @@ int RunHost(const HostOptions& options) {
   HostSettings& settings = HostSettings::Instance();
   settings.headless = options.headless;
   if (!options.configDir.empty()) settings.configDir = options.configDir;
+  ui::StartHostPlatform(settings.headless, settings.configDir);
   LoadRegistry(options);
 
   CommandLine& commandLine = CommandLine::Instance();

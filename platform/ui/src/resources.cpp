@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -72,6 +73,15 @@ void UnregisterResourceModule(ModuleHandle module) {
   if (r.current == module) {
     r.current = r.modules.empty() ? ModuleHandle{} : ModuleHandle{r.modules.begin()->first};
   }
+}
+
+void* InstanceOf(ModuleHandle module) {
+  return module ? reinterpret_cast<void*>(static_cast<intptr_t>(module.value)) : nullptr;
+}
+
+ModuleHandle ModuleFromInstance(const void* instance) {
+  auto value = static_cast<int>(reinterpret_cast<intptr_t>(instance));
+  return registry().modules.count(value) ? ModuleHandle{value} : ModuleHandle{};
 }
 
 ModuleHandle CurrentResourceModule() { return registry().current; }

@@ -30,6 +30,11 @@ ModuleHandle RegisterResourceText(const std::string& scriptText, const std::stri
 // Forgets the module. Windows built from it must be gone. Unknown handles are ignored.
 void UnregisterResourceModule(ModuleHandle module);
 
+// A module's handle as the instance handle a module keeps (never nullptr for a module),
+// and back; an instance that names no registered module gives a null handle.
+void* InstanceOf(ModuleHandle module);
+ModuleHandle ModuleFromInstance(const void* instance);
+
 ModuleHandle CurrentResourceModule();
 void SetCurrentResourceModule(ModuleHandle module);
 
