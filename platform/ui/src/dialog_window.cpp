@@ -33,7 +33,8 @@ QWidget* ControlOf(QWidget* widget, const QWidget* client) {
 
 void ClientWidget::keyPressEvent(QKeyEvent* event) {
   if (event->key() != Qt::Key_F1) return QWidget::keyPressEvent(event);
-  QWidget* focus = QApplication::focusWidget();
+  // The control with the focus in this window (the window need not be the active one).
+  QWidget* focus = window()->focusWidget();
   QWidget* control = ControlOf(focus, this);
   RequestHelp(owner_, control, focus ? focus->mapToGlobal(QPoint(0, 0)) : QPoint());
   event->accept();

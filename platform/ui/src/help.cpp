@@ -91,7 +91,7 @@ bool ParseNumber(const QString& text, uint32_t& number) {
 
 void SetHelpViewerLookup(HelpViewerLookup lookup) {
   HelpState& s = state();
-  s.lookup = std::move(lookup);
+  s.lookup = lookup ? std::move(lookup) : HelpViewerLookup([] { return std::make_unique<BuiltInViewer>(); });
   s.looked = false;
   s.viewer.reset();
 }
@@ -122,6 +122,8 @@ std::optional<std::string> ReadPopupText(const std::string& path, uint32_t numbe
 QWidget* HtmlHelp(QWidget* caller, const std::string& address, uint32_t command,
                   const uint32_t* data) {
   if (command != HH_TP_HELP_WM_HELP && command != HH_TP_HELP_CONTEXTMENU) return nullptr;
+  // A new request replaces the popup of the last one.
+  if (state().popup) state().popup->close();
   HelpViewer* viewer = Viewer();
   if (!viewer || !caller || !data) return nullptr;
   int controlId = caller->property("ui_control_id").toInt();

@@ -278,12 +278,9 @@ class Actions {
     QString path = QFileInfo(QString::fromStdString(answer)).absoluteFilePath();
     files->setDirectory(QFileInfo(path).absolutePath());
     files->selectFile(QFileInfo(path).fileName());
-    QPointer<QFileDialog> guard(files);
-    static_cast<QDialog*>(files)->accept();  // QFileDialog's own checks run
-    if (guard && guard->isVisible() && guard->result() != QDialog::Accepted &&
-        QApplication::activeModalWidget() == guard) {
-      return Refuse("Der Dateidialog hat \"" + answer + "\" nicht angenommen.");
-    }
+    // As a person's Enter: the dialog's own checks run (and its overwrite question); a
+    // name it does not take leaves it open.
+    static_cast<QDialog*>(files)->accept();
     return true;
   }
 

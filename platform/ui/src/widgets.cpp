@@ -5,12 +5,16 @@
 
 namespace ui::detail {
 
-EditBox::EditBox(QWidget* parent) : QLineEdit(parent) { setValidator(new Rules(this)); }
+EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
+  setValidator(new Rules(this));
+  connect(this, &QLineEdit::textChanged, this,
+          [this](const QString& text) { acceptedLength_ = static_cast<int>(text.size()); });
+}
 
 QValidator::State EditBox::Rules::validate(QString& input, int& /*pos*/) const {
   if (edit_->upper_) input = input.toUpper();
   // Typing may not go beyond the limit; a text the program set longer may be shortened.
-  if (edit_->limit_ > 0 && input.size() > edit_->limit_ && input.size() > edit_->text().size()) {
+  if (edit_->limit_ > 0 && input.size() > edit_->limit_ && input.size() > edit_->acceptedLength_) {
     return Invalid;
   }
   return Acceptable;

@@ -31,6 +31,7 @@ class EditBox : public QLineEdit {
   };
   bool upper_ = false;
   int limit_ = 0;
+  int acceptedLength_ = 0;  // length of the text before the change being validated
 };
 
 // A progress bar with the original control's range semantics (an empty range is empty).

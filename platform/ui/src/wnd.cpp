@@ -15,13 +15,13 @@
 
 namespace {
 
+constexpr const char* kDefaultWrapperProperty = "ui_default_wrapper";
+
 // Holds the default wrapper of a control; dies with the widget.
 class WrapperHolder : public QObject {
  public:
   WrapperHolder(QWidget* widget, std::unique_ptr<CWnd> wrapper)
       : QObject(widget), wrapper_(std::move(wrapper)) {}
-  CWnd* wrapper() const { return wrapper_.get(); }
-
  private:
   std::unique_ptr<CWnd> wrapper_;
 };
@@ -103,12 +103,12 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandle(QWidget* widget) {
   if (!widget) return nullptr;
   if (CWnd* owner = OwnerOf(widget)) return owner;
-  if (auto* holder = widget->findChild<WrapperHolder*>(QString(), Qt::FindDirectChildrenOnly)) {
-    return holder->wrapper();
-  }
+  QVariant held = widget->property(kDefaultWrapperProperty);
+  if (held.isValid()) return static_cast<CWnd*>(held.value<void*>());
   auto wrapper = MakeDefaultWrapper(widget);
   CWnd* raw = wrapper.get();
   new WrapperHolder(widget, std::move(wrapper));
+  widget->setProperty(kDefaultWrapperProperty, QVariant::fromValue<void*>(raw));
   return raw;
 }
 

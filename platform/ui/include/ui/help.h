@@ -32,8 +32,8 @@ class HelpViewer {
 };
 using HelpViewerLookup = std::function<std::unique_ptr<HelpViewer>()>;
 
-// Replaces the lookup (the default yields the framework's own viewer) and forgets the
-// result of an earlier lookup.
+// Replaces the lookup (nullptr: the default, which yields the framework's own viewer) and
+// forgets the result of an earlier lookup.
 void SetHelpViewerLookup(HelpViewerLookup lookup);
 
 // The viewer's call. With HH_TP_HELP_WM_HELP, `data` is the table of (control id, help
