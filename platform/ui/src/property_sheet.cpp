@@ -44,6 +44,18 @@ class HeaderStrip : public QWidget {
   }
 };
 
+// The image in a form that paints quickly and safely: an indexed image without colours
+// gets a grey scale.
+QImage Drawable(QImage image) {
+  if (image.isNull()) return image;
+  if (image.format() == QImage::Format_Indexed8 && image.colorCount() == 0) {
+    QList<QRgb> grey;
+    for (int i = 0; i < 256; ++i) grey.append(qRgb(i, i, i));
+    image.setColorTable(grey);
+  }
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 }  // namespace
 
 struct CPropertySheetEx::Parts {
@@ -96,7 +108,7 @@ void CPropertyPageEx::EndDialog(int result) {
 
 CPropertySheetEx::CPropertySheetEx(const std::string& caption, CWnd* parent, int startPage,
                                    const QImage& watermark, const void*, const QImage& header)
-    : caption_(caption), parent_(parent), watermark_(watermark), header_(header),
+    : caption_(caption), parent_(parent), watermark_(Drawable(watermark)), header_(Drawable(header)),
       parts_(std::make_unique<Parts>()) {
   m_psh.nStartPage = startPage;
   if (!watermark.isNull()) m_psh.dwFlags |= PSH_WATERMARK;
