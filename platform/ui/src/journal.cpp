@@ -356,7 +356,7 @@ bool ApplyAction(const std::string& action, std::string& reason) {
   detail::FlushPosted();
   QWidget* window = ActiveWindow();
   if (!window) {
-    reason = "Es ist kein Fenster offen.";
+    reason = "kein Fenster offen";
     return false;
   }
   Actions actions(window, reason);
@@ -377,7 +377,7 @@ void CancelActiveWindow() {
 
 bool SaveWindowPicture(QWidget* window, const std::string& path, std::string& reason) {
   if (!window) {
-    reason = "Es ist kein Fenster offen.";
+    reason = "kein Fenster offen";
     return false;
   }
   if (path.empty()) {
