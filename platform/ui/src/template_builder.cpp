@@ -102,6 +102,21 @@ int ControlHeight(const ControlTemplate& c, QRect rect, BaseUnits units) {
   return rect.height();
 }
 
+// The dialog font matches the original's average width, not every glyph's: a one-line label
+// or check box whose text comes out a few pixels wider keeps its whole text (on one line)
+// instead of losing its end.
+void WidenSingleLine(const ControlTemplate& c, QWidget* w, BaseUnits units) {
+  bool oneLine = c.cy * units.y / 8 < 2 * units.y;
+  if (!oneLine) return;
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    label->setWordWrap(false);
+  } else if (!qobject_cast<QCheckBox*>(w)) {
+    return;
+  }
+  int natural = w->sizeHint().width();
+  if (natural > w->width()) w->resize(natural, w->height());
+}
+
 }  // namespace
 
 QWidget* BuildControl(const ControlTemplate& c, QWidget* client, BaseUnits units,
@@ -121,6 +136,7 @@ QWidget* BuildControl(const ControlTemplate& c, QWidget* client, BaseUnits units
   QRect rect = DluToPixels(c.x, c.y, c.cx, c.cy, units);
   rect.setHeight(ControlHeight(c, rect, units));
   w->setGeometry(rect);
+  WidenSingleLine(c, w, units);
   w->setProperty(kControlIdProperty, c.id);
   w->setProperty(kControlKindProperty, static_cast<int>(c.kind));
   w->setProperty(kControlStyleProperty, static_cast<unsigned>(c.style));
