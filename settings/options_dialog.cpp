@@ -1,24 +1,30 @@
 #include "settings/options_dialog.h"
 
-namespace {
-COptionsDialog::SettingsLoader& defaultLoader() {
-  static COptionsDialog::SettingsLoader loader;
-  return loader;
-}
-}  // namespace
+#include "settings/export_settings.h"
 
-COptionsDialog::COptionsDialog(SettingsLoader loadSettings, CWnd* parent)
-    : CAcUiDialog(IDD, parent), loadSettings_(std::move(loadSettings)) {}
+COptionsDialog::COptionsDialog(CWnd* parent) : CAcUiDialog(IDD, parent) {}
 
 bool COptionsDialog::CreateCarrier() { return Create(IDD, nullptr); }
 
 bool COptionsDialog::OnInitDialog() {
-  SetDialogName(kSectionName);
+  SetDialogName(kSettingsSection);
   CAcUiDialog::OnInitDialog();
-  if (loadSettings_) loadSettings_(*this);
+  GetExportSettings().LoadFromStore(*this);
   return true;
 }
 
-void COptionsDialog::SetDefaultLoader(SettingsLoader loader) { defaultLoader() = std::move(loader); }
+bool COptionsDialog::GetDialogData(const std::string& name, std::string& text) {
+  return CAcUiDialog::GetDialogData(name, text);
+}
 
-COptionsDialog::SettingsLoader COptionsDialog::DefaultLoader() { return defaultLoader(); }
+bool COptionsDialog::GetDialogData(const std::string& name, uint32_t& number) {
+  return CAcUiDialog::GetDialogData(name, number);
+}
+
+bool COptionsDialog::SetDialogData(const std::string& name, const std::string& text) {
+  return CAcUiDialog::SetDialogData(name, text);
+}
+
+bool COptionsDialog::SetDialogData(const std::string& name, uint32_t number) {
+  return CAcUiDialog::SetDialogData(name, number);
+}

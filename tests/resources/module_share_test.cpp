@@ -13,6 +13,7 @@
 #include "host/combo_box_utils.h"
 #include "host/file_nav_dialog.h"
 #include "resources/zelvant_resources.h"
+#include "settings/export_settings.h"
 #include "settings/options_dialog.h"
 #include "template_pictures.h"
 #include "ui/controls.h"
@@ -196,31 +197,39 @@ TEST(ModuleResources, EveryTemplateIsShownAndPictured) {
 
 TEST(OptionsDialog, CreatedHiddenNamesItsSectionAndLoadsTheSettings) {
   QTemporaryDir dir;
-  ui::DialogDataStore::Instance().SetDirectory(dir.path().toStdString());
-  ui::DialogDataStore::Instance().SetNumber("WK_ZELVANT", "overwritefiles", 1);
-  int loads = 0;
-  std::string sectionSeen;
-  COptionsDialog carrier([&](CAcUiDialog& section) {
-    ++loads;
-    sectionSeen = section.GetDialogName();
-  });
+  auto& store = ui::DialogDataStore::Instance();
+  store.SetDirectory(dir.path().toStdString());
+  store.SetNumber("WK_ZELVANT", "overwritefiles", 1);
+  store.SetText("wk_zelvant", "TitleBlockName", "SCHRIFTFELD");
+  store.SetNumber("wk_zelvant", "PartListFreeRows", static_cast<uint32_t>(-1));
+  GetExportSettings() = ExportSettings();
+  COptionsDialog carrier;
   ASSERT_TRUE(carrier.CreateCarrier());
-  EXPECT_EQ(loads, 1);
-  EXPECT_EQ(sectionSeen, "wk_zelvant");
   EXPECT_FALSE(carrier.IsWindowVisible());
   EXPECT_EQ(carrier.GetWindowText(), "zelvant Optionen");
+  EXPECT_EQ(carrier.GetDialogName(), "wk_zelvant");
+  // Loaded at initialisation: the stored values, the defaults elsewhere, position 1.
+  EXPECT_EQ(GetExportSettings().TitleBlockname, "SCHRIFTFELD");
+  EXPECT_EQ(GetExportSettings().PartListFreeRows, -1);
+  EXPECT_EQ(GetExportSettings().PartListFirstRow, 1);
+  EXPECT_EQ(GetExportSettings().WorksheetPosition, 1);
+  // The carrier is the section the export command reads and writes the options through.
+  CDialogDataSection& section = carrier;
   uint32_t overwrite = 0;
-  EXPECT_TRUE(carrier.GetDialogData("OverwriteFiles", overwrite));
+  EXPECT_TRUE(section.GetDialogData("OverwriteFiles", overwrite));
   EXPECT_EQ(overwrite, 1u);
-  EXPECT_TRUE(carrier.SetDialogData("CloseWhenFinished", 0u));
-  ui::DialogDataStore::Instance().Close();
+  EXPECT_TRUE(section.SetDialogData("CloseWhenFinished", 0u));
+  EXPECT_TRUE(store.GetNumber("wk_zelvant", "closewhenfinished", overwrite));
+  EXPECT_EQ(overwrite, 0u);
+  store.Close();
+  GetExportSettings() = ExportSettings();
 }
 
 // ---- combo box service
 
 TEST(AddComboStringOnce, SkipsOnlyAnEqualEntryIgnoringCase) {
-  COptionsDialog carrier{COptionsDialog::SettingsLoader()};
-  ASSERT_TRUE(carrier.CreateCarrier());
+  CDialog carrier(225);
+  ASSERT_TRUE(carrier.Create());
   // A sorting, upper-casing list like the title block tab's.
   ui::ControlTemplate list;
   list.kind = ControlKind::ComboBox;
