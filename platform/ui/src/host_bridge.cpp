@@ -1,5 +1,10 @@
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cad/ads.h"
 #include "cad/hostui.h"
@@ -49,6 +54,29 @@ class HostInput : public JournalSource {
   bool pumpStandardInput_;
 };
 
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;  // chosen by the user
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Qt wants a private runtime folder; without one it warns on every start. A folder of our
+// own in /tmp is made (mode 0700) unless one is set; one that is not ours is not used.
+void EnsureRuntimeFolder() {
+  const char* set = std::getenv("XDG_RUNTIME_DIR");
+  if (set && *set) return;
+  std::string folder = "/tmp/cadhost-runtime-" + std::to_string(getuid());
+  mkdir(folder.c_str(), 0700);
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      (info.st_mode & 077) != 0) {
+    return;
+  }
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 }  // namespace
 
 void InstallHostHooks(bool pumpStandardInput) {
@@ -79,7 +107,13 @@ void InstallHostHooks(bool pumpStandardInput) {
 }
 
 void StartHostPlatform(bool headless, const std::string& configDir) {
+  if (!headless && !HasDisplay()) {
+    // Without a display the windows still work, unseen, instead of ending the host.
+    std::fprintf(stderr, "cadhost: keine Anzeige gefunden; die Fenster laufen unsichtbar.\n");
+    headless = true;
+  }
   if (headless) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EnsureRuntimeFolder();
   static int argc = 1;
   static char name[] = "cadhost";
   static char* argv[] = {name, nullptr};
