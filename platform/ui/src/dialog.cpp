@@ -49,7 +49,7 @@ void CDialog::BuildClient(QWidget* client, const ui::DialogTemplate& tmpl) {
   MarkOwner(client, this);
   client_ = client;
   ui::detail::BuildControls(tmpl, client, units_, [this](int id, Notify code) {
-    if (filling_ > 0) return;
+    if (filling_ > 0 || closing_) return;
     if (code == Notify::Clicked) {
       OnCommand(id);
     } else {
@@ -101,8 +101,10 @@ bool CDialog::CreateChildWindow(QWidget* container) {
 }
 
 void CDialog::DestroyDialogWindow() {
+  closing_ = true;
   DestroyWindow();
   client_ = nullptr;
+  closing_ = false;
 }
 
 QWidget* CDialog::ClientWidget() const { return client_; }
@@ -140,8 +142,10 @@ int CDialog::RunModalLoop() {
 }
 
 int CDialog::DoModal() {
+  if (running_) return -1;  // already running: its window must not be replaced
   ui::detail::NestedModalScope nested;
   if (!CreateDialogWindow(true)) return -1;
+  running_ = true;
   ui::detail::PushModal(this);
   InitializeWindow();
   if (!ended_ && IsWindow()) {
@@ -151,6 +155,7 @@ int CDialog::DoModal() {
   }
   ui::detail::PopModal(this);
   DestroyDialogWindow();
+  running_ = false;
   return result_;
 }
 

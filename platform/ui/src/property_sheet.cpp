@@ -363,9 +363,8 @@ void CPropertySheetEx::EndDialog(int result) {
 QWidget* CPropertySheetEx::PageArea() const { return parts_->area; }
 
 int CPropertySheetEx::DoModal() {
+  if (pages_.empty() || GetSafeHwnd()) return -1;  // no pages, or already running
   ui::detail::NestedModalScope nested;
-  if (pages_.empty()) return -1;
-  DestroyWindow();
   ended_ = false;
   result_ = IDCANCEL;
   active_ = -1;

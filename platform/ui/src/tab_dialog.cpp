@@ -19,7 +19,7 @@ bool CAcUiTabMainDialog::SetTabControl(int tabControlId) {
   if (!tabs) return false;
   tabControlId_ = tabControlId;
   QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this, tabs](int) {
-    if (!tabs->property("ui_programmatic").toBool()) TabSelected();
+    if (!tabs->property("ui_programmatic").toBool() && !IsClosing()) TabSelected();
   });
   return true;
 }

@@ -55,6 +55,8 @@ class CDialog : public CWnd {
   void GotoDlgCtrl(QWidget* control);
   // Whether the window is being filled by the program (notifications are not handled).
   bool IsFillingControls() const { return filling_ > 0; }
+  // Whether the window is being destroyed (its controls' signals are no user's doing).
+  bool IsClosing() const { return closing_; }
 
   void BindCommand(int id, Handler handler);
   void BindNotify(int id, Notify code, Handler handler);
@@ -106,6 +108,8 @@ class CDialog : public CWnd {
   int result_ = IDCANCEL;
   bool ended_ = false;
   int filling_ = 0;
+  bool closing_ = false;
+  bool running_ = false;
   QPointer<QWidget> client_;
   std::function<void(int)> quitLoop_;
   std::map<std::pair<int, Notify>, Handler> handlers_;
