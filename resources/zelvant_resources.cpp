@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ui/message_box.h"
 #include "ui/resources.h"
 
 // Qt's resource initialisers must be called outside any namespace.
@@ -19,6 +20,8 @@ void* RegisterZelvantResources() {
     CleanupResourceData();
     return nullptr;
   }
+  // The caption of the framework's own messages (validation) is the module's name.
+  ui::SetApplicationName("zelvant");
   return ui::InstanceOf(module);
 }
 

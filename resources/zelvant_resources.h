@@ -29,7 +29,8 @@ constexpr int IDI_ZELVANT = 201;
 
 }  // namespace zelvant
 
-// Makes the module's resources known to the dialog framework (at the module's attach).
+// Makes the module's resources known to the dialog framework (at the module's attach) and
+// names the framework's message captions "zelvant".
 // Returns the module's instance handle for GetModuleInstance, or nullptr when the resources
 // cannot be read (the reason is printed on stderr).
 void* RegisterZelvantResources();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -397,7 +398,48 @@ TEST(Dialog, EditorCommandHidesTheDialogWhileThePickRuns) {
   EXPECT_TRUE(shownAfter);
 }
 
+TEST(Dialog, ARunningDialogCannotBeRunAgain) {
+  uitest::TestResources();
+  TestDialog dialog;
+  int nested = 0;
+  dialog.BindCommand(1011, [&] { nested = dialog.DoModal(); });
+  Script script;
+  script.Do("click 1011").Do("expect 1001 AB").Do("button ok");
+  ScriptScope scope(script);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(script.failures.empty()) << script.failures.front();
+  EXPECT_EQ(nested, -1);
+}
+
+TEST(Dialog, MissingTemplateGivesMinusOne) {
+  uitest::TestResources();
+  CDialog dialog(4711);
+  EXPECT_EQ(dialog.DoModal(), -1);
+  EXPECT_FALSE(dialog.Create());
+}
+
 // ---- controls
+
+TEST(Controls, EditSelectionAndCaret) {
+  uitest::TestResources();
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  auto* edit = dynamic_cast<CEdit*>(dialog.GetDlgItem(1010));
+  ASSERT_NE(edit, nullptr);
+  edit->SetWindowText("C:/Projekte/Welle.xls");
+  int start = -1, end = -1;
+  edit->SetSel(21, 21);  // caret after the last character, nothing selected
+  edit->GetSel(start, end);
+  EXPECT_EQ(start, 21);
+  EXPECT_EQ(end, 21);
+  edit->SetSel(0, -1);
+  edit->GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 21);
+  edit->SetSel(3, 11);
+  edit->ReplaceSel("Archiv");
+  EXPECT_EQ(edit->GetWindowText(), "C:/Archiv/Welle.xls");
+}
 
 TEST(Controls, ComboBoxSortsFindsAndSelects) {
   uitest::TestResources();
@@ -597,6 +639,25 @@ TEST(Help, F1OnTheFocusedControlAsksTheWindow) {
   dialog.DoModal();
   EXPECT_TRUE(dialog.popup);
   EXPECT_EQ(dialog.text, "Hilfe zur Anzahl,\nzweite Zeile.");
+}
+
+TEST(Help, HelpPointerOnAControlAsksTheWindow) {
+  uitest::TestResources();
+  HelpDialog dialog;
+  Script script;
+  script.Then([](QWidget* w) {
+          CDialog* owner = dynamic_cast<CDialog*>(CWnd::FromHandle(w));
+          QWidget* client = owner->ClientWidget();
+          QWidget* edit = owner->GetDlgItemWidget(1001);
+          QPoint at = edit->geometry().center();
+          QHelpEvent pointer(QEvent::WhatsThis, at, client->mapToGlobal(at));
+          QApplication::sendEvent(client, &pointer);
+        })
+      .Do("button ok");
+  ScriptScope scope(script);
+  dialog.DoModal();
+  EXPECT_TRUE(dialog.popup);
+  EXPECT_EQ(dialog.text, "Hilfe zum Namen.");
 }
 
 TEST(Help, MissingViewerIsLookedUpOnceAndFailsAtOnce) {
