@@ -1,0 +1,226 @@
+#include "engine/package.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "engine/engine_error.h"
+#include "os/messages.h"
+
+namespace sheet::engine {
+namespace {
+
+constexpr uint64_t kMaxFileSize = 1ull << 30;       // a template of 1 GiB is no template
+constexpr uint64_t kMaxEntrySize = 1ull << 31;      // uncompressed size of one entry
+constexpr uint64_t kMaxTotalSize = 4ull << 30;      // uncompressed size of all entries
+constexpr int kDeflateLevel = 1;                    // written parts: speed before size
+constexpr unsigned char kLegacySignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool IsXmlPart(const std::string& name) {
+  const std::string lower = Lower(name);
+  auto endsWith = [&](std::string_view tail) {
+    return lower.size() >= tail.size() && lower.compare(lower.size() - tail.size(),
+                                                        tail.size(), tail) == 0;
+  };
+  return endsWith(".xml") || endsWith(".rels");
+}
+
+std::string Damaged(const std::string& path, const std::string& cause) {
+  return "Die Datei " + Quoted(path) + " ist beschädigt: " + cause + ".";
+}
+
+std::string ZipCause(const zip_error_t* error) {
+  switch (zip_error_code_zip(error)) {
+    case ZIP_ER_CRC: return "Prüfsummenfehler";
+    case ZIP_ER_INCONS: return "das Inhaltsverzeichnis des Pakets ist widersprüchlich";
+    case ZIP_ER_COMPNOTSUPP: return "unbekanntes Kompressionsverfahren";
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD: return "der Inhalt ist verschlüsselt";
+    case ZIP_ER_ZLIB: return "die komprimierten Daten sind fehlerhaft";
+    case ZIP_ER_EOF: return "die Datei endet vorzeitig";
+    default: return std::string("Zip-Fehler: ") + zip_error_strerror(const_cast<zip_error_t*>(error));
+  }
+}
+
+}  // namespace
+
+std::string SystemCause(int errorNumber) {
+  uint32_t code = 0;
+  switch (errorNumber) {
+    case ENOENT: code = 2; break;
+    case ENOTDIR: code = 3; break;
+    case EACCES:
+    case EPERM: code = 5; break;
+    case ENOMEM: code = 14; break;
+    case ENOSPC:
+    case EDQUOT: code = 112; break;
+    case ENAMETOOLONG: code = 123; break;
+    case EROFS: return "Das Dateisystem ist schreibgeschützt";
+    case EFBIG: return "Die Datei überschreitet die zulässige Größe";
+    case EIO: return "Ein- oder Ausgabefehler des Datenträgers";
+    default: return std::strerror(errorNumber);
+  }
+  std::string text = os::SystemMessageText(code, os::MessageLanguage::German).value_or("");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::unique_ptr<Package> Package::Open(const std::string& path) {
+  struct stat info {};
+  if (path.empty()) Fail("Es wurde keine Vorlagendatei angegeben.");
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      Fail("Die Datei " + Quoted(path) + " wurde nicht gefunden.");
+    }
+    Fail("Die Datei " + Quoted(path) + " kann nicht gelesen werden: " + SystemCause(errno) + ".");
+  }
+  if (S_ISDIR(info.st_mode)) Fail(Quoted(path) + " ist ein Ordner und keine Arbeitsmappe.");
+  if (static_cast<uint64_t>(info.st_size) > kMaxFileSize) {
+    Fail("Die Datei " + Quoted(path) + " ist zu groß für eine Arbeitsmappenvorlage.");
+  }
+  std::unique_ptr<Package> package(new Package());
+  package->path_ = path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Fail("Die Datei " + Quoted(path) + " kann nicht gelesen werden: " + SystemCause(errno) + ".");
+  }
+  package->bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) Fail("Die Datei " + Quoted(path) + " kann nicht gelesen werden.");
+  const std::string& bytes = package->bytes_;
+  if (bytes.size() >= sizeof kLegacySignature &&
+      std::memcmp(bytes.data(), kLegacySignature, sizeof kLegacySignature) == 0) {
+    Fail("Die Datei " + Quoted(path) +
+         " ist eine Arbeitsmappe im alten Binärformat (.xls/.xlt) oder verschlüsselt; "
+         "verwendet werden können nur .xltx, .xltm, .xlsx und .xlsm.");
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (source == nullptr) throw std::bad_alloc();
+  package->archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (package->archive_ == nullptr) {
+    zip_source_free(source);
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    // A zip that lost its end (a broken download or copy) starts like one.
+    if (code == ZIP_ER_NOZIP && bytes.compare(0, 4, "PK\x03\x04") == 0) {
+      Fail(Damaged(path, "das Inhaltsverzeichnis des Pakets fehlt, die Datei ist unvollständig"));
+    }
+    if (code == ZIP_ER_NOZIP) {
+      Fail("Die Datei " + Quoted(path) + " ist keine Arbeitsmappe (kein OOXML-Paket).");
+    }
+    zip_error_t copy;
+    zip_error_init_with_code(&copy, code);
+    const std::string cause = ZipCause(&copy);
+    zip_error_fini(&copy);
+    Fail(Damaged(path, cause));
+  }
+  zip_error_fini(&error);
+  package->ReadEntries();
+  return package;
+}
+
+void Package::ReadEntries() {
+  const zip_int64_t count = zip_get_num_entries(archive_, 0);
+  uint64_t total = 0;
+  std::string scratch;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(archive_, i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0) {
+      Fail(Damaged(path_, "ein Eintrag hat keinen Namen"));
+    }
+    const std::string name = st.name;
+    total += st.size;
+    if (st.size > kMaxEntrySize || total > kMaxTotalSize) {
+      Fail(Damaged(path_, "der Eintrag " + name + " ist unplausibel groß"));
+    }
+    names_.push_back(name);
+    folded_[Lower(name)] = name;
+    if (!name.empty() && name.back() == '/') continue;  // a folder entry
+    std::string& data = IsXmlPart(name) ? cache_[name] : scratch;
+    data.resize(st.size);
+    zip_file_t* file = zip_fopen_index(archive_, i, 0);
+    if (file == nullptr) Fail(Damaged(path_, name + ": " + ZipCause(zip_get_error(archive_))));
+    const zip_int64_t got = st.size == 0 ? 0 : zip_fread(file, data.data(), st.size);
+    char probe = 0;
+    const bool tooLong = zip_fread(file, &probe, 1) > 0;
+    const std::string cause = got < 0 || tooLong ? ZipCause(zip_file_get_error(file)) : "";
+    const int closed = zip_fclose(file);
+    if (got < 0 || static_cast<uint64_t>(got) != st.size || tooLong || closed != 0) {
+      Fail(Damaged(path_, name + ": " + (cause.empty() ? "Prüfsummenfehler" : cause)));
+    }
+  }
+}
+
+Package::~Package() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+std::optional<std::string> Package::FindEntry(const std::string& partName) const {
+  const auto found = folded_.find(Lower(partName));
+  if (found == folded_.end()) return std::nullopt;
+  return found->second;
+}
+
+std::string Package::Take(const std::string& entryName) {
+  const auto cached = cache_.find(entryName);
+  if (cached == cache_.end()) return {};
+  std::string data = std::move(cached->second);
+  cache_.erase(cached);
+  return data;
+}
+
+void Package::WriteTo(const std::string& path, const Changes& changes) const {
+  int code = 0;
+  // Discarded on every path that does not close it successfully.
+  std::unique_ptr<zip_t, decltype(&zip_discard)> out(
+      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code), &zip_discard);
+  if (!out) Fail(SystemCause(errno != 0 ? errno : EIO));
+  auto addBuffer = [&](const std::string& name, const std::string& data) {
+    zip_source_t* source = zip_source_buffer(out.get(), data.data(), data.size(), 0);
+    const zip_int64_t index =
+        source == nullptr ? -1 : zip_file_add(out.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      if (source != nullptr) zip_source_free(source);
+      Fail(ZipCause(zip_get_error(out.get())));
+    }
+    zip_set_file_compression(out.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                             kDeflateLevel);
+  };
+  for (size_t i = 0; i < names_.size(); ++i) {
+    const std::string& name = names_[i];
+    if (changes.dropped.count(name) != 0) continue;
+    const auto replaced = changes.replaced.find(name);
+    if (replaced != changes.replaced.end()) {
+      addBuffer(name, replaced->second);
+      continue;
+    }
+    zip_source_t* source = zip_source_zip(out.get(), archive_, i, ZIP_FL_COMPRESSED, 0, -1);
+    if (source == nullptr || zip_file_add(out.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+      if (source != nullptr) zip_source_free(source);
+      Fail(ZipCause(zip_get_error(out.get())));
+    }
+  }
+  for (const auto& [name, data] : changes.added) addBuffer(name, data);
+  if (zip_close(out.get()) != 0) {
+    const zip_error_t* error = zip_get_error(out.get());
+    const int system = zip_error_code_system(error);
+    Fail(system != 0 ? SystemCause(system) : ZipCause(error));
+  }
+  (void)out.release();  // closed: nothing left to discard
+}
+
+}  // namespace sheet::engine

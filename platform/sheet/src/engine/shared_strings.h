@@ -1,0 +1,66 @@
+#pragma once
+// The workbook's shared string table: existing entries are kept as they are (rich text
+// included); texts written into cells are appended once each and found again by value.
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <optional>
+#include <vector>
+
+namespace sheet::engine {
+
+class SharedStrings {
+ public:
+  // Takes the parsed part, or nothing for a workbook without one.
+  void Load(pugi::xml_document* doc);
+
+  // The index of the entry holding exactly `text`, appended when there is none.
+  uint32_t Index(std::string_view text);
+
+  // Keeps the count of cell references to the table up to date.
+  void AddReference() { ++references_; }
+  void DropReference() {
+    if (references_ > 0) --references_;
+  }
+
+  // True when entries were added or references changed, so that the part must be written.
+  bool Modified() const { return !added_.empty() || references_ != loadedReferences_; }
+
+  // The part as XML: the loaded entries unchanged, then the added ones.
+  std::string Serialize() const;
+
+ private:
+  void IndexExistingEntries();
+
+  // Keeps the added texts in large blocks: one allocation per block, not per text.
+  std::string_view Store(std::string_view text);
+
+  pugi::xml_document* doc_ = nullptr;
+  uint32_t existing_ = 0;
+  int64_t references_ = 0;
+  int64_t loadedReferences_ = 0;
+  bool indexed_ = false;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0;
+  size_t blockSize_ = 0;
+  // Open addressing over the entries' texts: each slot holds a text's hash and its entry
+  // index + 1 (0 for a free slot); the table is kept at most half full.
+  struct Slot {
+    uint32_t hash = 0;   // low half of the text's hash
+    uint32_t entry = 0;
+  };
+  std::optional<uint32_t> Find(std::string_view text, size_t hash) const;
+  void Insert(std::string_view text, uint32_t entry);
+  void Grow();
+
+  std::vector<Slot> slots_;
+  std::vector<std::string_view> texts_;  // by entry index; views into blocks_ or doc_
+  size_t used_ = 0;
+  std::vector<std::string_view> added_;  // in order of addition
+};
+
+}  // namespace sheet::engine

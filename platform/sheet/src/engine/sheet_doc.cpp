@@ -1,0 +1,325 @@
+#include "engine/sheet_doc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "engine/engine_error.h"
+#include "engine/xml_util.h"
+
+namespace sheet::engine {
+namespace {
+
+bool IsTrue(const pugi::xml_attribute& attr) {
+  const std::string_view v = attr.value();
+  return v == "1" || v == "true";
+}
+
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// Reads "A1:C5" or "A1" into its corners; false when it is neither.
+bool ParseArea(std::string_view ref, CellPos& first, CellPos& last) {
+  const size_t colon = ref.find(':');
+  const auto a = ParseCellAddress(ref.substr(0, colon));
+  const auto b = colon == std::string_view::npos ? a : ParseCellAddress(ref.substr(colon + 1));
+  if (!a || !b) return false;
+  first = *a;
+  last = *b;
+  return true;
+}
+
+}  // namespace
+
+SheetDoc::SheetDoc(std::string partName, std::unique_ptr<pugi::xml_document> doc)
+    : partName_(std::move(partName)), doc_(std::move(doc)) {}
+
+void SheetDoc::BuildIndex() {
+  const pugi::xml_node root = doc_->document_element();
+  prefix_ = NamePrefix(root);
+  rows_.clear();
+  columnStyles_.clear();
+  sheetData_ = ChildByLocalName(root, "sheetData");
+  if (!sheetData_) Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: sheetData fehlt.");
+  for (pugi::xml_node cols = root.first_child(); cols; cols = cols.next_sibling()) {
+    if (LocalName(cols) != "cols") continue;
+    for (pugi::xml_node col = cols.first_child(); col; col = col.next_sibling()) {
+      if (LocalName(col) != "col" || !col.attribute("style")) continue;
+      columnStyles_.push_back({col.attribute("min").as_uint(), col.attribute("max").as_uint(),
+                               col.attribute("style").as_uint()});
+    }
+  }
+  uint32_t previous = 0;
+  for (pugi::xml_node row = sheetData_.first_child(); row; row = row.next_sibling()) {
+    if (row.type() != pugi::node_element || LocalName(row) != "row") continue;
+    pugi::xml_attribute r = row.attribute("r");
+    const uint32_t number = r ? r.as_uint() : previous + 1;
+    if (number <= previous || number > kMaxRow) {
+      Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: Zeile " +
+           std::to_string(number) + " steht nicht in aufsteigender Folge.");
+    }
+    // A row without number counts on from the one before; give it its number, so that
+    // rows added before it cannot shift it.
+    if (!r) row.append_attribute("r") = number;
+    rows_.push_back(Row{number, row, {}, false});
+    previous = number;
+  }
+  indexed_ = true;
+}
+
+void SheetDoc::Materialize(uint32_t rowNumber, Row& row) {
+  std::vector<Cell> cells;
+  uint32_t previous = 0;
+  for (pugi::xml_node c = row.node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element || LocalName(c) != "c") continue;
+    pugi::xml_attribute r = c.attribute("r");
+    const uint32_t col = r ? ParseColumnLetters(r.value()) : previous + 1;
+    if (col <= previous || col > kMaxColumn) {
+      Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: Zeile " +
+           std::to_string(rowNumber) + " hat Zellen außer der Reihe.");
+    }
+    if (!r) c.append_attribute("r") = CellAddress({rowNumber, col}).c_str();
+    cells.push_back({col, c.attribute("s").as_uint(), CellKind::Original, 0, c});
+    previous = col;
+  }
+  row.cells = std::move(cells);
+  row.materialized = true;
+}
+
+uint32_t SheetDoc::InheritedStyle(const Row& row, uint32_t col) const {
+  if (row.node && IsTrue(row.node.attribute("customFormat"))) {
+    return row.node.attribute("s").as_uint();
+  }
+  for (const ColumnStyle& range : columnStyles_) {
+    if (col >= range.min && col <= range.max) return range.style;
+  }
+  return 0;
+}
+
+SheetDoc::Row& SheetDoc::RowAt(uint32_t number) {
+  if (lastRow_ < rows_.size() && rows_[lastRow_].number == number) return rows_[lastRow_];
+  if (rows_.empty() || rows_.back().number < number) {
+    rows_.push_back(Row{number, {}, {}, false});
+    lastRow_ = rows_.size() - 1;
+    return rows_.back();
+  }
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), number,
+                             [](const Row& row, uint32_t n) { return row.number < n; });
+  if (it == rows_.end() || it->number != number) it = rows_.insert(it, Row{number, {}, {}, false});
+  lastRow_ = static_cast<size_t>(it - rows_.begin());
+  return *it;
+}
+
+Cell& SheetDoc::CellAt(CellPos pos) {
+  if (!indexed_) BuildIndex();
+  Row& row = RowAt(pos.row);
+  if (!row.materialized) {
+    if (row.node) {
+      Materialize(pos.row, row);
+    } else {
+      row.materialized = true;
+    }
+  }
+  modified_ = true;
+  writtenMin_ = {std::min(writtenMin_.row, pos.row), std::min(writtenMin_.col, pos.col)};
+  writtenMax_ = {std::max(writtenMax_.row, pos.row), std::max(writtenMax_.col, pos.col)};
+  std::vector<Cell>& cells = row.cells;
+  if (cells.empty() || cells.back().col < pos.col) {
+    cells.push_back({pos.col, InheritedStyle(row, pos.col), CellKind::Empty, 0, {}});
+    return cells.back();
+  }
+  auto it = std::lower_bound(cells.begin(), cells.end(), pos.col,
+                             [](const Cell& c, uint32_t col) { return c.col < col; });
+  if (it != cells.end() && it->col == pos.col) {
+    const pugi::xml_node f = ChildByLocalName(it->node, "f");
+    const std::string_view ref = f.attribute("ref").value();
+    if (!ref.empty() && ref.find(':') != std::string_view::npos) {
+      Fail("Die Zelle " + CellAddress(pos) + " trägt eine Formel über mehrere Zellen (" +
+           std::string(ref) + ") und kann nicht einzeln beschrieben werden.");
+    }
+    return *it;
+  }
+  return *cells.insert(it, {pos.col, InheritedStyle(row, pos.col), CellKind::Empty, 0, {}});
+}
+
+bool SheetDoc::HoldsSharedString(const Cell& cell) {
+  if (cell.kind == CellKind::SharedString) return true;
+  return cell.kind == CellKind::Original &&
+         std::strcmp(cell.node.attribute("t").value(), "s") == 0;
+}
+
+void SheetDoc::SetTabSelected(bool selected) {
+  pugi::xml_node root = doc_->document_element();
+  pugi::xml_node views = ChildByLocalName(root, "sheetViews");
+  pugi::xml_node view = ChildByLocalName(views, "sheetView");
+  if (!view && !selected) return;
+  if (!view) {
+    // A sheet without a view gets one; it goes before the sheet's format and data.
+    const std::string prefix(NamePrefix(root));
+    if (!views) {
+      pugi::xml_node before;
+      for (const char* name : {"sheetData", "cols", "sheetFormatPr"}) {
+        if (pugi::xml_node found = ChildByLocalName(root, name)) before = found;
+      }
+      views = root.insert_child_before((prefix + "sheetViews").c_str(), before);
+    }
+    view = views.append_child((prefix + "sheetView").c_str());
+    view.append_attribute("workbookViewId") = 0;
+  }
+  pugi::xml_attribute attr = view.attribute("tabSelected");
+  if (IsTrue(attr) == selected) return;
+  if (!attr) attr = view.prepend_attribute("tabSelected");
+  attr = selected ? "1" : "0";
+  modified_ = true;
+}
+
+bool SheetDoc::DropFormulaResults() {
+  bool dropped = false;
+  const pugi::xml_node data = ChildByLocalName(doc_->document_element(), "sheetData");
+  for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (!ChildByLocalName(c, "f")) continue;
+      const pugi::xml_node v = ChildByLocalName(c, "v");
+      if (!v) continue;
+      c.remove_child(v);
+      c.remove_attribute("t");  // the type of the dropped result
+      dropped = true;
+    }
+  }
+  if (dropped) modified_ = true;
+  return dropped;
+}
+
+void SheetDoc::UpdateDimension() {
+  if (writtenMax_.row == 0) return;
+  pugi::xml_node dimension = ChildByLocalName(doc_->document_element(), "dimension");
+  if (!dimension) return;
+  CellPos first = writtenMin_;
+  CellPos last = writtenMax_;
+  CellPos oldFirst;
+  CellPos oldLast;
+  if (ParseArea(dimension.attribute("ref").value(), oldFirst, oldLast)) {
+    first = {std::min(first.row, oldFirst.row), std::min(first.col, oldFirst.col)};
+    last = {std::max(last.row, oldLast.row), std::max(last.col, oldLast.col)};
+  }
+  std::string ref = CellAddress(first);
+  if (!(first == last)) ref += ':' + CellAddress(last);
+  pugi::xml_attribute attr = dimension.attribute("ref");
+  if (!attr) attr = dimension.append_attribute("ref");
+  attr = ref.c_str();
+}
+
+std::string SheetDoc::Serialize() {
+  std::string out;
+  if (!indexed_) {
+    AppendNode(out, *doc_);
+    return out;
+  }
+  UpdateDimension();
+  out.reserve(rows_.size() * 512 + 4096);
+  for (pugi::xml_node child = doc_->first_child(); child; child = child.next_sibling()) {
+    if (child == doc_->document_element()) {
+      AppendRoot(out);
+    } else {
+      AppendNode(out, child);
+    }
+  }
+  return out;
+}
+
+void SheetDoc::AppendRoot(std::string& out) {
+  const pugi::xml_node root = doc_->document_element();
+  AppendStartTag(out, root);
+  out += '>';
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child == sheetData_) {
+      AppendSheetData(out);
+    } else {
+      AppendNode(out, child);
+    }
+  }
+  out += "</";
+  out += root.name();
+  out += '>';
+}
+
+void SheetDoc::AppendSheetData(std::string& out) {
+  AppendStartTag(out, sheetData_);
+  if (rows_.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  for (const Row& row : rows_) {
+    if (row.materialized) {
+      AppendRow(out, row.number, row);
+    } else {
+      AppendNode(out, row.node);
+    }
+  }
+  out += "</";
+  out += sheetData_.name();
+  out += '>';
+}
+
+void SheetDoc::AppendRow(std::string& out, uint32_t rowNumber, const Row& row) {
+  out += '<';
+  out += prefix_;
+  out += "row r=\"";
+  AppendNumber(out, rowNumber);
+  out += '"';
+  if (row.node) {
+    // The row's own attributes stay; its column span hint would be stale, so it goes.
+    std::string rest;
+    AppendStartTag(rest, row.node, {"r", "spans"});
+    out.append(rest, 1 + std::strlen(row.node.name()), std::string::npos);
+  }
+  out += '>';
+  for (const Cell& cell : row.cells) AppendCell(out, rowNumber, cell);
+  if (row.node) {
+    for (pugi::xml_node child = row.node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element && LocalName(child) != "c") AppendNode(out, child);
+    }
+  }
+  out += "</";
+  out += prefix_;
+  out += "row>";
+}
+
+void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell) {
+  if (cell.kind == CellKind::Original) {
+    AppendNode(out, cell.node);
+    return;
+  }
+  if (cell.kind == CellKind::Empty && cell.style == 0) return;
+  out += '<';
+  out += prefix_;
+  out += "c r=\"";
+  AppendCellAddress(out, {rowNumber, cell.col});
+  out += '"';
+  if (cell.style != 0) {
+    out += " s=\"";
+    AppendNumber(out, cell.style);
+    out += '"';
+  }
+  if (cell.kind == CellKind::Empty) {
+    out += "/>";
+    return;
+  }
+  if (cell.kind == CellKind::SharedString) out += " t=\"s\"";
+  if (cell.kind == CellKind::Bool) out += " t=\"b\"";
+  out += "><";
+  out += prefix_;
+  out += "v>";
+  AppendNumber(out, cell.value);
+  out += "</";
+  out += prefix_;
+  out += "v></";
+  out += prefix_;
+  out += "c>";
+}
+
+}  // namespace sheet::engine

@@ -1,0 +1,92 @@
+#pragma once
+// One worksheet part. Its XML is parsed once; the rows are indexed in a sorted map on the
+// first cell access. Rows that no write reached are written back from their parsed nodes
+// unchanged; rows with written cells are written by a plain string writer.
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/cell_address.h"
+
+namespace sheet::engine {
+
+enum class CellKind : uint8_t { Original, Empty, Number, SharedString, Bool };
+
+struct Cell {
+  uint32_t col = 0;
+  uint32_t style = 0;
+  CellKind kind = CellKind::Original;
+  int64_t value = 0;    // the number, the shared string index or the truth value
+  pugi::xml_node node;  // the parsed cell, for kind Original
+};
+
+class SheetDoc {
+ public:
+  // `partName` is the entry of the sheet ("xl/worksheets/sheet1.xml"), also used in
+  // descriptions of damage.
+  SheetDoc(std::string partName, std::unique_ptr<pugi::xml_document> doc);
+
+  const std::string& PartName() const { return partName_; }
+  pugi::xml_document& Doc() { return *doc_; }
+  bool Modified() const { return modified_; }
+  void MarkModified() { modified_ = true; }
+
+  // The cell at `pos`, created with the style a new cell takes there (the row's style
+  // when the row has one, otherwise the column's) when it does not exist yet. Fails when
+  // the sheet's rows are damaged or the cell anchors a formula over several cells.
+  Cell& CellAt(CellPos pos);
+
+  // True when the cell held a shared string before it was taken by CellAt.
+  static bool HoldsSharedString(const Cell& cell);
+
+  // Marks the sheet's first view as selected tab or not.
+  void SetTabSelected(bool selected);
+
+  // Removes the stored results of the sheet's formulas, so that every program that opens
+  // the file calculates them (some use stored results as they stand). True when there
+  // were any.
+  bool DropFormulaResults();
+
+  std::string Serialize();
+
+ private:
+  struct Row {
+    uint32_t number = 0;
+    pugi::xml_node node;  // the parsed row; empty for a new row
+    std::vector<Cell> cells;
+    bool materialized = false;
+  };
+  struct ColumnStyle {
+    uint32_t min = 0;
+    uint32_t max = 0;
+    uint32_t style = 0;
+  };
+
+  void BuildIndex();
+  Row& RowAt(uint32_t number);
+  void Materialize(uint32_t rowNumber, Row& row);
+  uint32_t InheritedStyle(const Row& row, uint32_t col) const;
+  void UpdateDimension();
+  void AppendRoot(std::string& out);
+  void AppendSheetData(std::string& out);
+  void AppendRow(std::string& out, uint32_t rowNumber, const Row& row);
+  void AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell);
+
+  std::string partName_;
+  std::unique_ptr<pugi::xml_document> doc_;
+  bool modified_ = false;
+  bool indexed_ = false;
+  pugi::xml_node sheetData_;
+  std::string prefix_;  // namespace prefix of the sheet's elements ("" or "x:")
+  std::vector<Row> rows_;  // sorted by number
+  size_t lastRow_ = 0;     // index of the row written last: cells come line by line
+  std::vector<ColumnStyle> columnStyles_;
+  CellPos writtenMin_{kMaxRow + 1, kMaxColumn + 1};
+  CellPos writtenMax_{0, 0};
+};
+
+}  // namespace sheet::engine

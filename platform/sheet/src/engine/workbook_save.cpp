@@ -1,0 +1,222 @@
+// Writing a copy of a workbook: the parts the workbook changed, the package parts that
+// make a template into a workbook, and the file written beside the target and renamed.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/engine_error.h"
+#include "engine/ooxml_types.h"
+#include "engine/part_names.h"
+#include "engine/workbook_doc.h"
+#include "engine/xml_util.h"
+#include "os/text.h"
+
+namespace sheet::engine {
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Schema order of the workbook part's children: calcPr follows these.
+bool PrecedesCalcPr(std::string_view name) {
+  static constexpr std::string_view kBefore[] = {
+      "fileVersion", "fileSharing", "workbookPr", "AlternateContent", "absPath",
+      "workbookProtection", "bookViews", "sheets", "functionGroups", "externalReferences",
+      "definedNames"};
+  for (std::string_view before : kBefore) {
+    if (name == before) return true;
+  }
+  return false;
+}
+
+void SetAttribute(pugi::xml_node node, const char* name, const char* value) {
+  pugi::xml_attribute attr = node.attribute(name);
+  if (!attr) attr = node.append_attribute(name);
+  attr = value;
+}
+
+// Removes the temporary file unless it was handed over by rename.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string& Path() const { return path_; }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::string WorkbookDoc::AddWorkbookPart(const std::string& fileName, const std::string& relType,
+                                         const std::string& contentType) {
+  std::string entry = FolderOf(workbookEntry_) + fileName;
+  for (int n = 2; package_->FindEntry(entry); ++n) {
+    entry = FolderOf(workbookEntry_) + std::to_string(n) + fileName;
+  }
+  pugi::xml_node rels = workbookRels_.document_element();
+  std::string id;
+  for (int n = 1; id.empty(); ++n) {
+    const std::string candidate = "rId" + std::to_string(n);
+    bool used = false;
+    for (pugi::xml_node rel = rels.first_child(); rel; rel = rel.next_sibling()) {
+      used = used || candidate == rel.attribute("Id").value();
+    }
+    if (!used) id = candidate;
+  }
+  pugi::xml_node rel = rels.append_child((std::string(NamePrefix(rels)) + "Relationship").c_str());
+  rel.append_attribute("Id") = id.c_str();
+  rel.append_attribute("Type") = relType.c_str();
+  rel.append_attribute("Target") = entry.substr(FolderOf(workbookEntry_).size()).c_str();
+  pugi::xml_node types = contentTypes_.document_element();
+  pugi::xml_node type =
+      types.append_child((std::string(NamePrefix(types)) + "Override").c_str());
+  type.append_attribute("PartName") = ("/" + entry).c_str();
+  type.append_attribute("ContentType") = contentType.c_str();
+  return entry;
+}
+
+void WorkbookDoc::CheckTarget(const std::string& target) const {
+  namespace fs = std::filesystem;
+  const std::string cannot = "Die Kopie " + Quoted(target) + " kann nicht gespeichert werden: ";
+  const std::string wanted = macroEnabled_ ? ".xlsm" : ".xlsx";
+  const fs::path path(target);
+  if (os::FoldCase(path.extension().string()) != wanted) {
+    Fail(cannot + "die Dateiendung muss " + wanted + " sein.");
+  }
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    Fail(cannot + "der Ordner " + Quoted(folder.string()) + " existiert nicht.");
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    Fail(cannot + "in den Ordner " + Quoted(folder.string()) + " darf nicht geschrieben werden.");
+  }
+  if (::stat(target.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) Fail(cannot + "es ist ein Ordner dieses Namens vorhanden.");
+    if (info.st_dev == templateDevice_ && info.st_ino == templateInode_) {
+      Fail(cannot + "sie würde die Vorlage überschreiben.");
+    }
+    if (::access(target.c_str(), W_OK) != 0) Fail(cannot + "die Datei ist schreibgeschützt.");
+  }
+}
+
+void WorkbookDoc::PrepareForSaving(Package::Changes& changes) {
+  // The copy is a workbook, whatever the template was.
+  const std::string workbookType(macroEnabled_ ? ooxml::kMacroWorkbookType
+                                               : ooxml::kWorkbookType);
+  pugi::xml_node types = contentTypes_.document_element();
+  for (pugi::xml_node o = types.first_child(); o;) {
+    const pugi::xml_node next = o.next_sibling();
+    const std::string part = o.attribute("PartName").value();
+    if (LocalName(o) == "Override" && os::EqualsNoCase(part, "/" + workbookEntry_)) {
+      o.attribute("ContentType") = workbookType.c_str();
+    }
+    if (!calcChainEntry_.empty() && os::EqualsNoCase(part, "/" + calcChainEntry_)) {
+      types.remove_child(o);
+    }
+    o = next;
+  }
+  // Values changed, so the stored calculation chain is stale: drop it and have the
+  // application calculate everything when it opens the file.
+  pugi::xml_node rels = workbookRels_.document_element();
+  for (pugi::xml_node rel = rels.first_child(); rel;) {
+    const pugi::xml_node next = rel.next_sibling();
+    if (ooxml::IsRelType(rel.attribute("Type").value(), "calcChain")) rels.remove_child(rel);
+    rel = next;
+  }
+  if (!calcChainEntry_.empty()) changes.dropped.insert(calcChainEntry_);
+  pugi::xml_node root = workbook_.document_element();
+  pugi::xml_node calcPr = ChildByLocalName(root, "calcPr");
+  if (!calcPr) {
+    pugi::xml_node after;
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element && PrecedesCalcPr(LocalName(child))) after = child;
+    }
+    const std::string name = std::string(NamePrefix(root)) + "calcPr";
+    calcPr = after ? root.insert_child_after(name.c_str(), after)
+                   : root.prepend_child(name.c_str());
+  }
+  SetAttribute(calcPr, "fullCalcOnLoad", "1");
+  // Not every program honours that request; stored formula results would show stale
+  // values there, so they go, and only from sheets that have formulas.
+  if (cellsWritten_) {
+    for (Sheet& sheet : sheets_) {
+      if (sheet.doc) sheet.doc->DropFormulaResults();
+    }
+  }
+
+  if (strings_.Modified()) {
+    if (stringsEntry_.empty()) {
+      stringsEntry_ = AddWorkbookPart("sharedStrings.xml", std::string(ooxml::kRelSharedStrings),
+                                      std::string(ooxml::kSharedStringsType));
+      stringsCreated_ = true;
+    }
+    (stringsCreated_ ? changes.added.emplace_back(stringsEntry_, std::string()).second
+                     : changes.replaced[stringsEntry_]) = strings_.Serialize();
+  }
+  if (styles_.Modified() || stylesCreated_) {
+    (stylesCreated_ ? changes.added.emplace_back(stylesEntry_, std::string()).second
+                    : changes.replaced[stylesEntry_]) = SaveXml(*stylesDoc_);
+  }
+  changes.replaced[contentTypesEntry_] = SaveXml(contentTypes_);
+  changes.replaced[workbookEntry_] = SaveXml(workbook_);
+  changes.replaced[workbookRelsEntry_] = SaveXml(workbookRels_);
+  for (const std::string& chart : changedCharts_) {
+    changes.replaced[chart] = SaveXml(*charts_.at(chart));
+  }
+  for (Sheet& sheet : sheets_) {
+    if (sheet.doc && sheet.doc->Modified()) {
+      changes.replaced[sheet.doc->PartName()] = sheet.doc->Serialize();
+    }
+  }
+}
+
+void WorkbookDoc::SaveCopyAs(const std::string& target) {
+  CheckTarget(target);
+  const std::string cannot = "Die Kopie " + Quoted(target) + " kann nicht gespeichert werden: ";
+  Package::Changes changes;
+  PrepareForSaving(changes);
+
+  const std::filesystem::path path(target);
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  std::string pattern = (folder / (".~" + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) Fail(cannot + SystemCause(errno) + ".");
+  ::close(fd);
+  TemporaryFile temporary(pattern);
+  try {
+    package_->WriteTo(temporary.Path(), changes);
+  } catch (const EngineError& error) {
+    Fail(cannot + error.description + ".");
+  }
+  // The data must be on disk before the name points at it.
+  const int written = ::open(temporary.Path().c_str(), O_RDONLY);
+  const bool synced = written >= 0 && ::fsync(written) == 0;
+  const int syncError = errno;
+  if (written >= 0) ::close(written);
+  if (!synced) Fail(cannot + SystemCause(syncError) + ".");
+  ::chmod(temporary.Path().c_str(), NewFileMode());
+  if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+    Fail(cannot + SystemCause(errno) + ".");
+  }
+  temporary.Release();
+}
+
+}  // namespace sheet::engine

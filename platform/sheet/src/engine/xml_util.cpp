@@ -1,0 +1,101 @@
+#include "engine/xml_util.h"
+
+#include <cstring>
+
+namespace sheet::engine {
+namespace {
+
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, size_t size) override {
+    out_.append(static_cast<const char*>(data), size);
+  }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
+
+std::string_view LocalName(const pugi::xml_node& node) {
+  const std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view NamePrefix(const pugi::xml_node& node) {
+  const std::string_view name = node.name();
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1);
+}
+
+pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && LocalName(child) == name) return child;
+  }
+  return {};
+}
+
+std::string ParseXml(pugi::xml_document& doc, const std::string& data) {
+  const pugi::xml_parse_result result =
+      doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_auto);
+  if (result) {
+    if (doc.document_element()) return {};
+    return "kein Wurzelelement";
+  }
+  return std::string(result.description()) + " an Position " + std::to_string(result.offset);
+}
+
+std::string SaveXml(const pugi::xml_document& doc) {
+  std::string out;
+  StringWriter writer(out);
+  doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char* replacement = nullptr;
+    switch (c) {
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '"': replacement = attribute ? "&quot;" : nullptr; break;
+      case '\t': replacement = attribute ? "&#9;" : nullptr; break;
+      case '\n': replacement = attribute ? "&#10;" : nullptr; break;
+      case '\r': replacement = "&#13;"; break;
+      default: break;
+    }
+    if (replacement == nullptr) continue;
+    out.append(text.substr(start, i - start));
+    out.append(replacement);
+    start = i + 1;
+  }
+  out.append(text.substr(start));
+}
+
+void AppendStartTag(std::string& out, const pugi::xml_node& node,
+                    std::initializer_list<std::string_view> skip) {
+  out += '<';
+  out += node.name();
+  for (const pugi::xml_attribute& attr : node.attributes()) {
+    bool skipped = false;
+    for (std::string_view name : skip) skipped = skipped || name == attr.name();
+    if (skipped) continue;
+    out += ' ';
+    out += attr.name();
+    out += "=\"";
+    AppendEscaped(out, attr.value(), true);
+    out += '"';
+  }
+}
+
+void AppendNode(std::string& out, const pugi::xml_node& node) {
+  StringWriter writer(out);
+  node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
+}  // namespace sheet::engine

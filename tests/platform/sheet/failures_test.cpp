@@ -1,0 +1,289 @@
+// Each failure the export can meet gives its automation error, with a description that
+// names what failed and why, and leaves no file behind.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "output_reader.h"
+#include "server_session.h"
+
+namespace {
+
+using sheet_test::ServerSession;
+using sheet_test::TempFolder;
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// Runs `call` and returns the error it raised; fails the test when it raised none.
+template <typename Call>
+sheet::AutomationError ErrorOf(Call&& call) {
+  try {
+    call();
+  } catch (const sheet::AutomationError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no automation error";
+  return sheet::AutomationError(sheet::hr::kOk);
+}
+
+void ExpectSheetFailure(const sheet::AutomationError& error,
+                        std::initializer_list<std::string> mentions) {
+  EXPECT_EQ(static_cast<uint32_t>(error.Code()), 0x800A03ECu);
+  EXPECT_TRUE(error.HasErrorInfo());
+  EXPECT_EQ(error.Source(), sheet::kServerSource);
+  for (const std::string& text : mentions) {
+    EXPECT_NE(error.Description().find(text), std::string::npos)
+        << "\"" << error.Description() << "\" does not mention \"" << text << "\"";
+  }
+}
+
+struct OpenCase {
+  const char* name;
+  const char* cause;  // part of the description
+  // Makes the file to open in `folder`; returns its path.
+  std::string (*make)(const TempFolder& folder);
+};
+
+std::string WithEntry(const TempFolder& folder, const std::string& entry, std::string data) {
+  auto entries = sheet_test::StandardTemplate();
+  sheet_test::SetEntry(entries, entry, std::move(data));
+  const std::string path = folder.File("vorlage.xltx");
+  sheet_test::WriteZip(path, entries);
+  return path;
+}
+
+// A template whose sheet entry is stored with a byte flipped in its compressed data.
+std::string WithBadChecksum(const TempFolder& folder) {
+  const std::string path = sheet_test::WriteStandardTemplate(folder);
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t at = bytes.find("xl/worksheets/sheet1.xml");
+  bytes[at + 24 + 40] ^= 0x55;  // inside the entry's compressed data after its local header
+  WriteFile(path, bytes);
+  return path;
+}
+
+const OpenCase kOpenCases[] = {
+    {"Missing", "wurde nicht gefunden",
+     [](const TempFolder& f) { return f.File("fehlt.xltx"); }},
+    {"Folder", "ist ein Ordner", [](const TempFolder& f) {
+       ::mkdir(f.File("ordner.xltx").c_str(), 0755);
+       return f.File("ordner.xltx");
+     }},
+    {"TextFile", "keine Arbeitsmappe", [](const TempFolder& f) {
+       WriteFile(f.File("text.xltx"), "Pos;Menge\n1;2\n");
+       return f.File("text.xltx");
+     }},
+    {"EmptyFile", "keine Arbeitsmappe", [](const TempFolder& f) {
+       WriteFile(f.File("leer.xltx"), "");
+       return f.File("leer.xltx");
+     }},
+    {"LegacyBinary", "alten Binärformat", [](const TempFolder& f) {
+       WriteFile(f.File("alt.xlt"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                        std::string(504, '\0'));
+       return f.File("alt.xlt");
+     }},
+    {"Truncated", "beschädigt", [](const TempFolder& f) {
+       const std::string path = sheet_test::WriteStandardTemplate(f);
+       ::truncate(path.c_str(), 1500);
+       return path;
+     }},
+    {"BadChecksum", "beschädigt", WithBadChecksum},
+    {"NoContentTypes", "[Content_Types].xml fehlt", [](const TempFolder& f) {
+       auto entries = sheet_test::StandardTemplate();
+       entries.erase(entries.begin());
+       sheet_test::WriteZip(f.File("ohne.xltx"), entries);
+       return f.File("ohne.xltx");
+     }},
+    {"TextDocument", "keine Arbeitsmappe", [](const TempFolder& f) {
+       sheet_test::WriteZip(
+           f.File("brief.xltx"),
+           {{"[Content_Types].xml",
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"},
+            {"_rels/.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+             "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats."
+             "org/officeDocument/2006/relationships/officeDocument\" "
+             "Target=\"word/document.xml\"/></Relationships>"},
+            {"word/document.xml", "<document/>"}});
+       return f.File("brief.xltx");
+     }},
+    {"BrokenSheetXml", "sheet1.xml ist kein gültiges XML", [](const TempFolder& f) {
+       return WithEntry(f, "xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>");
+     }},
+    {"MissingSheetPart", "fehlt im Paket", [](const TempFolder& f) {
+       auto entries = sheet_test::StandardTemplate();
+       std::erase_if(entries, [](const auto& e) { return e.name == "xl/worksheets/sheet2.xml"; });
+       sheet_test::WriteZip(f.File("vorlage.xltx"), entries);
+       return f.File("vorlage.xltx");
+     }},
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenFailureTest : public testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenFailureTest, NamesTheFileAndTheCause) {
+  TempFolder folder;
+  const std::string path = GetParam().make(folder);
+  const std::vector<std::string> before = folder.Names();
+  sheet::Application app;
+  ASSERT_EQ(app.Create(sheet::kProgramId), sheet::hr::kOk);
+  const sheet::Workbooks books = app.GetWorkbooks();
+  ExpectSheetFailure(ErrorOf([&] { books.Open(path); }), {path, GetParam().cause});
+  EXPECT_EQ(books.GetCount(), 0);
+  EXPECT_EQ(folder.Names(), before);
+  app.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenFailureTest, testing::ValuesIn(kOpenCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(OpenFailureTest, AnEmptyFileNameIsNoTemplate) {
+  sheet::Application app;
+  app.Create(sheet::kProgramId);
+  ExpectSheetFailure(ErrorOf([&] { app.GetWorkbooks().Open(""); }), {"keine Vorlagendatei"});
+  app.Quit();
+}
+
+class WorkbookFailureTest : public testing::Test {
+ protected:
+  TempFolder folder;
+  std::string templatePath = sheet_test::WriteStandardTemplate(folder);
+};
+
+TEST_F(WorkbookFailureTest, RangeTakesOnlyOneCellAddresses) {
+  ServerSession s(templatePath);
+  for (const char* good : {"A1", "$B$5", "b5", "$A1", "A$1", "XFD1048576", "AA10"}) {
+    EXPECT_NO_THROW(s.sheet.GetRange(good)) << good;
+  }
+  for (const char* bad : {"", "A0", "A01", "XFE1", "A1048577", "A1:B2", "1A", "A", "5", " A1",
+                          "A1 ", "R1C1x", "Menge", "AAAA1", "$$A1", "A1$", "B-5", "Ä5"}) {
+    ExpectSheetFailure(ErrorOf([&] { s.sheet.GetRange(bad); }),
+                       {"\"" + std::string(bad) + "\"", "ungültig"});
+  }
+  s.app.Quit();
+}
+
+TEST_F(WorkbookFailureTest, ACellThatAnchorsASharedFormulaIsNotWrittenAlone) {
+  auto entries = sheet_test::StandardTemplate();
+  std::string sheet1 = sheet_test::ReadZip(templatePath).at("xl/worksheets/sheet1.xml").data;
+  const std::string sum = "<c r=\"B20\"><f>SUM(B5:B19)</f><v>0</v></c>";
+  sheet1.insert(sheet1.find(sum) + sum.size(),
+                "<c r=\"C20\"><f t=\"shared\" ref=\"C20:D20\" si=\"0\">B20*2</f><v>0</v></c>"
+                "<c r=\"D20\"><f t=\"shared\" si=\"0\"/><v>0</v></c>");
+  sheet_test::SetEntry(entries, "xl/worksheets/sheet1.xml", sheet1);
+  const std::string path = folder.File("geteilt.xltx");
+  sheet_test::WriteZip(path, entries);
+  ServerSession s(path);
+  ExpectSheetFailure(ErrorOf([&] { s.Put("C20", "1"); }), {"C20", "C20:D20"});
+  EXPECT_NO_THROW(s.Put("D20", "1"));
+  s.app.Quit();
+}
+
+TEST_F(WorkbookFailureTest, SaveCopyAsRefusesTargetsItCannotWrite) {
+  ServerSession s(templatePath);
+  s.Put("B5", "1");
+  ::mkdir(folder.File("ordner.xlsx").c_str(), 0755);
+  WriteFile(folder.File("datei"), "x");
+  const struct {
+    std::string target;
+    const char* cause;
+  } cases[] = {
+      {folder.File("liste.xls"), "Dateiendung muss .xlsx"},
+      {folder.File("liste.xltx"), "Dateiendung muss .xlsx"},
+      {folder.File("liste"), "Dateiendung muss .xlsx"},
+      {folder.File("fehlt/liste.xlsx"), "existiert nicht"},
+      {folder.File("datei/liste.xlsx"), "existiert nicht"},
+      {folder.File("ordner.xlsx"), "Ordner dieses Namens"},
+  };
+  const std::vector<std::string> before = folder.Names();
+  for (const auto& c : cases) {
+    ExpectSheetFailure(ErrorOf([&] { s.book.SaveCopyAs(c.target); }), {c.target, c.cause});
+    EXPECT_EQ(folder.Names(), before) << c.target;
+  }
+  // The workbook stays usable after a failed save.
+  s.book.SaveCopyAs(folder.File("liste.xlsx"));
+  s.app.Quit();
+  EXPECT_EQ(sheet_test::WrittenWorkbook(folder.File("liste.xlsx"))
+                .Cells("xl/worksheets/sheet1.xml").at("B5").value, "1");
+}
+
+// A write that fails midway (here: the file size limit, as a full disk would) keeps the
+// file that had the target's name and leaves no temporary file.
+TEST_F(WorkbookFailureTest, AFailedWriteKeepsTheOldTargetAndLeavesNoTemporaryFile) {
+  const std::string target = folder.File("liste.xlsx");
+  WriteFile(target, "die alte Liste");
+  const std::vector<std::string> before = folder.Names();
+  ServerSession s(templatePath);
+  for (int i = 0; i < 5000; ++i) s.Put("C" + std::to_string(5 + i), "Teil " + std::to_string(i * 7919));
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 16 * 1024;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const sheet::AutomationError error = ErrorOf([&] { s.book.SaveCopyAs(target); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  ExpectSheetFailure(error, {target, "kann nicht gespeichert werden"});
+  EXPECT_EQ(folder.Names(), before);
+  std::ifstream in(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "die alte Liste");
+  s.app.Quit();
+}
+
+TEST_F(WorkbookFailureTest, SaveCopyAsNeverOverwritesTheTemplate) {
+  const std::string xlsx = folder.File("vorlage.xlsx");
+  sheet_test::WriteZip(xlsx, sheet_test::StandardTemplate());
+  const auto original = sheet_test::ReadZip(xlsx);
+  ServerSession s(xlsx);
+  s.Put("B5", "1");
+  ExpectSheetFailure(ErrorOf([&] { s.book.SaveCopyAs(xlsx); }), {"Vorlage überschreiben"});
+  s.app.Quit();
+  EXPECT_EQ(sheet_test::ReadZip(xlsx).at("xl/worksheets/sheet1.xml").data,
+            original.at("xl/worksheets/sheet1.xml").data);
+}
+
+TEST_F(WorkbookFailureTest, SaveCopyAsIntoAReadOnlyFolderFails) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
+  const std::string locked = folder.File("gesperrt");
+  ::mkdir(locked.c_str(), 0555);
+  ServerSession s(templatePath);
+  ExpectSheetFailure(ErrorOf([&] { s.book.SaveCopyAs(locked + "/liste.xlsx"); }),
+                     {"darf nicht geschrieben werden"});
+  s.app.Quit();
+}
+
+TEST_F(WorkbookFailureTest, CloseWithSaveChangesNeedsAFileName) {
+  ServerSession s(templatePath);
+  ExpectSheetFailure(ErrorOf([&] { s.book.Close(true); }), {"keinen Dateinamen"});
+  EXPECT_NO_THROW(s.book.Close(false));
+  s.app.Quit();
+}
+
+TEST_F(WorkbookFailureTest, AHiddenSheetCannotBeActivated) {
+  auto entries = sheet_test::StandardTemplate();
+  std::string& workbook = entries[2].data;
+  workbook.replace(workbook.find("sheetId=\"2\""), 11, "sheetId=\"2\" state=\"hidden\"");
+  const std::string path = folder.File("versteckt.xltx");
+  sheet_test::WriteZip(path, entries);
+  ServerSession s(path);
+  ExpectSheetFailure(ErrorOf([&] { s.sheet.GetNext().Activate(); }), {"Daten", "ausgeblendet"});
+  s.app.Quit();
+}
+
+}  // namespace

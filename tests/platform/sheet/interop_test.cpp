@@ -1,0 +1,192 @@
+// The written workbook as other programs see it: openpyxl reads the cells back, and
+// LibreOffice opens it, calculates the formulas and saves what it computed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "server_session.h"
+#include "test_workbooks.h"
+
+namespace {
+
+using sheet_test::ServerSession;
+using sheet_test::TempFolder;
+
+// Where the dump script and sheet-bench are; the build tells, the environment may override.
+std::string DumpScript() {
+  const char* dir = std::getenv("ZELVANT_SOURCE_DIR");
+  return dir != nullptr ? std::string(dir) + "/tests/platform/sheet/workbook_dump.py"
+                        : SHEET_TEST_DUMP_SCRIPT;
+}
+
+std::string SheetBench() {
+  const char* dir = std::getenv("ZELVANT_BINARY_DIR");
+  return dir != nullptr ? std::string(dir) + "/bin/sheet-bench" : SHEET_TEST_SHEET_BENCH;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Runs a shell command; returns its standard output, or fails the test.
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return {};
+  }
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
+  return output;
+}
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+// openpyxl's view of the workbook, one fact a line.
+std::set<std::string> Dump(const std::string& path, bool values = false) {
+  return Lines(RunCommand("/usr/bin/python3 " + Quote(DumpScript()) +
+                   " " + Quote(path) + (values ? " --values" : "")));
+}
+
+// LibreOffice converts `path` with `filter` into `outDir` (a fresh profile each time).
+std::string Convert(const std::string& path, const std::string& filter, const std::string& outDir,
+                    const TempFolder& scratch) {
+  RunCommand("libreoffice -env:UserInstallation=file://" + scratch.Path() + "/profile --headless " +
+      "--convert-to " + Quote(filter) + " --outdir " + Quote(outDir) + " " + Quote(path));
+  return outDir;
+}
+
+std::string Joined(const std::set<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (line.rfind("style ", 0) != 0) out += line + "\n";
+  }
+  return out;
+}
+
+#define EXPECT_HAS(lines, line) \
+  EXPECT_EQ((lines).count(line), 1u) << "missing: " << (line) << "\nin:\n" << Joined(lines)
+
+TEST(InteropTest, OfficeProgramsReadTheCellsAndComputeTheFormulas) {
+  TempFolder folder;
+  const std::string target = folder.File("stueckliste.xlsx");
+  {
+    ServerSession s(sheet_test::WriteStandardTemplate(folder));
+    s.book.Activate();
+    s.sheet.Activate();
+    s.sheet.SetName("Stückliste");
+    s.Put("B1", "4711-000-01");
+    s.Put("B2", "Getriebegehäuse");
+    s.Put("B3", "18.12.2026");
+    const char* lines[][3] = {{"1", "3", "Welle"}, {"2", "12", "0815"}, {"3", "5", "Lager & Co"}};
+    for (int i = 0; i < 3; ++i) {
+      const std::string row = std::to_string(5 + i);
+      s.Put("A" + row, lines[i][0]);
+      s.Put("B" + row, lines[i][1]);
+      s.Put("C" + row, lines[i][2]);
+    }
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+  }
+  const auto facts = Dump(target);
+  for (const std::string line :
+       {"sheet Stückliste", "sheet Daten", "active Stückliste", "merged Stückliste A1:C1",
+        "printarea Stückliste $A$1:$U$40",
+        "name Menge 'Stückliste'!$B$5:$B$19",
+        "cell Stückliste!B2 str Getriebegehäuse",
+        "cell Stückliste!B3 date 2026-12-18", "format Stückliste!B3 dd\\.mm\\.yyyy",
+        "cell Stückliste!B6 int 12", "cell Stückliste!C6 str 0815",
+        "cell Stückliste!C7 str Lager & Co", "cell Stückliste!B20 formula =SUM(B5:B19)",
+        "cell Daten!A1 formula ='Stückliste'!B20*2", "style A4 True/11.0/None|00000000|None|General"}) {
+    EXPECT_HAS(facts, line);
+  }
+
+  TempFolder scratch;
+  const std::string converted = Convert(target, "xlsx", scratch.File("out"), scratch) +
+                                "/stueckliste.xlsx";
+  const auto computed = Dump(converted, true);
+  for (const std::string line : {"sheet Stückliste", "cell Stückliste!B20 int 20",
+                                 "cell Daten!A1 int 40", "cell Daten!A2 int 15",
+                                 "cell Stückliste!C6 str 0815", "cell Stückliste!B3 date 2026-12-18",
+                                 "merged Stückliste A1:C1"}) {
+    EXPECT_HAS(computed, line);
+  }
+}
+
+TEST(SheetBenchTest, PrintsTheAutomationErrorAndFails) {
+  TempFolder folder;
+  const std::string command = Quote(SheetBench()) + " " + Quote(folder.File("fehlt.xltx")) +
+                              " " + Quote(folder.File("out.xlsx")) + " 3 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 1024> buffer;
+  size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = ::pclose(pipe);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(output.find("Code = 800a03ec"), std::string::npos) << output;
+  EXPECT_NE(output.find("Source = cadsheet"), std::string::npos) << output;
+  EXPECT_NE(output.find("fehlt.xltx\" wurde nicht gefunden"), std::string::npos) << output;
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{});
+}
+
+// A spreadsheet template that LibreOffice ships, converted to .xltx by LibreOffice itself,
+// filled by sheet-bench as the export fills a template.
+TEST(InteropTest, SheetBenchFillsATemplateMadeElsewhere) {
+  const std::string shipped =
+      "/usr/lib/libreoffice/share/template/common/wizard/styles/black_white.ots";
+  TempFolder scratch;
+  const std::string xltx =
+      Convert(shipped, "xltx:Calc MS Excel 2007 XML Template", scratch.File("tpl"), scratch) +
+      "/black_white.xltx";
+  const std::string target = scratch.File("liste.xlsx");
+  RunCommand(Quote(SheetBench()) + " " + Quote(xltx) + " " + Quote(target) + " 30");
+
+  const auto before = Dump(xltx);
+  const auto after = Dump(target);
+  EXPECT_HAS(after, "sheet Stückliste");
+  EXPECT_HAS(after, "printarea Stückliste $C$3:$G$14");
+  for (const std::string& line : before) {
+    if (line.rfind("merged ", 0) == 0) {
+      EXPECT_HAS(after, "merged Stückliste " + line.substr(line.rfind(' ') + 1));
+    }
+    // Formatting of the template's head rows (1 to 4) is kept, except for the cells that
+    // were written (B1 to B3).
+    const bool written = line.rfind("style B1 ", 0) == 0 || line.rfind("style B2 ", 0) == 0 ||
+                         line.rfind("style B3 ", 0) == 0;
+    if (line.rfind("style ", 0) == 0 && !written) {
+      EXPECT_HAS(after, line);
+    }
+  }
+  for (const std::string line : {"cell Stückliste!B1 str 4711-000-01", "cell Stückliste!B3 date 2026-12-18",
+                                 "cell Stückliste!A5 int 1", "cell Stückliste!C5 str 4711-100000",
+                                 "cell Stückliste!A34 int 30", "cell Stückliste!N34 str 0029",
+                                 "cell Stückliste!U34 str Wert 29/20", "cell Stückliste!J6 str 0,101"}) {
+    EXPECT_HAS(after, line);
+  }
+
+  const std::string converted = Convert(target, "xlsx", scratch.File("out"), scratch) + "/liste.xlsx";
+  const auto office = Dump(converted, true);
+  for (const std::string line : {"sheet Stückliste", "cell Stückliste!A34 int 30",
+                                 "cell Stückliste!K34 int 129", "cell Stückliste!N34 str 0029",
+                                 "printarea Stückliste $C$3:$G$14"}) {
+    EXPECT_HAS(office, line);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// Test fixtures: small workbook templates written entry by entry, and helpers that read
+// the entries of a written package back.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sheet_test {
+
+struct ZipEntry {
+  std::string name;
+  std::string data;
+};
+
+// Writes `entries` as a zip package to `path` in the given order.
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+struct StoredEntry {
+  std::string data;           // uncompressed
+  uint64_t compressedSize = 0;
+  uint32_t crc = 0;
+  uint16_t method = 0;
+};
+// Every entry of the package at `path`, by name, in stored order in `order`.
+std::map<std::string, StoredEntry> ReadZip(const std::string& path,
+                                           std::vector<std::string>* order = nullptr);
+
+// The entries of the standard template: a worksheet "Vorlage" (styles, a styled column
+// and row, a merged title, a print area, a defined name over the quantity column, a
+// formula summing it, an image) and a second worksheet "Daten" whose formulas refer to
+// "Vorlage"; shared strings and a calculation chain.
+std::vector<ZipEntry> StandardTemplate();
+
+// Replaces the data of entry `name` in `entries` (adds it when missing).
+void SetEntry(std::vector<ZipEntry>& entries, const std::string& name, std::string data);
+
+// A fresh folder below the test's temporary folder, removed by the destructor.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+// The template written into `folder` as `name`.
+std::string WriteStandardTemplate(const TempFolder& folder, const std::string& name = "vorlage.xltx");
+
+}  // namespace sheet_test

@@ -1,0 +1,245 @@
+// The workbook as the export drives it: sheets, activation, the saved copy and what it
+// keeps of the template.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "output_reader.h"
+#include "server_session.h"
+
+namespace {
+
+using sheet_test::ServerSession;
+using sheet_test::TempFolder;
+using sheet_test::WrittenWorkbook;
+
+constexpr char kWorkbookType[] =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+
+class WorkbookTest : public testing::Test {
+ protected:
+  TempFolder folder;
+  std::string templatePath = sheet_test::WriteStandardTemplate(folder);
+  std::string target = folder.File("stueckliste.xlsx");
+};
+
+TEST_F(WorkbookTest, CountsSheetsAndStepsFromTheActiveOne) {
+  ServerSession s(templatePath);
+  s.book.Activate();
+  EXPECT_EQ(s.book.GetWorksheets().GetCount(), 2);
+  EXPECT_EQ(s.sheet.GetName(), "Vorlage");
+  const sheet::Worksheet next = s.sheet.GetNext();
+  ASSERT_TRUE(next.HasObject());
+  EXPECT_EQ(next.GetName(), "Daten");
+  EXPECT_FALSE(next.GetNext().HasObject());
+  EXPECT_EQ(s.book.GetWorksheets().Item(2).GetName(), "Daten");
+}
+
+TEST_F(WorkbookTest, ActivatingAnotherSheetMakesItTheActiveTab) {
+  {
+    ServerSession s(templatePath);
+    s.sheet.GetNext().Activate();
+    EXPECT_EQ(s.book.GetActiveSheet().GetName(), "Daten");
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+  }
+  const WrittenWorkbook out(target);
+  const pugi::xml_document workbook = out.Parse("xl/workbook.xml");
+  EXPECT_EQ(workbook.select_node("//workbookView/@activeTab").attribute().as_int(), 1);
+  EXPECT_STREQ(out.Parse("xl/worksheets/sheet1.xml")
+                   .select_node("//sheetView/@tabSelected").attribute().value(), "0");
+  EXPECT_STREQ(out.Parse("xl/worksheets/sheet2.xml")
+                   .select_node("//sheetView/@tabSelected").attribute().value(), "1");
+}
+
+TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
+  {
+    ServerSession s(templatePath);
+    s.Put("B5", "3");
+    s.Put("C5", "Welle");
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+  }
+  std::vector<std::string> inOrder;
+  std::vector<std::string> outOrder;
+  const auto in = sheet_test::ReadZip(templatePath, &inOrder);
+  const auto out = sheet_test::ReadZip(target, &outOrder);
+  const std::set<std::string> rewritten = {"[Content_Types].xml", "xl/workbook.xml",
+                                           "xl/_rels/workbook.xml.rels",
+                                           "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml",
+                                           "xl/worksheets/sheet2.xml"};
+  for (const auto& [name, entry] : in) {
+    if (name == "xl/calcChain.xml" || rewritten.count(name) != 0) continue;
+    ASSERT_EQ(out.count(name), 1u) << name;
+    EXPECT_EQ(out.at(name).data, entry.data) << name;
+    EXPECT_EQ(out.at(name).compressedSize, entry.compressedSize) << name << " not copied raw";
+  }
+  EXPECT_EQ(out.count("xl/calcChain.xml"), 0u);
+  std::erase(inOrder, "xl/calcChain.xml");
+  EXPECT_EQ(outOrder, inOrder);
+}
+
+TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {
+  {
+    ServerSession s(templatePath);
+    s.Put("B5", "3");
+    s.book.SaveCopyAs(target);
+    s.app.Quit();
+  }
+  const WrittenWorkbook out(target);
+  const auto data = out.Cells("xl/worksheets/sheet2.xml");
+  EXPECT_EQ(data.at("A1").formula, "Vorlage!B20*2");
+  EXPECT_EQ(data.at("A1").value, "");
+  EXPECT_EQ(data.at("A3").type, "");
+  const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("B20").formula, "SUM(B5:B19)");
+  EXPECT_EQ(cells.at("B20").value, "");
+  EXPECT_EQ(cells.at("A20").value, "Summe");
+}
+
+TEST_F(WorkbookTest, TheCopyIsAWorkbookThatAsksForAFullCalculation) {
+  {
+    ServerSession s(templatePath);
+    s.Put("B5", "3");
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+  }
+  const WrittenWorkbook out(target);
+  const pugi::xml_document types = out.Parse("[Content_Types].xml");
+  EXPECT_STREQ(types.select_node("//Override[@PartName='/xl/workbook.xml']/@ContentType")
+                   .attribute().value(), kWorkbookType);
+  EXPECT_FALSE(types.select_node("//Override[@PartName='/xl/calcChain.xml']"));
+  EXPECT_FALSE(out.Parse("xl/_rels/workbook.xml.rels")
+                   .select_node("//Relationship[contains(@Type,'calcChain')]"));
+  const pugi::xml_document workbook = out.Parse("xl/workbook.xml");
+  EXPECT_STREQ(workbook.select_node("//calcPr/@fullCalcOnLoad").attribute().value(), "1");
+  EXPECT_STREQ(workbook.select_node("//calcPr/@calcId").attribute().value(), "191029");
+  // The template keeps what it was.
+  const WrittenWorkbook original(templatePath);
+  EXPECT_EQ(original.Entries().count("xl/calcChain.xml"), 1u);
+}
+
+TEST_F(WorkbookTest, WrittenSheetKeepsItsOtherContent) {
+  {
+    ServerSession s(templatePath);
+    s.Put("B5", "3");
+    s.Put("B30", "4");
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+  }
+  const WrittenWorkbook out(target);
+  const pugi::xml_document sheet = out.Parse("xl/worksheets/sheet1.xml");
+  EXPECT_STREQ(sheet.select_node("//mergeCell/@ref").attribute().value(), "A1:C1");
+  EXPECT_TRUE(sheet.select_node("//drawing"));
+  EXPECT_TRUE(sheet.select_node("//pageMargins"));
+  EXPECT_STREQ(sheet.select_node("//dimension/@ref").attribute().value(), "A1:F30");
+  const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("B20").formula, "SUM(B5:B19)");
+  EXPECT_EQ(cells.at("A1").text, "Stückliste Titel");
+  EXPECT_EQ(cells.at("B4").text, "Menge");
+  // Rows stay in order with the new ones between them.
+  std::vector<int> rows;
+  for (const pugi::xpath_node& row : sheet.select_nodes("//row")) {
+    rows.push_back(row.node().attribute("r").as_int());
+  }
+  EXPECT_EQ(rows, (std::vector<int>{1, 4, 5, 6, 7, 20, 30}));
+}
+
+TEST_F(WorkbookTest, EveryServerObjectIsReleasedWithTheLastReference) {
+  {
+    ServerSession s(templatePath);
+    s.Put("A5", "1");
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+    EXPECT_GT(sheet::LiveServerObjects(), 0u);
+  }
+  EXPECT_EQ(sheet::LiveServerObjects(), 0u);
+}
+
+TEST_F(WorkbookTest, ClosedWorkbooksAndAQuitApplicationAreDisconnected) {
+  ServerSession s(templatePath);
+  const sheet::Range range = s.sheet.GetRange("A5");
+  s.book.Close();
+  EXPECT_EQ(s.app.GetWorkbooks().GetCount(), 0);
+  try {
+    range.SetValue(sheet::Variant("x"));
+    FAIL() << "no error";
+  } catch (const sheet::AutomationError& error) {
+    EXPECT_EQ(static_cast<uint32_t>(error.Code()), 0x80010108u);
+  }
+  s.app.Quit();
+  EXPECT_THROW(s.app.GetWorkbooks(), sheet::AutomationError);
+}
+
+TEST_F(WorkbookTest, SavesTwiceAndReplacesAnExistingTarget) {
+  ServerSession s(templatePath);
+  s.Put("B5", "1");
+  s.book.SaveCopyAs(target);
+  s.Put("B6", "2");
+  s.book.SaveCopyAs(target);
+  s.book.Close(false);
+  s.app.Quit();
+  const auto cells = WrittenWorkbook(target).Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("B5").value, "1");
+  EXPECT_EQ(cells.at("B6").value, "2");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"stueckliste.xlsx", "vorlage.xltx"}));
+}
+
+TEST_F(WorkbookTest, AMacroTemplateGivesAMacroWorkbook) {
+  auto entries = sheet_test::StandardTemplate();
+  std::string& types = entries[0].data;
+  const std::string from = "spreadsheetml.template.main+xml";
+  types.replace(types.find("application/vnd.openxmlformats-officedocument." + from),
+                std::string("application/vnd.openxmlformats-officedocument." + from).size(),
+                "application/vnd.ms-excel.template.macroEnabled.main+xml");
+  entries.push_back({"xl/vbaProject.bin", std::string("\x01\x02macro", 7)});
+  const std::string path = folder.File("makro.xltm");
+  sheet_test::WriteZip(path, entries);
+  ServerSession s(path);
+  EXPECT_THROW(s.book.SaveCopyAs(folder.File("out.xlsx")), sheet::AutomationError);
+  s.book.SaveCopyAs(folder.File("out.xlsm"));
+  s.app.Quit();
+  const WrittenWorkbook out(folder.File("out.xlsm"));
+  EXPECT_NE(out.Entry("[Content_Types].xml").find("application/vnd.ms-excel.sheet.macroEnabled.main+xml"),
+            std::string::npos);
+  EXPECT_EQ(out.Entry("xl/vbaProject.bin"), std::string("\x01\x02macro", 7));
+}
+
+TEST_F(WorkbookTest, ATemplateWithoutSharedStringsOrStylesGetsThem) {
+  auto entries = sheet_test::StandardTemplate();
+  std::erase_if(entries, [](const sheet_test::ZipEntry& e) {
+    return e.name == "xl/sharedStrings.xml" || e.name == "xl/styles.xml";
+  });
+  std::string sheet1 = sheet_test::ReadZip(templatePath).at("xl/worksheets/sheet1.xml").data;
+  for (const char* cell : {"<c r=\"A1\" s=\"1\" t=\"s\"><v>0</v></c>",
+                           "<c r=\"A4\" s=\"1\" t=\"s\"><v>1</v></c>",
+                           "<c r=\"B4\" s=\"1\" t=\"s\"><v>2</v></c>"}) {
+    sheet1.erase(sheet1.find(cell), std::string(cell).size());
+  }
+  sheet_test::SetEntry(entries, "xl/worksheets/sheet1.xml", sheet1);
+  const std::string path = folder.File("bare.xltx");
+  sheet_test::WriteZip(path, entries);
+  {
+    ServerSession s(path);
+    s.Put("A5", "Bolzen");
+    s.Put("B5", "01.02.2024");
+    s.book.SaveCopyAs(target);
+    s.app.Quit();
+  }
+  const WrittenWorkbook out(target);
+  const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("A5").text, "Bolzen");
+  EXPECT_EQ(cells.at("B5").value, "45323");
+  EXPECT_EQ(out.NumberFormat(cells.at("B5").style), "dd\\.mm\\.yyyy");
+  const std::string& types = out.Entry("[Content_Types].xml");
+  EXPECT_NE(types.find("/xl/sharedStrings.xml"), std::string::npos);
+  EXPECT_NE(types.find("/xl/styles.xml"), std::string::npos);
+}
+
+}  // namespace
