@@ -165,6 +165,8 @@ void CPropertySheetEx::BuildWindow() {
   AttachWidget(window, true);
   window->setWindowTitle(QString::fromStdString(caption_));
   if (m_psh.dwFlags & PSH_USEHICON) window->setWindowIcon(m_psh.hIcon);
+  // The help pointer in the title bar; its requests reach the page under it.
+  window->setWindowFlag(Qt::WindowContextHelpButtonHint, m_psh.dwFlags & PSH_WIZARDCONTEXTHELP);
   window->setWindowModality(Qt::ApplicationModal);
   window->setFont(ui::DialogFont("MS Sans Serif", 8));
   ui::BaseUnits units = ui::ComputeBaseUnits(window->font());
