@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "os/text.h"
 #include "ui/dialog.h"
@@ -15,6 +17,8 @@ namespace ui {
 namespace {
 
 constexpr int kBusyTimeoutMs = 15000;
+constexpr int kOpenAttempts = 100;
+constexpr int kOpenRetryMs = 50;
 constexpr const char* kFileName = "dialogdata.sqlite3";
 
 std::string DefaultDirectory() {
@@ -132,24 +136,23 @@ struct DialogDataStore::Impl {
 
   bool Ensure() {
     if (db) return true;
-    if (!OpenFile()) {
-      ReportOpenFailure();
-      return false;
-    }
-    Health health = Check();
-    if (health == Health::Damaged) {
-      SetAside();
-      if (!OpenFile()) {
-        ReportOpenFailure();
-        return false;
+    // Another host opening or creating the same store at this moment can make the check or
+    // the preparation fail for a short while (a lock the busy handler does not wait for);
+    // such a failure is tried again before it is reported.
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+      if (!OpenFile()) break;  // no such folder or no right to it: waiting does not help
+      Health health = Check();
+      if (health == Health::Damaged) {
+        SetAside();
+        if (!OpenFile()) break;
+        health = Health::Sound;
       }
-    }
-    if (health == Health::Unknown || !Prepare()) {
+      if (health == Health::Sound && Prepare()) return true;
       CloseDb();
-      ReportOpenFailure();
-      return false;
     }
-    return true;
+    ReportOpenFailure();
+    return false;
   }
 
   bool Read(const std::string& section, const std::string& name, Kind kind, std::string* text,
