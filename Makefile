@@ -3,10 +3,13 @@
 #   make build  configure and build into build/
 #   make test   deps, build, then every test through ctest
 #   make demo   deps, build, then the example journal in the headless host
+#   make fuzz   the libFuzzer targets of the file readers, FUZZ_SECONDS each (clang)
+#   make bench  the benchmarks beside their peers (not part of make test)
 
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 # Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
@@ -42,5 +45,16 @@ demo: build
 	$(BUILD)/bin/cadhost --headless --config-dir $(BUILD)/demo/config \
 	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal
 
+fuzz: deps
+	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZELVANT_FUZZ=ON -DZELVANT_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	@for target in $$(cmake --build $(BUILD)-fuzz --target help | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); do \
+	  echo "== $$target"; cmake --build $(BUILD)-fuzz --target $$target || exit 1; \
+	done
+
+bench: build
+	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-fuzz

@@ -8,6 +8,8 @@
 #include "cad/commands.h"
 #include "cad/linker.h"
 #include "host/registry_values.h"
+#include "settings/export_settings.h"
+#include "settings/options_dialog.h"
 
 namespace {
 
@@ -104,6 +106,20 @@ int CExportApp::OnUnloadApp() {
     stack->removeGroup(appName.c_str());
   }
   return 0;
+}
+
+bool CExportApp::EnsureOptionsDialog() {
+  if (optionsDialog) return true;
+  auto carrier = std::make_unique<COptionsDialog>();
+  if (!carrier->CreateCarrier()) return false;
+  optionsDialog = std::move(carrier);
+  return true;
+}
+
+TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
+  return TitleBlockSettings{settings.TitleBlockname,        settings.TitleZnrAttribute,
+                            settings.TitleDescr1Attribute,  settings.TitleDescr2Attribute,
+                            settings.TitleAuthorAttribute,  settings.TitleDateAttribute};
 }
 
 // The export wizard arrives with its own subsystem; until then the command does nothing.

@@ -11,6 +11,9 @@
 #include "cad/db.h"
 #include "drawing/title_data.h"
 
+class COptionsDialog;
+class ExportSettings;
+
 // What the title block reader takes from the settings: the block's name and the tags of the
 // attributes that fill the title data.
 struct TitleBlockSettings {
@@ -42,6 +45,10 @@ class CExportApp {
   void ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
                             const TitleBlockSettings& settings);
 
+  // Creates the settings carrier when there is none (it loads the settings from the store);
+  // reports whether one exists afterwards.
+  bool EnsureOptionsDialog();
+
   // The export command's body (the export wizard).
   void RunExport();
   // The configuration command's body (the configuration dialog).
@@ -65,10 +72,14 @@ class CExportApp {
   std::string version = "2.1.0.1";
   bool commandsRegistered = false;
   std::vector<std::unique_ptr<CCommandTable>> commandTables;
+  std::unique_ptr<COptionsDialog> optionsDialog;
 
  private:
   void OnInitMessage(void* packet);
 };
+
+// What the title block reader takes from the settings.
+TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings);
 
 // The one application object, or nullptr while the module is not attached.
 CExportApp* GetExportApp();

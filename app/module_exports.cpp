@@ -1,9 +1,8 @@
 // What makes zelvant_core a loadable module: the operating system's attach and detach,
 // and the two exported functions the host looks for.
-#include <dlfcn.h>
-
 #include "app/export_app.h"
 #include "cad/linker.h"
+#include "resources/zelvant_resources.h"
 
 namespace {
 
@@ -11,15 +10,14 @@ namespace {
 // priority puts them after every other static object of the module (the settings' defaults)
 // on load, and so before those objects' destruction on unload.
 struct ModuleAttachment {
-  ModuleAttachment() {
-    Dl_info info{};
-    void* instance = nullptr;
-    if (dladdr(reinterpret_cast<void*>(&zelvant::AttachModule), &info) != 0) {
-      instance = info.dli_fbase;
-    }
-    zelvant::AttachModule(instance);
+  // The module's resources are made known to the dialog framework first; the handle that
+  // comes back is the module's instance handle.
+  ModuleAttachment() : instance(RegisterZelvantResources()) { zelvant::AttachModule(instance); }
+  ~ModuleAttachment() {
+    zelvant::DetachModule();
+    UnregisterZelvantResources(instance);
   }
-  ~ModuleAttachment() { zelvant::DetachModule(); }
+  void* instance;
 };
 
 __attribute__((init_priority(2000))) ModuleAttachment attachment;

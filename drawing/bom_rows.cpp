@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cad/ads.h"
+#include "settings/export_settings.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ int32_t QuantityOf(const CBomItem& item) {
 }
 
 }  // namespace
+
+BomLayout BomLayoutOf(const ExportSettings& settings) {
+  return BomLayout{settings.PartListFirstPos, settings.PartListStepWidth, settings.PartListFreeNum,
+                   settings.PartListFreeRows, settings.PartListIndexFt,  settings.PartListIndexKt,
+                   settings.PartListIndexNt};
+}
 
 void CBomRows::ReadBom(CBomService* service, const BomLayout& layout, CBomProgress* progress) {
   exportedCount = 0;

@@ -25,6 +25,10 @@ struct BomLayout {
   int32_t indexNt = 3;
 };
 
+class ExportSettings;
+// The layout that the settings give.
+BomLayout BomLayoutOf(const ExportSettings& settings);
+
 // The finish page's progress control, as far as the reader uses it.
 class CBomProgress {
  public:

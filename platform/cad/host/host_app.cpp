@@ -12,6 +12,7 @@
 #include "drawing_commands.h"
 #include "host_commands.h"
 #include "os/registry.h"
+#include "ui/host_platform.h"
 
 namespace cadhost {
 
@@ -86,6 +87,7 @@ int RunHost(const HostOptions& options) {
   HostSettings& settings = HostSettings::Instance();
   settings.headless = options.headless;
   if (!options.configDir.empty()) settings.configDir = options.configDir;
+  ui::StartHostPlatform(settings.headless, settings.configDir);
   LoadRegistry(options);
 
   CommandLine& commandLine = CommandLine::Instance();
