@@ -1,0 +1,10 @@
+#pragma once
+// The BOM reader's access to the host's BOM manager service.
+
+#include <memory>
+
+#include "drawing/bom_service.h"
+
+// The host's "AcmBomManagerService" from the system registry's "ServiceDictionary", looked up
+// again before every call; nullptr when the host offers no such service.
+std::unique_ptr<CBomService> HostBomService();
