@@ -54,6 +54,8 @@ fuzz: deps
 	done
 
 bench: build
+	cmake --build $(BUILD) --target bench_dxf
+	cmake --build $(BUILD) --target bench_bom_read
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 
 clean:

@@ -1,0 +1,162 @@
+// Benchmark of the BOM reader: read, classify, sort, number and write back all rows of a
+// generated drawing, for the given row counts. Beside it, the same rows put into sorted lists
+// by a linear search for the place (each insertion scans the list), which is what a reader
+// without binary search costs. Prints wall time, the growth from the smallest count, and the
+// process's peak memory.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cad/dxf/drawing.h"
+#include "cad/hostui.h"
+#include "drawing/bom_rows.h"
+#include "drawing/host_bom_service.h"
+
+namespace {
+
+void Group(std::string& out, int code, const std::string& value) {
+  out += std::to_string(code);
+  out += '\n';
+  out += value;
+  out += '\n';
+}
+
+std::string Hex(uint64_t value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// A drawing whose BOM has `count` rows of the three kinds, with random sort keys.
+std::string BomDrawing(int count) {
+  std::mt19937 random(4711);
+  std::string out;
+  const uint64_t rowsDictionary = 0x20, firstRow = 0x100;
+  const std::string seed = Hex(firstRow + static_cast<uint64_t>(count) + 1);
+  for (auto [code, value] : std::vector<std::pair<int, std::string>>{
+           {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {9, "$DWGCODEPAGE"},
+           {3, "ANSI_1252"}, {9, "$HANDSEED"}, {5, seed}, {0, "ENDSEC"}, {0, "SECTION"},
+           {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
+           {3, "CADHOST_BOM"}, {350, "D"}, {0, "DICTIONARY"}, {5, "D"}, {330, "C"},
+           {100, "AcDbDictionary"}, {3, "KEYS"}, {350, "E"}, {3, "ROWS"}, {350, Hex(rowsDictionary)},
+           {0, "XRECORD"}, {5, "E"}, {330, "D"}, {100, "AcDbXrecord"}}) {
+    Group(out, code, value);
+  }
+  for (const char* key : {"ITEM", "QTY", "USERID", "GUPI", "DESCR", "STANDARD", "MATERIAL"}) Group(out, 3, key);
+  Group(out, 0, "DICTIONARY");
+  Group(out, 5, Hex(rowsDictionary));
+  Group(out, 330, "D");
+  Group(out, 100, "AcDbDictionary");
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d", i + 1);
+    Group(out, 3, name);
+    Group(out, 350, Hex(firstRow + static_cast<uint64_t>(i)));
+  }
+  for (int i = 0; i < count; ++i) {
+    Group(out, 0, "XRECORD");
+    Group(out, 5, Hex(firstRow + static_cast<uint64_t>(i)));
+    Group(out, 330, Hex(rowsDictionary));
+    Group(out, 100, "AcDbXrecord");
+    auto pair = [&](const char* key, const std::string& value) {
+      Group(out, 3, key);
+      Group(out, 1, value);
+    };
+    pair("ITEM", std::to_string(i + 1));
+    pair("QTY", std::to_string(1 + random() % 40));
+    const std::string key = "K-" + std::to_string(random() % 1000000);
+    switch (random() % 3) {
+      case 0: pair("USERID", key); break;
+      case 1: pair("STANDARD", "DIN " + key); pair("DESCR", "Kaufteil"); break;
+      default: pair("GUPI", "{" + key + "}"); pair("STANDARD", "ISO " + key); break;
+    }
+    pair("MATERIAL", "S235JR");
+  }
+  Group(out, 0, "ENDSEC");
+  Group(out, 0, "EOF");
+  return out;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The sorted insertion of the reader's three lists with a linear search for the place.
+double LinearInsertion(CBomService& service) {
+  const auto start = std::chrono::steady_clock::now();
+  AcDbObjectId bom;
+  service.FindBom(bom);
+  std::vector<std::vector<std::unique_ptr<CBomItem>>> lists(3);
+  for (auto rows = service.NewRowIterator(bom); rows && !rows->done(); rows->step()) {
+    auto item = std::make_unique<CBomItem>();
+    CBomRows::ReadBomRow(service, rows->rowId(), *item);
+    const PartCategory category = CategoryOf(*item);
+    if (category == PartCategory::None) continue;
+    auto& list = lists[static_cast<size_t>(category) - 1];
+    const std::string& key = category == PartCategory::Manufactured ? item->userId : item->standard;
+    auto place = list.begin();
+    for (; place != list.end(); ++place) {
+      const std::string& other =
+          category == PartCategory::Manufactured ? (*place)->userId : (*place)->standard;
+      if (other > key) break;
+    }
+    list.insert(place, std::move(item));
+  }
+  return Seconds(start);
+}
+
+double PeakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cadhost::CommandLine::Instance().SetOutputSink(nullptr, false);
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {10000, 100000};
+  std::printf("%10s %12s %10s %14s %12s %10s\n", "rows", "ReadBom s", "growth", "n log n growth",
+              "linear s", "peak MiB");
+  double firstTime = 0;
+  int firstCount = 0;
+  for (const int count : counts) {
+    dxf::ReadResult read = dxf::ReadDrawing(BomDrawing(count), "bench.dxf");
+    if (!read.drawing) {
+      std::fprintf(stderr, "generated drawing unreadable: line %d: %s\n", read.line, read.reason.c_str());
+      return 1;
+    }
+    acdbHostApplicationServices()->setWorkingDatabase(read.drawing->database());
+    auto service = HostBomService();
+    const double linear = LinearInsertion(*service);
+    CBomRows reader;
+    const auto start = std::chrono::steady_clock::now();
+    reader.ReadBom(service.get(), BomLayout{}, nullptr);
+    const double time = Seconds(start);
+    if (reader.exportedCount != count) {
+      std::fprintf(stderr, "only %d of %d rows read\n", reader.exportedCount, count);
+      return 1;
+    }
+    if (firstCount == 0) {
+      firstTime = time;
+      firstCount = count;
+    }
+    const double growth = time / firstTime;
+    const double nlogn = (count * std::log(static_cast<double>(count))) /
+                         (firstCount * std::log(static_cast<double>(firstCount)));
+    std::printf("%10d %12.3f %10.2f %14.2f %12.3f %10.1f\n", count, time, growth, nlogn, linear,
+                PeakMiB());
+    reader.DeleteRows();
+    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+  }
+  return 0;
+}
