@@ -68,24 +68,6 @@ std::optional<char32_t> HexCodeUnit(std::string_view text, size_t pos) {
   return value;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Replaces \U+XXXX escapes (and surrogate pairs of them) by UTF-8 characters.
 std::string ResolveUnicodeEscapes(std::string_view text) {
   std::string out;
@@ -102,11 +84,11 @@ std::string ResolveUnicodeEscapes(std::string_view text) {
         out += text[pos++];
         continue;
       }
-      AppendUtf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+      os::AppendUtf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
       pos += 14;
       continue;
     }
-    AppendUtf8(out, *unit);
+    os::AppendUtf8(out, *unit);
     pos += 7;
   }
   return out;

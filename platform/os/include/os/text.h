@@ -28,6 +28,9 @@ std::string ToWindows1252(std::string_view utf8, char replacement = '?');
 // map to the C1 control characters of the same value, so nothing is lost.
 std::string FromWindows1252(std::string_view bytes);
 
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 
