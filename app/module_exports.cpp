@@ -7,8 +7,8 @@
 namespace {
 
 // Attach and detach run as static construction and destruction of the module. The
-// priority puts them after every other static object of the module (the settings' defaults)
-// on load, and so before those objects' destruction on unload.
+// priority puts the attach after the settings' defaults (priority 1000), and so the detach
+// before their destruction on unload.
 struct ModuleAttachment {
   // The module's resources are made known to the dialog framework first; the handle that
   // comes back is the module's instance handle.

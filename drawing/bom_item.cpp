@@ -1,9 +1,6 @@
 #include "drawing/bom_item.h"
 
-std::unique_ptr<CBomItem> CBomItem::CreateObject(const std::string& className) {
-  if (className != kClassName) return nullptr;
-  return std::make_unique<CBomItem>();
-}
+IMPLEMENT_DYNCREATE(CBomItem, CObject)
 
 bool CBomItem::IsGapLine() const {
   for (const std::string* text :

@@ -6,17 +6,16 @@
 #include <string>
 
 #include "cad/db.h"
+#include "ui/object.h"
 
-class CBomItem {
+// A record of the class library: its run-time class is "CBomItem", and
+// CRuntimeClass::CreateObject("CBomItem") makes an empty one.
+class CBomItem : public CObject {
+  DECLARE_DYNCREATE(CBomItem)
+
  public:
   CBomItem() = default;
-  virtual ~CBomItem() = default;
-
-  // The run-time class name, and creation of an empty item by that name (nullptr for any
-  // other name).
-  static constexpr const char* kClassName = "CBomItem";
-  virtual const char* ClassName() const { return kClassName; }
-  static std::unique_ptr<CBomItem> CreateObject(const std::string& className);
+  ~CBomItem() override = default;
 
   // True when every text is empty: a gap line, for which the export writes nothing.
   bool IsGapLine() const;

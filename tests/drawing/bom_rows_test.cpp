@@ -231,12 +231,16 @@ TEST_F(BomRowsTest, EmptyBomsUnreadableRowsAndRepeatedRuns) {
 }
 
 TEST(BomItem, IsCreatedByItsClassName) {
-  auto item = CBomItem::CreateObject("CBomItem");
-  ASSERT_TRUE(item);
-  EXPECT_STREQ(item->ClassName(), "CBomItem");
+  std::unique_ptr<CObject> object = CRuntimeClass::CreateObject("CBomItem");
+  ASSERT_TRUE(object);
+  EXPECT_STREQ(object->GetRuntimeClass()->className, "CBomItem");
+  EXPECT_TRUE(object->IsKindOf(&CObject::classCObject));
+  auto* item = dynamic_cast<CBomItem*>(object.get());
+  ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->IsGapLine());
   EXPECT_TRUE(item->rowId.isNull());
-  EXPECT_EQ(CBomItem::CreateObject("CObject"), nullptr);
+  EXPECT_EQ(CRuntimeClass::CreateObject("CObject"), nullptr);  // no factory
+  EXPECT_EQ(CRuntimeClass::CreateObject("cbomitem"), nullptr);
   EXPECT_STREQ(PartCategoryLabel(PartCategory::Purchased), "Kaufteile");
 }
 
