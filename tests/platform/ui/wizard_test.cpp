@@ -50,9 +50,16 @@ class Page : public CPropertyPageEx {
   int editId_;
 };
 
+// A header image with pixels but no colour table.
+QImage WithoutColours() {
+  QImage image(48, 48, QImage::Format_Indexed8);
+  image.fill(0);
+  return image;
+}
+
 class Wizard : public CPropertySheetEx {
  public:
-  Wizard() : CPropertySheetEx("", nullptr, 0, Watermark(), nullptr, QImage(48, 48, QImage::Format_Indexed8)) {
+  Wizard() : CPropertySheetEx("", nullptr, 0, Watermark(), nullptr, WithoutColours()) {
     first.m_psp.dwFlags |= PSP_HIDEHEADER;
     AddPage(&first);
     AddPage(&second);
