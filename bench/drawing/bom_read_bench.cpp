@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
     }
     acdbHostApplicationServices()->setWorkingDatabase(read.drawing->database());
     auto service = HostBomService();
-    const double linear = LinearInsertion(*service);
+    // BOM_BENCH_NO_PEER=1 leaves the peer out (for profiling the reader alone).
+    const bool peer = std::getenv("BOM_BENCH_NO_PEER") == nullptr;
+    const double linear = peer ? LinearInsertion(*service) : 0.0;
     CBomRows reader;
     const auto start = std::chrono::steady_clock::now();
     reader.ReadBom(service.get(), BomLayout{}, nullptr);
