@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ class CBomProgress {
 class CBomRows {
  public:
   // A category list, sorted by its key; equal keys keep the order of insertion. Inserting
-  // finds the place by binary search.
-  using CategoryList = std::multimap<std::string, std::unique_ptr<CBomItem>>;
+  // finds the place by binary search; the lists' nodes come from one pool, which keeps them
+  // close together and spares the allocator a call per row.
+  using CategoryList = std::pmr::multimap<std::string, std::unique_ptr<CBomItem>>;
 
   CBomRows() = default;
   virtual ~CBomRows() = default;
@@ -65,9 +67,10 @@ class CBomRows {
   void InsertPurchased(std::unique_ptr<CBomItem> item);
   void InsertStandard(std::unique_ptr<CBomItem> item);
 
-  CategoryList manufacturedRows;
-  CategoryList purchasedRows;
-  CategoryList standardRows;
+  std::pmr::unsynchronized_pool_resource nodes_;  // declared before the lists it serves
+  CategoryList manufacturedRows{&nodes_};
+  CategoryList purchasedRows{&nodes_};
+  CategoryList standardRows{&nodes_};
   std::vector<std::unique_ptr<CBomItem>> rows;
   int32_t exportedCount = 0;
   BomTextMap bomKeys;  // the BOM's key map, sent with every write-back
