@@ -1,28 +1,11 @@
 // Reads the title block of the working drawing: the last insertion of the block named in the
 // settings, and of it the attributes that the settings name.
 #include "app/export_app.h"
+#include "cad/dbopened.h"
 #include "host/drawing_utils.h"
 #include "os/text.h"
 
 namespace {
-
-// Closes an opened object when the scope ends, on every path.
-template <typename T>
-class OpenedObject {
- public:
-  OpenedObject() = default;
-  ~OpenedObject() {
-    if (object_ != nullptr) object_->close();
-  }
-  OpenedObject(const OpenedObject&) = delete;
-  OpenedObject& operator=(const OpenedObject&) = delete;
-  T*& out() { return object_; }
-  T* operator->() const { return object_; }
-  T* get() const { return object_; }
-
- private:
-  T* object_ = nullptr;
-};
 
 // Adds the attribute ids of the last reference of `record` to `ids`.
 void CollectLastInsertion(const AcDbBlockTableRecord& record, AcDbObjectIdArray& ids) {
@@ -30,7 +13,7 @@ void CollectLastInsertion(const AcDbBlockTableRecord& record, AcDbObjectIdArray&
   if (record.getBlockReferenceIds(references, true, false) != Acad::eOk || references.isEmpty()) {
     return;
   }
-  OpenedObject<AcDbEntity> entity;
+  AcDbOpened<AcDbEntity> entity;
   if (acdbOpenAcDbEntity(entity.out(), references.last(), AcDb::kForRead) != Acad::eOk) return;
   if (const auto* reference = AcDbBlockReference::cast(entity.get())) {
     CollectAttributeIds(*reference, ids);
@@ -51,12 +34,12 @@ int CExportApp::ReadTitleBlock(TitleData& data, const TitleBlockSettings& settin
   if (db == nullptr) return 0;
   AcDbObjectIdArray ids;
   {
-    OpenedObject<AcDbBlockTable> table;
+    AcDbOpened<AcDbBlockTable> table;
     if (db->getSymbolTable(table.out(), AcDb::kForRead) != Acad::eOk) return 0;
     std::unique_ptr<AcDbBlockTableIterator> iterator;
     if (table->newIterator(iterator, true, true) != Acad::eOk || !iterator) return 0;
     for (; !iterator->done(); iterator->step(true, true)) {
-      OpenedObject<AcDbBlockTableRecord> record;
+      AcDbOpened<AcDbBlockTableRecord> record;
       if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
       if (!IsTitleBlockCandidate(*record.get())) continue;
       if (!os::EqualsNoCase(record->name(), settings.blockName)) continue;
@@ -71,7 +54,7 @@ int CExportApp::ReadTitleBlock(TitleData& data, const TitleBlockSettings& settin
 void CExportApp::ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
                                       const TitleBlockSettings& settings) {
   for (const AcDbObjectId id : ids) {
-    OpenedObject<AcDbObject> object;
+    AcDbOpened<AcDbObject> object;
     if (acdbOpenAcDbObject(object.out(), id, AcDb::kForRead) != Acad::eOk) continue;
     const auto* attribute = AcDbAttribute::cast(object.get());
     if (attribute == nullptr) continue;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/dxf/drawing.h"
+#include "cad/dxf/text_format.h"
 #include "cad/hostui.h"
 #include "drawing/bom_rows.h"
 #include "drawing/host_bom_service.h"
@@ -28,42 +29,36 @@ void Group(std::string& out, int code, const std::string& value) {
   out += '\n';
 }
 
-std::string Hex(uint64_t value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 // A drawing whose BOM has `count` rows of the three kinds, with random sort keys.
 std::string BomDrawing(int count) {
   std::mt19937 random(4711);
   std::string out;
   const uint64_t rowsDictionary = 0x20, firstRow = 0x100;
-  const std::string seed = Hex(firstRow + static_cast<uint64_t>(count) + 1);
+  const std::string seed = dxf::FormatHandle(firstRow + static_cast<uint64_t>(count) + 1);
   for (auto [code, value] : std::vector<std::pair<int, std::string>>{
            {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {9, "$DWGCODEPAGE"},
            {3, "ANSI_1252"}, {9, "$HANDSEED"}, {5, seed}, {0, "ENDSEC"}, {0, "SECTION"},
            {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
            {3, "CADHOST_BOM"}, {350, "D"}, {0, "DICTIONARY"}, {5, "D"}, {330, "C"},
-           {100, "AcDbDictionary"}, {3, "KEYS"}, {350, "E"}, {3, "ROWS"}, {350, Hex(rowsDictionary)},
+           {100, "AcDbDictionary"}, {3, "KEYS"}, {350, "E"}, {3, "ROWS"}, {350, dxf::FormatHandle(rowsDictionary)},
            {0, "XRECORD"}, {5, "E"}, {330, "D"}, {100, "AcDbXrecord"}}) {
     Group(out, code, value);
   }
   for (const char* key : {"ITEM", "QTY", "USERID", "GUPI", "DESCR", "STANDARD", "MATERIAL"}) Group(out, 3, key);
   Group(out, 0, "DICTIONARY");
-  Group(out, 5, Hex(rowsDictionary));
+  Group(out, 5, dxf::FormatHandle(rowsDictionary));
   Group(out, 330, "D");
   Group(out, 100, "AcDbDictionary");
   for (int i = 0; i < count; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "%06d", i + 1);
     Group(out, 3, name);
-    Group(out, 350, Hex(firstRow + static_cast<uint64_t>(i)));
+    Group(out, 350, dxf::FormatHandle(firstRow + static_cast<uint64_t>(i)));
   }
   for (int i = 0; i < count; ++i) {
     Group(out, 0, "XRECORD");
-    Group(out, 5, Hex(firstRow + static_cast<uint64_t>(i)));
-    Group(out, 330, Hex(rowsDictionary));
+    Group(out, 5, dxf::FormatHandle(firstRow + static_cast<uint64_t>(i)));
+    Group(out, 330, dxf::FormatHandle(rowsDictionary));
     Group(out, 100, "AcDbXrecord");
     auto pair = [&](const char* key, const std::string& value) {
       Group(out, 3, key);

@@ -64,6 +64,18 @@ class DrawingBuilder {
     return id;
   }
 
+  // A text in model space.
+  AcDbObjectId AddText(const std::string& text) {
+    AcDbBlockTableRecord* space = nullptr;
+    acdbOpenObject(space, db_->modelSpaceId(), AcDb::kForWrite);
+    auto entity = std::make_unique<AcDbText>();
+    entity->setTextString(text);
+    AcDbObjectId id;
+    space->appendAcDbEntity(id, std::move(entity));
+    space->close();
+    return id;
+  }
+
  private:
   std::unique_ptr<AcDbDatabase> db_;
 };

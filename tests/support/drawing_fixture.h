@@ -5,46 +5,22 @@
 #include <memory>
 
 #include "cad/db.h"
+#include "drawing_builder.h"
 
 struct SmallDrawing {
-  std::unique_ptr<AcDbDatabase> db = std::make_unique<AcDbDatabase>();
+  std::unique_ptr<AcDbDatabase> db;
   AcDbObjectId block, insert, text, attribute1, attribute2;
 
   SmallDrawing() {
-    AcDbBlockTable* table = nullptr;
-    db->getSymbolTable(table, AcDb::kForWrite);
-    auto record = std::make_unique<AcDbBlockTableRecord>();
-    record->setName("TITLE");
-    table->add(block, std::move(record));
-    table->close();
-
-    AcDbBlockTableRecord* title = nullptr;
-    acdbOpenObject(title, block, AcDb::kForWrite);
-    auto definition = std::make_unique<AcDbAttributeDefinition>();
-    definition->setTag("ZNR");
-    AcDbObjectId definitionId;
-    title->appendAcDbEntity(definitionId, std::move(definition));
-    title->close();
-
-    AcDbBlockTableRecord* model = nullptr;
-    acdbOpenObject(model, db->modelSpaceId(), AcDb::kForWrite);
-    auto reference = std::make_unique<AcDbBlockReference>();
-    reference->setBlockTableRecord(block);
-    model->appendAcDbEntity(insert, std::move(reference));
-    auto note = std::make_unique<AcDbText>();
-    note->setTextString("Hinweis");
-    model->appendAcDbEntity(text, std::move(note));
-    model->close();
-
-    AcDbBlockReference* opened = nullptr;
-    acdbOpenObject(opened, insert, AcDb::kForWrite);
-    for (auto [tag, value, id] : {std::tuple{"ZNR", "4711", &attribute1},
-                                  std::tuple{"AUTOR", "Kim", &attribute2}}) {
-      auto attribute = std::make_unique<AcDbAttribute>();
-      attribute->setTag(tag);
-      attribute->setTextString(value);
-      opened->appendAttribute(*id, std::move(attribute));
-    }
-    opened->close();
+    DrawingBuilder builder;
+    block = builder.AddBlock("TITLE", {"ZNR"});
+    insert = builder.Insert(block, {{"ZNR", "4711"}, {"AUTOR", "Kim"}});
+    text = builder.AddText("Hinweis");
+    AcDbBlockReference* reference = nullptr;
+    acdbOpenObject(reference, insert, AcDb::kForRead);
+    attribute1 = reference->attributeIds().at(0);
+    attribute2 = reference->attributeIds().at(1);
+    reference->close();
+    db = builder.Release();
   }
 };

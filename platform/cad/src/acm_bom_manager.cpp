@@ -2,7 +2,9 @@
 #include <optional>
 
 #include "cad/acmbom.h"
+
 #include "cad/dbdict.h"
+#include "cad/dbopened.h"
 #include "cad/dxf/text_format.h"
 
 namespace {
@@ -13,37 +15,18 @@ constexpr const char* kBomEntry = "CADHOST_BOM";
 constexpr int kKeyCode = 3;
 constexpr int kValueCode = 1;
 
-// An object of class T opened for the length of a scope.
-template <typename T>
-class Opened {
- public:
-  Opened(AcDbObjectId id, AcDb::OpenMode mode) : status_(acdbOpenObject(object_, id, mode)) {}
-  ~Opened() {
-    if (object_) object_->close();
-  }
-  Opened(const Opened&) = delete;
-  Opened& operator=(const Opened&) = delete;
-  Acad::ErrorStatus status() const { return status_; }
-  T* operator->() const { return object_; }
-  T& operator*() const { return *object_; }
-
- private:
-  T* object_ = nullptr;
-  Acad::ErrorStatus status_;
-};
-
 // The id of entry `name` of dictionary `dictionaryId`, if it is an object of class T.
 template <typename T>
 Acad::ErrorStatus EntryOf(AcDbObjectId dictionaryId, const char* name, AcDbObjectId& id) {
   id = AcDbObjectId::kNull;
   AcDbObjectId found;
   {
-    Opened<AcDbDictionary> dictionary(dictionaryId, AcDb::kForRead);
+    AcDbOpened<AcDbDictionary> dictionary(dictionaryId, AcDb::kForRead);
     if (dictionary.status() != Acad::eOk) return dictionary.status();
     const Acad::ErrorStatus status = dictionary->getAt(name, found);
     if (status != Acad::eOk) return status;
   }
-  Opened<T> entry(found, AcDb::kForRead);
+  AcDbOpened<T> entry(found, AcDb::kForRead);
   if (entry.status() != Acad::eOk) return entry.status();
   id = found;
   return Acad::eOk;
@@ -108,7 +91,7 @@ Acad::ErrorStatus AcmBOMManager::GetBomData(AcDbObjectId bomId, std::string& nam
   AcDbObjectId keysId;
   const Acad::ErrorStatus status = EntryOf<AcDbXrecord>(bomId, "KEYS", keysId);
   if (status != Acad::eOk) return status;
-  Opened<AcDbXrecord> table(keysId, AcDb::kForRead);
+  AcDbOpened<AcDbXrecord> table(keysId, AcDb::kForRead);
   if (table.status() != Acad::eOk) return table.status();
   for (const DxfGroup& group : table->data()) {
     if (group.code == kKeyCode) keys.emplace(group.value, std::string());
@@ -121,7 +104,7 @@ std::unique_ptr<AcmBomRowIterator> AcmBOMManager::NewRowIterator(AcDbObjectId bo
                                                                   int) const {
   AcDbObjectId rowsId;
   if (EntryOf<AcDbDictionary>(bomId, "ROWS", rowsId) != Acad::eOk) return nullptr;
-  Opened<AcDbDictionary> rows(rowsId, AcDb::kForRead);
+  AcDbOpened<AcDbDictionary> rows(rowsId, AcDb::kForRead);
   if (rows.status() != Acad::eOk) return nullptr;
   AcDbObjectIdArray ids;
   for (const auto& [name, id] : rows->entries()) {
@@ -136,7 +119,7 @@ Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& ite
   itemNumber.clear();
   quantity = 0;
   rowData.clear();
-  Opened<AcDbXrecord> row(rowId, AcDb::kForRead);
+  AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForRead);
   if (row.status() != Acad::eOk) return row.status();
   for (const auto& [key, value] : PairsOf(row->data())) {
     if (key == "ITEM") {
@@ -152,7 +135,7 @@ Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& ite
 
 Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                             int32_t quantity, const AcmStringMap& rowData) {
-  Opened<AcDbXrecord> row(rowId, AcDb::kForWrite);
+  AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
   std::vector<DxfGroup> data = row->data();
   bool changed = SetPair(data, "ITEM", itemNumber);

@@ -7,6 +7,7 @@
 
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dbopened.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/record_editor.h"
 #include "cad/dxf/text_format.h"
@@ -18,21 +19,9 @@ namespace {
 
 enum ExtraSlot { kBlockBegin = 0, kBlockEnd = 1, kSequenceEnd = 2 };
 
-// An object opened for read for the length of a scope.
-class ReadOpen {
- public:
-  explicit ReadOpen(AcDbObjectId id) {
-    if (!id.isNull()) acdbOpenObject(object_, id, AcDb::kForRead, true);
-  }
-  ~ReadOpen() {
-    if (object_) object_->close();
-  }
-  ReadOpen(const ReadOpen&) = delete;
-  ReadOpen& operator=(const ReadOpen&) = delete;
-  AcDbObject* get() const { return object_; }
-
- private:
-  AcDbObject* object_ = nullptr;
+// An object opened for read (erased ones too) for the length of a scope.
+struct ReadOpen : AcDbOpened<AcDbObject> {
+  explicit ReadOpen(AcDbObjectId id) : AcDbOpened(id, AcDb::kForRead, true) {}
 };
 
 bool IsLayoutBlockName(const std::string& name) {

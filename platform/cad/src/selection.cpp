@@ -9,6 +9,7 @@
 
 #include "cad/ads.h"
 #include "cad/db.h"
+#include "cad/dxf/text_format.h"
 #include "cad/editor.h"
 #include "os/text.h"
 
@@ -175,17 +176,9 @@ std::optional<Mode> ParseMode(std::string text) {
 // The entity of the working drawing with this handle text, if it is one.
 AcDbObjectId EntityOfHandle(const std::string& text) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  if (db == nullptr || text.empty() || text.size() > 16) return AcDbObjectId::kNull;
-  uint64_t handle = 0;
-  for (const char c : text) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return AcDbObjectId::kNull;
-    handle = handle * 16 + static_cast<uint64_t>(digit);
-  }
-  return db->objectIdOfHandle(handle);
+  const std::optional<uint64_t> handle = dxf::ParseHandle(text);
+  if (db == nullptr || !handle) return AcDbObjectId::kNull;
+  return db->objectIdOfHandle(*handle);
 }
 
 bool Accepts(const Filter& filter, AcDbObjectId id) {

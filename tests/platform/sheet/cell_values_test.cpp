@@ -73,12 +73,7 @@ class CellValueTest : public testing::TestWithParam<ValueCase> {
 TEST_P(CellValueTest, StoresTheTextAsTheSpreadsheetApplicationWould) {
   const ValueCase& c = GetParam();
   const std::string target = folder.File("out.xlsx");
-  {
-    ServerSession s(sheet_test::WriteStandardTemplate(folder));
-    s.Put(c.address, c.text);
-    s.book.SaveCopyAs(target);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(sheet_test::WriteStandardTemplate(folder), {{c.address, c.text}}, target);
   const WrittenWorkbook out(target);
   const auto cells = out.Cells("xl/worksheets/sheet1.xml");
   const auto found = cells.find(c.address);
@@ -163,13 +158,7 @@ TEST_F(CellValueFailureTest, DatesFollowThe1904DateSystem) {
   const std::string path = folder.File("1904.xltx");
   sheet_test::WriteZip(path, entries);
   const std::string target = folder.File("out.xlsx");
-  {
-    ServerSession s(path);
-    s.Put("B5", "01.01.2024");
-    s.Put("B6", "31.12.1903");
-    s.book.SaveCopyAs(target);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(path, {{"B5", "01.01.2024"}, {"B6", "31.12.1903"}}, target);
   const auto cells = WrittenWorkbook(target).Cells("xl/worksheets/sheet1.xml");
   EXPECT_EQ(cells.at("B5").value, "43830");
   EXPECT_EQ(cells.at("B6").type, "s");

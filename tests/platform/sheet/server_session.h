@@ -2,6 +2,8 @@
 // An automation session on the spreadsheet server as the export runs it.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sheet/excel.h"
 #include "sheet/server.h"
@@ -23,5 +25,17 @@ struct ServerSession {
     sheet.GetRange(address).SetValue(sheet::Variant(text));
   }
 };
+
+// Makes a workbook from `templatePath`, writes `cells` (address and text), saves its copy as
+// `target`, closes the workbook unsaved and quits the application.
+inline void WriteAndSave(const std::string& templatePath,
+                         const std::vector<std::pair<std::string, std::string>>& cells,
+                         const std::string& target) {
+  ServerSession s(templatePath);
+  for (const auto& [address, text] : cells) s.Put(address, text);
+  s.book.SaveCopyAs(target);
+  s.book.Close(false);
+  s.app.Quit();
+}
 
 }  // namespace sheet_test

@@ -55,14 +55,7 @@ TEST_F(WorkbookTest, ActivatingAnotherSheetMakesItTheActiveTab) {
 }
 
 TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
-  {
-    ServerSession s(templatePath);
-    s.Put("B5", "3");
-    s.Put("C5", "Welle");
-    s.book.SaveCopyAs(target);
-    s.book.Close(false);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(templatePath, {{"B5", "3"}, {"C5", "Welle"}}, target);
   std::vector<std::string> inOrder;
   std::vector<std::string> outOrder;
   const auto in = sheet_test::ReadZip(templatePath, &inOrder);
@@ -83,12 +76,7 @@ TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
 }
 
 TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {
-  {
-    ServerSession s(templatePath);
-    s.Put("B5", "3");
-    s.book.SaveCopyAs(target);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(templatePath, {{"B5", "3"}}, target);
   const WrittenWorkbook out(target);
   const auto data = out.Cells("xl/worksheets/sheet2.xml");
   EXPECT_EQ(data.at("A1").formula, "Vorlage!B20*2");
@@ -101,13 +89,7 @@ TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain)
 }
 
 TEST_F(WorkbookTest, TheCopyIsAWorkbookThatAsksForAFullCalculation) {
-  {
-    ServerSession s(templatePath);
-    s.Put("B5", "3");
-    s.book.SaveCopyAs(target);
-    s.book.Close(false);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(templatePath, {{"B5", "3"}}, target);
   const WrittenWorkbook out(target);
   const pugi::xml_document types = out.Parse("[Content_Types].xml");
   EXPECT_STREQ(types.select_node("//Override[@PartName='/xl/workbook.xml']/@ContentType")
@@ -124,14 +106,7 @@ TEST_F(WorkbookTest, TheCopyIsAWorkbookThatAsksForAFullCalculation) {
 }
 
 TEST_F(WorkbookTest, WrittenSheetKeepsItsOtherContent) {
-  {
-    ServerSession s(templatePath);
-    s.Put("B5", "3");
-    s.Put("B30", "4");
-    s.book.SaveCopyAs(target);
-    s.book.Close(false);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(templatePath, {{"B5", "3"}, {"B30", "4"}}, target);
   const WrittenWorkbook out(target);
   const pugi::xml_document sheet = out.Parse("xl/worksheets/sheet1.xml");
   EXPECT_STREQ(sheet.select_node("//mergeCell/@ref").attribute().value(), "A1:C1");
@@ -225,13 +200,7 @@ TEST_F(WorkbookTest, ATemplateWithoutSharedStringsOrStylesGetsThem) {
   sheet_test::SetEntry(entries, "xl/worksheets/sheet1.xml", sheet1);
   const std::string path = folder.File("bare.xltx");
   sheet_test::WriteZip(path, entries);
-  {
-    ServerSession s(path);
-    s.Put("A5", "Bolzen");
-    s.Put("B5", "01.02.2024");
-    s.book.SaveCopyAs(target);
-    s.app.Quit();
-  }
+  sheet_test::WriteAndSave(path, {{"A5", "Bolzen"}, {"B5", "01.02.2024"}}, target);
   const WrittenWorkbook out(target);
   const auto cells = out.Cells("xl/worksheets/sheet1.xml");
   EXPECT_EQ(cells.at("A5").text, "Bolzen");

@@ -51,8 +51,7 @@ namespace AcDb {
 enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
 }
 
-// One group of a DXF record (code and value as text), kept so that what the host does not
-// interpret is written back unchanged.
+// One group of a DXF record: its code and its value as text.
 struct DxfGroup {
   int code = 0;
   std::string value;
@@ -79,11 +78,8 @@ class CAD_API AcDbObject : public AcRxObject {
   // Ends one open of the object; eInvalidOpenState when it is not open.
   Acad::ErrorStatus close();
 
-  // The groups read from a file for this object; empty for objects made in memory.
-  const std::vector<DxfGroup>& dxfGroups() const { return dxfGroups_; }
-  std::vector<DxfGroup>& dxfGroups() { return dxfGroups_; }
   // Set by every change made through the API, so that a writer knows to rebuild this
-  // object's groups; objects that keep it clear are written back as read.
+  // object's record; objects that keep it clear are written back as read.
   bool isModified() const { return modified_; }
   void clearModified() { modified_ = false; }
 
@@ -102,7 +98,6 @@ class CAD_API AcDbObject : public AcRxObject {
   bool writer_ = false;
   int readers_ = 0;
   bool modified_ = false;
-  std::vector<DxfGroup> dxfGroups_;
 };
 
 class CAD_API AcDbEntity : public AcDbObject {

@@ -28,6 +28,27 @@ std::string RunAndCapture(const std::string& command, int& status) {
   return output;
 }
 
+struct EzdxfCheck {
+  int status = -1;
+  std::string printed;
+};
+
+// Saves the drawing to a temporary file, lets ezdxf audit it and compare its objects with
+// those of `input` (the saved file itself when empty), and removes the file again.
+EzdxfCheck SaveAndCheckWithEzdxf(const dxf::Drawing& drawing, const std::string& stem,
+                                 std::string input = "") {
+  const fs::path output = fs::temp_directory_path() / (stem + "_" + std::to_string(getpid()) + ".dxf");
+  EzdxfCheck check;
+  if (!dxf::SaveDrawing(drawing, output.string(), false, check.printed)) return check;
+  if (input.empty()) input = output.string();
+  check.printed = RunAndCapture(
+      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
+          input + " " + output.string() + " 2>&1",
+      check.status);
+  fs::remove(output);
+  return check;
+}
+
 // The host renumbers the BOM rows and saves; ezdxf reads the new numbers with a clean audit
 // and finds every object of the input.
 TEST(DxfInterop, EzdxfReadsTheRenumberedBomOfASavedDrawing) {
@@ -53,17 +74,9 @@ TEST(DxfInterop, EzdxfReadsTheRenumberedBomOfASavedDrawing) {
     expected += std::to_string(number++) + " " + std::to_string(quantity) + " " + data["USERID"] + "\n";
   }
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
-  const fs::path output = fs::temp_directory_path() / ("dxf_interop_" + std::to_string(getpid()) + ".dxf");
-  std::string error;
-  ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, output.string(), false, error)) << error;
-  int status = 0;
-  const std::string printed = RunAndCapture(
-      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
-          input + " " + output.string() + " 2>&1",
-      status);
-  fs::remove(output);
-  EXPECT_EQ(status, 0) << printed;
-  EXPECT_EQ(printed, expected);
+  const EzdxfCheck check = SaveAndCheckWithEzdxf(*read.drawing, "dxf_interop", input);
+  EXPECT_EQ(check.status, 0) << check.printed;
+  EXPECT_EQ(check.printed, expected);
 }
 
 // Objects made through the database in a new drawing are written so that ezdxf reads them
@@ -112,17 +125,9 @@ TEST(DxfInterop, EzdxfReadsObjectsMadeInANewDrawing) {
     root->setAt("MEINE_DATEN", std::move(xrecord), id);
     root->close();
   }
-  const fs::path output = fs::temp_directory_path() / ("dxf_new_" + std::to_string(getpid()) + ".dxf");
-  std::string error;
-  ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, output.string(), false, error)) << error;
-  int status = 0;
-  const std::string printed = RunAndCapture(
-      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
-          output.string() + " " + output.string() + " 2>&1",
-      status);
-  fs::remove(output);
-  EXPECT_EQ(status, 0) << printed;
-  EXPECT_EQ(printed, "");
+  const EzdxfCheck check = SaveAndCheckWithEzdxf(*read.drawing, "dxf_new");
+  EXPECT_EQ(check.status, 0) << check.printed;
+  EXPECT_EQ(check.printed, "");
 }
 
 // A drawing full of objects the host does not model, with a changed attribute and a new
@@ -148,16 +153,8 @@ TEST(DxfInterop, EzdxfKeepsEveryObjectOfADrawingTheHostChanged) {
   AcDbObjectId lineId;
   model->appendAcDbEntity(lineId, std::make_unique<AcDbLine>(AcGePoint3d{1, 1, 0}, AcGePoint3d{2, 3, 0}));
   model->close();
-  const fs::path output = fs::temp_directory_path() / ("dxf_fremd_" + std::to_string(getpid()) + ".dxf");
-  std::string error;
-  ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, output.string(), false, error)) << error;
-  int status = 0;
-  const std::string printed = RunAndCapture(
-      "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
-          input + " " + output.string() + " 2>&1",
-      status);
-  fs::remove(output);
-  EXPECT_EQ(status, 0) << printed;
+  const EzdxfCheck check = SaveAndCheckWithEzdxf(*read.drawing, "dxf_fremd", input);
+  EXPECT_EQ(check.status, 0) << check.printed;
 }
 
 }  // namespace

@@ -1,18 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "cad/ads.h"
+#include "cad/dxf/text_format.h"
 #include "cad/editor.h"
 #include "drawing_fixture.h"
 
 namespace {
 
-std::string Hex(AcDbObjectId id) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(id.handle()));
-  return text;
-}
+std::string Hex(AcDbObjectId id) { return dxf::FormatHandle(id.handle()); }
 
 class SelectionTest : public ::testing::Test {
  protected:
