@@ -95,6 +95,7 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   handles_.insert(std::upper_bound(handles_.begin(), handles_.end(), entry), entry);
   order_.push_back(id);
   objects_.push_back(std::move(object));
+  noteChange();
   return id;
 }
 
