@@ -10,12 +10,10 @@
 #include "cad/hostsettings.h"
 #include "cad/linker.h"
 #include "drawing_commands.h"
-#include "command_line_window.h"
-#include "drawing_view.h"
 #include "host_commands.h"
 #include "main_window.h"
 #include "os/registry.h"
-#include "window_input.h"
+#include "window_session.h"
 #include "ui/host_platform.h"
 
 namespace cadhost {
@@ -159,35 +157,12 @@ bool RunSession(const HostOptions& options) {
   return applied;
 }
 
-// The host with its main window: the window is the command line's input and output (a
-// journal, when given, replays into it), the parent of every dialog, and it picks.
+// The host with its main window; a journal, when given, replays into it.
 bool RunWindowed(const HostOptions& options, std::unique_ptr<InputSource> journal) {
   MainWindow window;
-  auto input = std::make_unique<WindowInput>(window, std::move(journal));
-  window.SetInput(input.get());
-  CommandLine& commandLine = CommandLine::Instance();
-  commandLine.SetOutputSink([&window](std::string_view text) { window.commandLine()->Append(text); },
-                            true);
-  UiHooks& hooks = uiHooks();
-  hooks.drawingView = [&window]() -> void* { return window.view(); };
-  hooks.highlight = [&window](uint64_t handle) { window.view()->Highlight(handle); };
-  hooks.selecting = [&window](bool active) {
-    window.view()->SetPicking(active);
-    if (!active) window.view()->ClearHighlight();
-  };
-  SetMenuHandler([&window](const std::vector<PullDownMenu>& menus) { window.AddMenus(menus); });
+  const WindowSession session(window, std::move(journal));
   window.show();
-  commandLine.SetInput(std::move(input));
-
-  const bool applied = RunSession(options);
-
-  SetMenuHandler(nullptr);
-  hooks.drawingView = nullptr;
-  hooks.highlight = nullptr;
-  hooks.selecting = nullptr;
-  commandLine.SetOutputSink(nullptr, true);
-  commandLine.SetInput(nullptr);
-  return applied;
+  return RunSession(options);
 }
 
 }  // namespace
