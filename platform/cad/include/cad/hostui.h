@@ -97,6 +97,9 @@ struct UiHooks {
   // A selection prompt starts (true) or ends (false): meanwhile the drawing view picks
   // and shows the picked objects; may be empty.
   std::function<void(bool active)> selecting;
+  // A command starts and ends; the commands it runs itself (acedCommand) belong to it.
+  std::function<void()> commandStarts;
+  std::function<void()> commandEnds;
 };
 
 CAD_API UiHooks& uiHooks();
