@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace cadhost {
@@ -53,13 +55,11 @@ void CommandLineWindow::Append(std::string_view text) {
   size_t newline;
   while ((newline = pending_.find('\n')) != std::string::npos) {
     const QString line = QString::fromUtf8(pending_.data(), static_cast<qsizetype>(newline));
-    // The first line goes into the document's first, empty paragraph.
-    if (firstLine_) {
-      history_->setPlainText(line);
-      firstLine_ = false;
-    } else {
-      history_->appendPlainText(line);
-    }
+    // Each line after the first begins a paragraph of its own, empty ones too.
+    QTextCursor end(history_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(firstLine_ ? line : QStringLiteral("\n") + line);
+    firstLine_ = false;
     pending_.erase(0, newline + 1);
   }
   prompt_->setText(QString::fromStdString(pending_));
