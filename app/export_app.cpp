@@ -10,6 +10,7 @@
 #include "host/registry_values.h"
 #include "settings/export_settings.h"
 #include "settings/options_dialog.h"
+#include "wizard/wizz_prop.h"
 
 namespace {
 
@@ -115,15 +116,6 @@ bool CExportApp::EnsureOptionsDialog() {
   optionsDialog = std::move(carrier);
   return true;
 }
-
-TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
-  return TitleBlockSettings{settings.TitleBlockname,        settings.TitleZnrAttribute,
-                            settings.TitleDescr1Attribute,  settings.TitleDescr2Attribute,
-                            settings.TitleAuthorAttribute,  settings.TitleDateAttribute};
-}
-
-// The export wizard arrives with its own subsystem; until then the command does nothing.
-void CExportApp::RunExport() {}
 
 // The configuration dialog arrives with its own subsystem; until then nothing happens.
 void CExportApp::Configure() {}

@@ -10,8 +10,21 @@
 #include "cad/editor.h"
 #include "cad/linker.h"
 #include "os/registry.h"
+#include "ui/platform.h"
 
 namespace {
+
+// The export command shows the wizard, which needs the dialog framework.
+class DialogPlatform : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "app_frame_test";
+    static char* argv[] = {name, nullptr};
+    ui::StartPlatform(argc, argv);
+  }
+};
+auto* const kDialogPlatform = ::testing::AddGlobalTestEnvironment(new DialogPlatform);
 
 std::vector<std::string> menuLoads;
 
@@ -122,7 +135,7 @@ TEST_F(ModuleLifecycle, DependencyMessagesLockOnlyForTheModulesServiceObject) {
 TEST_F(ModuleLifecycle, OptionPromptOfTheLoadedModule) {
   ASSERT_TRUE(Load());
   auto& line = cadhost::CommandLine::Instance();
-  line.SetInput(cadhost::ScriptedInput({"@esc", "Unsinn", "Export", "k"}));
+  line.SetInput(cadhost::ScriptedInput({"@esc", "Unsinn", "Export", "@esc", "k"}));
   line.ClearTranscript();
   cadhost::ExecuteCommandLine("ZELVANT");
   EXPECT_EQ(line.Transcript(), "\nZelvant Optionen [Export/Konfiguration]: ");
