@@ -94,6 +94,4 @@ void CExportApp::StoreWizardOptions() {
                                static_cast<uint32_t>(first.overwriteFiles ? 1 : 0));
 }
 
-void CExportApp::ConfigureFromWizard() {
-  // The configuration dialog arrives with its own subsystem.
-}
+void CExportApp::ConfigureFromWizard() { ShowConfigDialog(); }

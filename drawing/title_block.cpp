@@ -7,30 +7,6 @@
 #include "os/text.h"
 #include "settings/export_settings.h"
 
-namespace {
-
-// Adds the attribute ids of the last reference of `record` to `ids`.
-void CollectLastInsertion(const AcDbBlockTableRecord& record, AcDbObjectIdArray& ids) {
-  AcDbObjectIdArray references;
-  if (record.getBlockReferenceIds(references, true, false) != Acad::eOk || references.isEmpty()) {
-    return;
-  }
-  AcDbOpened<AcDbEntity> entity;
-  if (acdbOpenAcDbEntity(entity.out(), references.last(), AcDb::kForRead) != Acad::eOk) return;
-  if (const auto* reference = AcDbBlockReference::cast(entity.get())) {
-    CollectAttributeIds(*reference, ids);
-  }
-}
-
-// A copy of a text the host hands over, freed at once.
-std::string TakeText(char* text) {
-  std::string copy = text ? text : "";
-  acutDelString(text);
-  return copy;
-}
-
-}  // namespace
-
 TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
   return TitleBlockSettings{settings.TitleBlockname,        settings.TitleZnrAttribute,
                             settings.TitleDescr1Attribute,  settings.TitleDescr2Attribute,
@@ -52,7 +28,7 @@ int ReadTitleBlock(TitleData& data, TitleAttributeMap& attributes,
       if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
       if (!IsTitleBlockCandidate(*record.get())) continue;
       if (!os::EqualsNoCase(record->name(), settings.blockName)) continue;
-      CollectLastInsertion(*record.get(), ids);
+      CollectLastInsertionAttributeIds(*record.get(), ids);
     }
   }
   const int found = ids.length();
@@ -67,8 +43,8 @@ void ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data, TitleAttribute
     if (acdbOpenAcDbObject(object.out(), id, AcDb::kForRead) != Acad::eOk) continue;
     const auto* attribute = AcDbAttribute::cast(object.get());
     if (attribute == nullptr) continue;
-    const std::string tag = TakeText(attribute->tag());
-    const std::string text = TakeText(attribute->textString());
+    const std::string tag = TakeHostText(attribute->tag());
+    const std::string text = TakeHostText(attribute->textString());
     if (text.empty()) continue;
 
     if (os::EqualsNoCase(tag, settings.znrAttribute)) {

@@ -10,21 +10,21 @@
 #include "cad/editor.h"
 #include "cad/linker.h"
 #include "os/registry.h"
-#include "ui/platform.h"
+#include "ui/host_platform.h"
 
 namespace {
 
-// The export command shows the wizard, which needs the dialog framework.
-class DialogPlatform : public ::testing::Environment {
+// The configuration command shows a window: the host's headless platform, with a store of
+// the test's own.
+class HostPlatform : public ::testing::Environment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "app_frame_test";
-    static char* argv[] = {name, nullptr};
-    ui::StartPlatform(argc, argv);
+    const auto folder = std::filesystem::temp_directory_path() / "module_lifecycle_store";
+    std::filesystem::remove_all(folder);
+    ui::StartHostPlatform(true, folder.string());
   }
 };
-auto* const kDialogPlatform = ::testing::AddGlobalTestEnvironment(new DialogPlatform);
+const auto* const kPlatform = ::testing::AddGlobalTestEnvironment(new HostPlatform);
 
 std::vector<std::string> menuLoads;
 
@@ -145,6 +145,7 @@ TEST_F(ModuleLifecycle, OptionPromptOfTheLoadedModule) {
             "\nZelvant Optionen [Export/Konfiguration]: Unsinn\nUngültige Option."
             "\nZelvant Optionen [Export/Konfiguration]: Export");
   line.ClearTranscript();
+  // "k" opens the configuration dialog; the end of the input cancels it.
   cadhost::ExecuteCommandLine("_WKZELVANT");
   EXPECT_EQ(line.Transcript(), "\nZelvant Optionen [Export/Konfiguration]: k");
   line.SetInput(nullptr);

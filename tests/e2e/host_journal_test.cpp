@@ -1,19 +1,24 @@
 // Runs the cadhost program with the zelvant module and a journal, and checks what its
 // command line shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "host_run.h"
 
-namespace {
-
-using e2e::HostRun;
-using e2e::ReadFile;
-using HostJournal = e2e::HostJournalTest;
 namespace fs = std::filesystem;
 
+namespace {
+
+using host_run::HostJournal;
+using host_run::HostRun;
+using host_run::ReadFile;
+
 TEST_F(HostJournal, OptionPromptEscapeAndAnswers) {
-  const HostRun run = Host("ZELVANT\n@esc\nZELVANT\nWeg\nKonfiguration\nZELVANT\nexport\n");
+  const HostRun run =
+      Host("ZELVANT\n@esc\nZELVANT\nWeg\nKonfiguration\n@button cancel\nZELVANT\nexport\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Befehl: ZELVANT\nZelvant Optionen [Export/Konfiguration]: \nBefehl: "),
             std::string::npos)

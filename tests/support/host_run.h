@@ -1,6 +1,7 @@
 #pragma once
-// Runs the built cadhost program headless with the zelvant module and a journal, in a
-// folder of its own per test, and collects what the host printed and its exit status.
+// Runs the built cadhost program headless with the zelvant module and a journal in a folder
+// of its own (with the dialog data store in its "config" folder), and keeps what it printed.
+// Tests that use it define CADHOST_PATH and ZELVANT_MODULE_PATH.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace e2e {
+namespace host_run {
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,7 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
-// A test's own folder (with an empty configuration folder "config") and the host run in it.
-class HostJournalTest : public ::testing::Test {
+class HostJournal : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -44,11 +44,10 @@ class HostJournalTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir / "config");
   }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
 
-  // Runs the host in `dir` with the journal (unless the options name a script of their own).
+  // Runs the host in `dir` with `journal`; `extraOptions` go before the journal option
+  // (a drawing, --registry, or a --script of its own).
   HostRun Host(const std::string& journal, const std::string& extraOptions = "") {
     std::ofstream(dir / "test.journal") << journal;
     const std::string command = std::string("cd ") + Quote(dir.string()) + " && " + CADHOST_PATH +
@@ -69,8 +68,7 @@ class HostJournalTest : public ::testing::Test {
     run.err = ReadFile(dir / "stderr.txt");
     return run;
   }
-
   fs::path dir;
 };
 
-}  // namespace e2e
+}  // namespace host_run
