@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "os/text.h"
+#include "store_file_layer.h"
 #include "ui/dialog.h"
 
 namespace ui {
@@ -56,6 +57,7 @@ struct DialogDataStore::Impl {
   sqlite3* db = nullptr;
   std::function<void(const std::string&)> reporter;
   bool openFailedReported = false;
+  bool writeFailedReported = false;
 
   std::string Path() const { return folder + "/" + kFileName; }
 
@@ -99,8 +101,8 @@ struct DialogDataStore::Impl {
 
   bool OpenFile() {
     QDir().mkpath(QString::fromStdString(folder));
-    if (sqlite3_open_v2(Path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(Path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        StoreFileLayer()) != SQLITE_OK) {
       CloseDb();
       return false;
     }
@@ -181,7 +183,10 @@ struct DialogDataStore::Impl {
                 "number_value) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
                 "ON CONFLICT(section_key, name_key) DO UPDATE SET section = ?3, name = ?4, "
                 "kind = ?5, text_value = ?6, number_value = ?7");
-    if (!q.ok()) return false;
+    if (!q.ok()) {
+      ReportWriteOutcome(false, section, name);
+      return false;
+    }
     q.Bind(1, os::FoldCase(section));
     q.Bind(2, os::FoldCase(name));
     q.Bind(3, section);
@@ -192,7 +197,22 @@ struct DialogDataStore::Impl {
     } else {
       q.Bind(7, static_cast<long long>(number));
     }
-    return q.Step() == SQLITE_DONE;
+    const bool written = q.Step() == SQLITE_DONE;
+    ReportWriteOutcome(written, section, name);
+    return written;
+  }
+
+  // A failed write (the transaction is rolled back, the store keeps the old value) is
+  // reported once until a write succeeds again.
+  void ReportWriteOutcome(bool written, const std::string& section, const std::string& name) {
+    if (written) {
+      writeFailedReported = false;
+      return;
+    }
+    if (writeFailedReported) return;
+    writeFailedReported = true;
+    Report("Der Dialogdatenspeicher " + Path() + " kann nicht geschrieben werden; der Wert " +
+           section + "/" + name + " bleibt, wie er war.");
   }
 };
 
@@ -208,6 +228,7 @@ void DialogDataStore::SetDirectory(const std::string& folder) {
   impl_->CloseDb();
   impl_->folder = folder;
   impl_->openFailedReported = false;
+  impl_->writeFailedReported = false;
 }
 
 std::string DialogDataStore::FilePath() const { return impl_->Path(); }
