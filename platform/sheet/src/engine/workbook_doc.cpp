@@ -274,9 +274,11 @@ void WorkbookDoc::LoadCharts() {
 }
 
 void WorkbookDoc::RewriteChartReferences(const std::string& oldName, const std::string& newName) {
-  for (auto& [entry, doc] : charts_) {
+  for (auto& chart : charts_) {
+    // A named copy of the key, since a lambda cannot capture a structured binding (clang 14).
+    const std::string& entry = chart.first;
     // Series and labels name their cells in <c:f> elements.
-    ForEachFormula(doc->document_element(), [&](pugi::xml_node formula) {
+    ForEachFormula(chart.second->document_element(), [&](pugi::xml_node formula) {
       auto text = RenameSheetInFormula(formula.text().get(), oldName, newName);
       if (!text) return;
       formula.text().set(text->c_str());
