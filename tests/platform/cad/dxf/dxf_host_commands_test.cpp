@@ -25,6 +25,7 @@ class HostDrawingCommands : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     Put("Welle.dxf", WelleText());
+    fs::create_directory(dir_ / "ablage");
   }
   void TearDown() override { fs::remove_all(dir_); }
   void Put(const std::string& name, const std::string& text) {
@@ -65,6 +66,21 @@ TEST_F(HostDrawingCommands, OpensAtStartListsTheBomAndSavesWithBackup) {
   EXPECT_TRUE(FileText((dir_ / "Welle.bak").string()) == WelleText());
   EXPECT_TRUE(FileText((dir_ / "Kopie.dxf").string()) == WelleText());
   EXPECT_FALSE(fs::exists(dir_ / "Kopie.bak"));
+}
+
+// A drawing saved as NAME.bak and then saved again keeps itself and gets NAME.bak.bak.
+TEST_F(HostDrawingCommands, SaveAfterSaveAsBakKeepsTheDrawing) {
+  int status = 0;
+  const std::string out = Host("Welle.dxf",
+                               "SAVEAS ablage/Welle.bak\n"
+                               "@expect-line Zeichnung ablage/Welle.bak gespeichert.\n"
+                               "SAVE\n"
+                               "@expect-line Zeichnung ablage/Welle.bak gespeichert.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(FileText((dir_ / "ablage" / "Welle.bak").string()) == WelleText());
+  EXPECT_TRUE(FileText((dir_ / "ablage" / "Welle.bak.bak").string()) == WelleText());
 }
 
 TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) {
