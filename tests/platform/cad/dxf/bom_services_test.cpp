@@ -271,6 +271,29 @@ TEST_F(OneRow, WriteBackKeepsTheStoredQuantityTextWhenTheQuantityIsTheReportedOn
   }
 }
 
+// Handing back what a row reported, values included, changes nothing in the file, whatever
+// the row lacks or how it spells its values.
+TEST_F(OneRow, HandingBackWhatTheRowReportedLeavesTheFileAsItWas) {
+  using dxf_samples::Lines;
+  const std::vector<std::string> rows = {
+      Lines({{3, "DESCR"}, {1, "ohne Nummer"}}),
+      Lines({{3, "ITEM"}, {3, "DESCR"}, {1, "Nummer ohne Wert"}, {3, "QTY"}}),
+      Lines({{280, "1"}, {3, "ITEM"}, {1, "01"}, {3, "QTY"}, {1, "1.5"}, {70, "4"},
+             {1001, "ACME"}, {1000, "Zusatz"}}),
+  };
+  for (const std::string& groups : rows) {
+    const AcDbObjectId row = Load(groups);
+    ASSERT_FALSE(row.isNull()) << groups;
+    const std::string before = Written(*drawing_);
+    std::string item;
+    int32_t quantity = 0;
+    AcmStringMap data;
+    ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
+    ASSERT_EQ(Bom()->SetRowData(row, item, quantity, data), Acad::eOk);
+    EXPECT_EQ(Written(*drawing_), before) << groups;
+  }
+}
+
 // Where a key is stored twice, the first pair is the one read and the one written.
 TEST_F(OneRow, FirstPairOfAKeyIsReadAndWritten) {
   using dxf_samples::Lines;
