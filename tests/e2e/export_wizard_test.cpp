@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using host_run::CommandOutput;
 using host_run::HostRun;
 using host_run::Quote;
 
@@ -45,16 +46,6 @@ class StoreSection final : public CDialogDataSection {
   static ui::DialogDataStore& Store() { return ui::DialogDataStore::Instance(); }
 };
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
 
 std::set<std::string> Lines(const std::string& text) {
   std::set<std::string> lines;
@@ -116,7 +107,7 @@ class ExportWizard : public host_run::HostJournal {
   }
   // "Sheet!A1 = text" for every cell the export wrote into `workbook` (the project's reader).
   std::set<std::string> WrittenCells(const std::string& workbook) {
-    return Lines(Output(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
+    return Lines(CommandOutput(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
                         " " + Quote((dir / "vorlage.xltx").string())));
   }
   HostRun Run(const std::string& journal, const std::string& drawing = "Welle.dxf") {
@@ -309,7 +300,7 @@ TEST_F(ExportWizard, LibreOfficeReadsTheExportedWorkbook) {
   Configure(WelleSettings());
   ASSERT_EQ(Run("REX\n@check 205 on\n@button next\n@button next\n@button finish\n").status, 0);
   const std::string csv =
-      Output("cd " + Quote(dir.string()) + " && libreoffice -env:UserInstallation=file://" +
+      CommandOutput("cd " + Quote(dir.string()) + " && libreoffice -env:UserInstallation=file://" +
              (dir / "profile").string() + " --headless --convert-to csv Welle.xlsx") ;
   const std::string table = host_run::ReadFile(dir / "Welle.csv");
   EXPECT_NE(table.find("1,1,W-1040-01,Antriebswelle"), std::string::npos) << csv << table;
