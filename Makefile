@@ -61,6 +61,8 @@ bench: build
 	cmake --build $(BUILD) --target bench_dxf
 	cmake --build $(BUILD) --target bench_bom_read
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
+	cmake --build $(BUILD) --target pause_meter
+	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz
