@@ -37,7 +37,9 @@ class InputSource {
   virtual bool IsJournal() const = 0;
 };
 
-// Reads a journal file; comments are skipped, '@esc' becomes Escape.
+// Reads a journal file (UTF-8 with or without a byte-order mark, or UTF-16; any line ends);
+// comments are skipped, '@esc' becomes Escape. nullptr with `error` for a folder or a file
+// that cannot be read.
 CAD_API std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& error);
 // Reads standard input the same way (a line "@esc" or one holding the escape character is
 // Escape); the prompt has been printed before each read.
