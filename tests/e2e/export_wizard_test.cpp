@@ -296,6 +296,37 @@ TEST_F(ExportWizard, MissingTemplateIsReportedAndNoFileIsWritten) {
   EXPECT_FALSE(fs::exists(dir / "Welle.xlsx"));
 }
 
+// Failures of the run as the wizard shows them: the status line keeps "Warte...", no file is
+// written, and the page stays open for a second Finish that closes it.
+TEST_F(ExportWizard, FailedRunsKeepWaitingAndWriteNoFile) {
+  struct Case {
+    const char* name;
+    void (*change)(ExportSettings&);
+    const char* answer;    // the journal line after the first Finish
+    const char* printed;   // on the command line
+    const char* bomLine;   // the Distanzbuchse's row after the run
+  } cases[] = {
+      // Beyond the template's two sheets: the message, and the drawing keeps its numbers.
+      {"position", [](ExportSettings& s) { s.WorksheetPosition = 3; }, "@answer ok\n",
+       "Befehl: BOM", "\n2 2 DESCR=Distanzbuchse"},
+      // A column of digits fails in the middle of the lines: the report; the drawing is
+      // renumbered already.
+      {"digits", [](ExportSettings& s) { s.ExcelDescrColumn = "12"; }, "",
+       "\nOops - hit an error!\nCode = ", "\n3 2 DESCR=Distanzbuchse"},
+  };
+  for (const Case& c : cases) {
+    ExportSettings settings = WelleSettings();
+    c.change(settings);
+    Configure(settings);
+    const HostRun run = Run(std::string("REX\n@button next\n@button next\n@button finish\n") +
+                            c.answer + "@expect 220 Warte...\n@button finish\nBOM\n");
+    EXPECT_EQ(run.status, 0) << c.name << run.err << run.out;
+    EXPECT_NE(run.out.find(c.printed), std::string::npos) << c.name << run.out;
+    EXPECT_NE(run.out.find(c.bomLine), std::string::npos) << c.name << run.out;
+    EXPECT_FALSE(fs::exists(dir / "Welle.xlsx")) << c.name;
+  }
+}
+
 TEST_F(ExportWizard, LibreOfficeReadsTheExportedWorkbook) {
   Configure(WelleSettings());
   ASSERT_EQ(Run("REX\n@check 205 on\n@button next\n@button next\n@button finish\n").status, 0);
