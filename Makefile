@@ -56,6 +56,7 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD) --target bench_dxf
 	cmake --build $(BUILD) --target bench_bom_read
+	cmake --build $(BUILD) --target bench_config_open
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 
 clean:
