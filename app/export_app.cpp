@@ -1,6 +1,5 @@
 #include "app/export_app.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <new>
 
@@ -13,6 +12,7 @@
 #include "settings/export_settings.h"
 #include "settings/options_dialog.h"
 #include "ui/resources.h"
+#include "wizard/wizz_prop.h"
 
 namespace {
 
@@ -79,9 +79,8 @@ void CExportApp::OnInitMessage(void* packet) {
   ReadRegistryNumber(kRegistryKey, "LoadMenu", loadMenu);
   ReadRegistryText(kRegistryKey, "AcadLocation", acadLocation);
 
-  char menuPath[1024];
-  std::snprintf(menuPath, sizeof menuPath, "%s%s", acadLocation.c_str(), kMenuFile);
-  if (loadMenu == 1) acedCommand(RTSTR, "_menuload", RTSTR, menuPath, 0);
+  const std::string menuPath = acadLocation + kMenuFile;
+  if (loadMenu == 1) acedCommand(RTSTR, "_menuload", RTSTR, menuPath.c_str(), 0);
 }
 
 int CExportApp::OnInitApp() {
@@ -118,15 +117,6 @@ bool CExportApp::EnsureOptionsDialog() {
   optionsDialog = std::move(carrier);
   return true;
 }
-
-TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
-  return TitleBlockSettings{settings.TitleBlockname,        settings.TitleZnrAttribute,
-                            settings.TitleDescr1Attribute,  settings.TitleDescr2Attribute,
-                            settings.TitleAuthorAttribute,  settings.TitleDateAttribute};
-}
-
-// The export wizard arrives with its own subsystem; until then the command does nothing.
-void CExportApp::RunExport() {}
 
 void CExportApp::Configure() {
   if (!EnsureOptionsDialog()) return;

@@ -33,7 +33,7 @@ std::vector<std::string> menuLoads;
 
 // Stands in for the host's MENULOAD and records what the module asks for.
 void RecordMenuLoad() {
-  char path[1024];
+  char path[4096];
   if (acedGetString(1, "\nMenüdatei: ", path, sizeof path) == RTNORM) menuLoads.push_back(path);
 }
 
@@ -78,6 +78,9 @@ TEST_F(ModuleLifecycle, MenuIsLoadedOnlyWhenLoadMenuIsOne) {
       {"\"LoadMenu\"=dword:00000000\n\"AcadLocation\"=\"/opt/acad/\"\n", {}},
       {"\"LoadMenu\"=dword:00000002\n\"AcadLocation\"=\"/opt/acad/\"\n", {}},
       {"\"LoadMenu\"=\"1\"\n\"AcadLocation\"=\"/opt/acad/\"\n", {}},
+      // A location longer than the first buffer, and than the old menu path's buffer.
+      {"\"LoadMenu\"=dword:00000001\n\"AcadLocation\"=\"/" + std::string(1100, 'o') + "/\"\n",
+       {"/" + std::string(1100, 'o') + "/acadm\\wendelkit.mns"}},
   };
   for (const Case& c : cases) {
     menuLoads.clear();
@@ -138,7 +141,7 @@ TEST_F(ModuleLifecycle, DependencyMessagesLockOnlyForTheModulesServiceObject) {
 TEST_F(ModuleLifecycle, OptionPromptOfTheLoadedModule) {
   ASSERT_TRUE(Load());
   auto& line = cadhost::CommandLine::Instance();
-  line.SetInput(cadhost::ScriptedInput({"@esc", "Unsinn", "Export", "k"}));
+  line.SetInput(cadhost::ScriptedInput({"@esc", "Unsinn", "Export", "@esc", "k"}));
   line.ClearTranscript();
   cadhost::ExecuteCommandLine("ZELVANT");
   EXPECT_EQ(line.Transcript(), "\nZelvant Optionen [Export/Konfiguration]: ");

@@ -52,12 +52,15 @@ TEST_F(HostJournal, MenuFromTheRegistryIsLoadedWhenItsFileExists) {
   }
 }
 
+// After the unload the module's command is unknown, which fails the journal at that line.
 TEST_F(HostJournal, UnloadRemovesTheCommands) {
-  const HostRun run = Host("REX\nARXUNLOAD zelvant\nREX\n@expect-line Unbekannter Befehl \"REX\".\n");
-  EXPECT_EQ(run.status, 0) << run.err;
+  const HostRun run = Host("REX\n@esc\nARXUNLOAD zelvant\nREX\nQUIT\n");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "journal:4: Unbekannter Befehl \"REX\"\n");
   EXPECT_NE(run.out.find("Befehl: REX\nBefehl: ARXUNLOAD zelvant\nModul zelvant entladen."),
             std::string::npos)
       << run.out;
+  EXPECT_NE(run.out.find("Unbekannter Befehl \"REX\"."), std::string::npos) << run.out;
 }
 
 TEST_F(HostJournal, ModuleThatCannotBeLoadedIsReportedAndTheHostGoesOn) {
@@ -93,6 +96,54 @@ TEST_F(HostJournal, LinesThatCannotApplyStopTheReplay) {
 TEST_F(HostJournal, DemoJournalRuns) {
   const HostRun run = Host(ReadFile(fs::path(EXAMPLES_DIR) / "demo.journal"));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
+}
+
+// ASCII text as UTF-16 in either byte order.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+  std::string out;
+  for (const char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
+// Journals as editors save them run alike, from their first line on.
+TEST_F(HostJournal, JournalsInEveryEncodingRunFromTheirFirstLine) {
+  const std::string lf = "BOM\n@expect-line Die Zeichnung hat keine BOM.\nQUIT\n";
+  const std::string crlf = "BOM\r\n@expect-line Die Zeichnung hat keine BOM.\r\nQUIT\r\n";
+  const std::string cr = "BOM\r@expect-line Die Zeichnung hat keine BOM.\rQUIT\r";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 mit BOM", "\xEF\xBB\xBF" + lf},
+      {"nur CR", cr},
+      {"UTF-16 LE mit BOM, CR LF", "\xFF\xFE" + Utf16(crlf, false)},
+      {"UTF-16 BE mit BOM", "\xFE\xFF" + Utf16(lf, true)},
+      {"UTF-16 LE ohne BOM", Utf16(lf, false)},
+  };
+  for (const Case& c : cases) {
+    const HostRun run = Host(c.bytes);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_NE(run.out.find("Befehl: BOM\nDie Zeichnung hat keine BOM."), std::string::npos)
+        << c.name << ": " << run.out;
+  }
+}
+
+// Start-up options that name a folder in place of a file say so.
+TEST_F(HostJournal, FolderInPlaceOfJournalOrRegistryIsSaid) {
+  fs::create_directories(dir / "ordner");
+  const HostRun script = Host("", "--script ordner");
+  EXPECT_EQ(script.status, 2) << script.err;
+  EXPECT_EQ(script.err, "cadhost: Journal ordner ist ein Ordner\n");
+  EXPECT_EQ(script.out, "");
+  const HostRun registry = Host("QUIT\n", "--registry ordner");
+  EXPECT_EQ(registry.status, 0) << registry.err;
+  EXPECT_NE(registry.err.find("cadhost: Registrierung ordner ist ein Ordner; die Registrierung "
+                              "bleibt leer"),
+            std::string::npos)
+      << registry.err;
 }
 
 }  // namespace

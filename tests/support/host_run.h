@@ -40,7 +40,7 @@ class HostJournal : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps runs apart that other checkouts on the same machine make at once.
+    // The process id keeps runs of the same test in other build folders apart.
     dir = fs::temp_directory_path() /
           ("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
            std::to_string(getpid()));

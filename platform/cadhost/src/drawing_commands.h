@@ -15,4 +15,9 @@ bool OpenDrawingFile(const std::string& path);
 // Adds a new, empty drawing named `path` (not written yet) as the current document.
 void OpenNewDrawing(const std::string& path);
 
+// The current document stands in for `unreadPath`, a drawing that could not be read: SAVE
+// and SAVEAS refuse to write it ("Zeichnung ... wird nicht gespeichert: ..."), so that an
+// empty drawing the user did not ask for never becomes a file.
+void MarkStandIn(const std::string& unreadPath);
+
 }  // namespace cadhost

@@ -58,11 +58,15 @@ namespace {
 void LoadRegistry(const HostOptions& options) {
   HostSettings& settings = HostSettings::Instance();
   if (!options.registryFile.empty()) settings.registryFile = options.registryFile;
-  const bool loaded = os::Registry::Machine().LoadFile(settings.registryFile);
-  // The default registry may well be absent; one asked for by name must be there.
-  if (!loaded && !options.registryFile.empty()) {
-    std::cerr << "cadhost: Registrierung " << settings.registryFile
-              << " kann nicht gelesen werden\n";
+  std::string reason;
+  const bool loaded = os::Registry::Machine().LoadFile(settings.registryFile, {}, &reason);
+  // The default registry may well be absent; one asked for by name must be there, and one
+  // that is there must be readable.
+  std::error_code error;
+  if (!loaded && (!options.registryFile.empty() ||
+                  std::filesystem::exists(settings.registryFile, error))) {
+    std::cerr << "cadhost: Registrierung " << settings.registryFile << " " << reason
+              << "; die Registrierung bleibt leer\n";
   }
 }
 
@@ -105,13 +109,20 @@ int RunHost(const HostOptions& options) {
 
   RegisterHostCommands();
   OpenStartDrawing();
-  if (!options.drawing.empty()) OpenDrawingFile(options.drawing);
+  // A start drawing that cannot be read leaves the empty drawing, which must not be saved in
+  // its place, and the run has not done what it was asked.
+  bool started = true;
+  if (!options.drawing.empty() && !OpenDrawingFile(options.drawing)) {
+    MarkStandIn(options.drawing);
+    std::cerr << "cadhost: Zeichnung " << options.drawing << " kann nicht gelesen werden\n";
+    started = false;
+  }
   LoadModules(options);
   const bool applied = RunCommandLoop();
 
   acrxDynamicLinker()->unloadAll();
   acDocManagerPtr()->closeAll();
-  return applied ? 0 : 1;
+  return applied && started ? 0 : 1;
 }
 
 }  // namespace cadhost

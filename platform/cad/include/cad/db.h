@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/ads.h"
@@ -331,7 +332,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
 
   std::vector<std::unique_ptr<AcDbObject>> objects_;
   std::vector<AcDbObjectId> order_;
-  std::vector<std::pair<uint64_t, AcDbObjectId>> handles_;  // sorted by handle
+  std::unordered_map<uint64_t, AcDbObjectId> handles_;
   AcDbObjectId blockTable_;
   AcDbObjectId namedObjects_;
   std::string filename_;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 
 #include "engine/engine_error.h"
@@ -13,8 +14,11 @@ namespace sheet::engine {
 namespace {
 
 constexpr uint64_t kMaxFileSize = 1ull << 30;       // a template of 1 GiB is no template
-constexpr uint64_t kMaxEntrySize = 1ull << 31;      // uncompressed size of one entry
+constexpr uint64_t kMaxEntrySize = 1ull << 30;      // uncompressed size of one entry
 constexpr uint64_t kMaxTotalSize = 4ull << 30;      // uncompressed size of all entries
+// Entries are inflated in pieces of this size, so that memory follows what an entry really
+// holds and not what its header claims.
+constexpr size_t kReadChunk = 1u << 20;
 constexpr int kDeflateLevel = 1;                    // written parts: speed before size
 constexpr unsigned char kLegacySignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -150,18 +154,42 @@ void Package::ReadEntries() {
     names_.push_back(name);
     folded_[Lower(name)] = name;
     if (!name.empty() && name.back() == '/') continue;  // a folder entry
-    std::string& data = IsXmlPart(name) ? cache_[name] : scratch;
-    data.resize(st.size);
-    zip_file_t* file = zip_fopen_index(archive_, i, 0);
-    if (file == nullptr) Fail(Damaged(path_, name + ": " + ZipCause(zip_get_error(archive_))));
-    const zip_int64_t got = st.size == 0 ? 0 : zip_fread(file, data.data(), st.size);
-    char probe = 0;
-    const bool tooLong = zip_fread(file, &probe, 1) > 0;
-    const std::string cause = got < 0 || tooLong ? ZipCause(zip_file_get_error(file)) : "";
-    const int closed = zip_fclose(file);
-    if (got < 0 || static_cast<uint64_t>(got) != st.size || tooLong || closed != 0) {
-      Fail(Damaged(path_, name + ": " + (cause.empty() ? "Prüfsummenfehler" : cause)));
+    // XML parts are kept for parsing; every other entry is only read through, which checks
+    // its data and checksum.
+    ReadEntry(i, name, st.size, IsXmlPart(name) ? &cache_[name] : nullptr, scratch);
+  }
+}
+
+void Package::ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed,
+                        std::string* keep, std::string& scratch) {
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) Fail(Damaged(path_, name + ": " + ZipCause(zip_get_error(archive_))));
+  if (keep != nullptr) keep->reserve(static_cast<size_t>(std::min<uint64_t>(claimed, kReadChunk * 16)));
+  uint64_t total = 0;
+  std::string cause;
+  bool failed = false;
+  for (;;) {
+    // One byte more than claimed may be asked for: that is how an entry longer than its
+    // header says is found.
+    const uint64_t wanted = std::min<uint64_t>(kReadChunk, claimed + 1 - total);
+    std::string& buffer = keep != nullptr ? *keep : scratch;
+    const size_t at = keep != nullptr ? buffer.size() : 0;
+    buffer.resize(at + wanted);
+    const zip_int64_t got = zip_fread(file, buffer.data() + at, wanted);
+    if (got < 0) {
+      cause = ZipCause(zip_file_get_error(file));
+      failed = true;
+      buffer.resize(at);
+      break;
     }
+    buffer.resize(at + static_cast<size_t>(got));
+    total += static_cast<uint64_t>(got);
+    if (got == 0 || total > claimed) break;
+  }
+  const int closed = zip_fclose(file);
+  if (failed || total != claimed || closed != 0) {
+    if (keep != nullptr) std::string().swap(*keep);
+    Fail(Damaged(path_, name + ": " + (cause.empty() ? "Prüfsummenfehler" : cause)));
   }
 }
 
@@ -183,12 +211,43 @@ std::string Package::Take(const std::string& entryName) {
   return data;
 }
 
-void Package::WriteTo(const std::string& path, const Changes& changes) const {
-  int code = 0;
+namespace {
+
+// The bytes of a buffer source after an archive was written into it.
+std::string SourceBytes(zip_source_t* source) {
+  if (zip_source_open(source) != 0) Fail(ZipCause(zip_source_error(source)));
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const zip_int64_t n = zip_source_read(source, chunk, sizeof chunk);
+    if (n < 0) {
+      zip_source_close(source);
+      Fail(ZipCause(zip_source_error(source)));
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  zip_source_close(source);
+  return bytes;
+}
+
+}  // namespace
+
+std::string Package::Build(const Changes& changes) const {
+  zip_error_t error;
+  zip_error_init(&error);
+  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> target(
+      zip_source_buffer_create(nullptr, 0, 0, &error), &zip_source_free);
+  if (!target) Fail(ZipCause(&error));
+  zip_source_keep(target.get());  // the archive's reference; ours stays for reading back
   // Discarded on every path that does not close it successfully.
   std::unique_ptr<zip_t, decltype(&zip_discard)> out(
-      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code), &zip_discard);
-  if (!out) Fail(SystemCause(errno != 0 ? errno : EIO));
+      zip_open_from_source(target.get(), ZIP_TRUNCATE, &error), &zip_discard);
+  if (!out) {
+    zip_source_free(target.get());  // the reference the archive did not take
+    Fail(ZipCause(&error));
+  }
+  zip_error_fini(&error);
   auto addBuffer = [&](const std::string& name, const std::string& data) {
     zip_source_t* source = zip_source_buffer(out.get(), data.data(), data.size(), 0);
     const zip_int64_t index =
@@ -216,11 +275,12 @@ void Package::WriteTo(const std::string& path, const Changes& changes) const {
   }
   for (const auto& [name, data] : changes.added) addBuffer(name, data);
   if (zip_close(out.get()) != 0) {
-    const zip_error_t* error = zip_get_error(out.get());
-    const int system = zip_error_code_system(error);
-    Fail(system != 0 ? SystemCause(system) : ZipCause(error));
+    const zip_error_t* closeError = zip_get_error(out.get());
+    const int system = zip_error_code_system(closeError);
+    Fail(system != 0 ? SystemCause(system) : ZipCause(closeError));
   }
   (void)out.release();  // closed: nothing left to discard
+  return SourceBytes(target.get());
 }
 
 }  // namespace sheet::engine

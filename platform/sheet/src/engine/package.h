@@ -39,13 +39,17 @@ class Package {
     std::set<std::string> dropped;                         // entry names
     std::vector<std::pair<std::string, std::string>> added;  // appended in this order
   };
-  // Writes the package with `changes` to `path`, which must not exist yet.
-  // Fails (EngineError) with the cause; the caller removes what is left.
-  void WriteTo(const std::string& path, const Changes& changes) const;
+  // The bytes of the package with `changes`, built in memory; writing them to disk is the
+  // caller's. Fails (EngineError) with the cause.
+  std::string Build(const Changes& changes) const;
 
  private:
   Package() = default;
   void ReadEntries();
+  // Inflates entry `index`, which claims `claimed` bytes, into `keep` (or through `scratch`
+  // when it is not kept); fails unless it holds exactly that many and its checksum is right.
+  void ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed, std::string* keep,
+                 std::string& scratch);
   std::string path_;
   std::string bytes_;  // the file; the archive reads from it
   zip_t* archive_ = nullptr;
