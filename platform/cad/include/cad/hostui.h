@@ -96,6 +96,9 @@ struct UiHooks {
   std::function<void*()> drawingView;
   // Shows the picked object in the drawing view (selection prompts); may be empty.
   std::function<void(uint64_t handle)> highlight;
+  // A selection prompt starts (true) or ends (false): meanwhile the drawing view picks
+  // and shows the picked objects; may be empty.
+  std::function<void(bool active)> selecting;
   // A command starts and ends; the commands it runs itself (acedCommand) belong to it.
   std::function<void()> commandStarts;
   std::function<void()> commandEnds;
