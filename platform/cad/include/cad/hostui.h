@@ -41,6 +41,8 @@ class InputSource {
 // comments are skipped, '@esc' becomes Escape. nullptr with `error` for a folder or a file
 // that cannot be read.
 CAD_API std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& error);
+// The same for a journal's bytes already in memory.
+CAD_API std::unique_ptr<InputSource> JournalFromBytes(std::string_view bytes);
 // Reads standard input the same way (a line "@esc" or one holding the escape character is
 // Escape); the prompt has been printed before each read.
 CAD_API std::unique_ptr<InputSource> StandardInput();
