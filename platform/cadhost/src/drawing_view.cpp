@@ -52,8 +52,16 @@ bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, 
                   double scale, std::vector<QLineF>& lines) {
   const QPointF low = pixel({item.box.minX, item.box.minY});
   const QPointF high = pixel({item.box.maxX, item.box.maxY});
-  if (std::abs(high.x() - low.x()) < 1 && std::abs(high.y() - low.y()) < 1) {
+  const double w = std::abs(high.x() - low.x()), h = std::abs(high.y() - low.y());
+  if (w < 1 && h < 1) {  // a dot
     lines.emplace_back(low, low + QPointF(0.5, 0));
+    return false;
+  }
+  if (w < 2.5 && h < 2.5 && item.kind != SceneItem::Text) {  // a small square shows as much
+    lines.emplace_back(low.x(), low.y(), high.x(), low.y());
+    lines.emplace_back(high.x(), low.y(), high.x(), high.y());
+    lines.emplace_back(high.x(), high.y(), low.x(), high.y());
+    lines.emplace_back(low.x(), high.y(), low.x(), low.y());
     return false;
   }
   if (item.kind == SceneItem::Polyline) {
