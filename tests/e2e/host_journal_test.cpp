@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using host_run::CommandOutput;
+
 using host_run::HostJournal;
 using host_run::HostRun;
 using host_run::ReadFile;
@@ -93,9 +95,24 @@ TEST_F(HostJournal, LinesThatCannotApplyStopTheReplay) {
   EXPECT_EQ(Host("", "--script fehlt.journal").status, 2);
 }
 
+// The demo as `make demo` runs it from the repository: the configuration imported, the
+// workbook written with the example's cells, the renumbered drawing saved as a copy.
 TEST_F(HostJournal, DemoJournalRuns) {
-  const HostRun run = Host(ReadFile(fs::path(EXAMPLES_DIR) / "demo.journal"));
+  fs::copy(EXAMPLES_DIR, dir / "examples", fs::copy_options::recursive);
+  fs::create_directories(dir / "build" / "demo");
+  const HostRun run = Host(ReadFile(fs::path(EXAMPLES_DIR) / "demo.journal"), "examples/Welle.dxf");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+  const std::string cells = CommandOutput(std::string(SHEET_CELLS_PATH) + " " +
+                                   (dir / "build/demo/Welle.xlsx").string() + " " +
+                                   (dir / "examples/Stueckliste.xltx").string());
+  for (const char* cell : {"Stückliste!B2 = W-1040-00\n", "Stückliste!F3 = 14.03.2025\n",
+                           "Stückliste!A9 = 3\nStückliste!B9 = 2\nStückliste!C9 = W-1040-03\n"}) {
+    EXPECT_NE(cells.find(cell), std::string::npos) << cell << "\nin:\n" << cells;
+  }
+  // The copy carries the new numbers: the spacer, W-1040-03, is position 3 now (it was 2).
+  const HostRun copy = Host("BOM\nQUIT\n", "build/demo/Welle.dxf");
+  EXPECT_NE(copy.out.find("\n3 2 DESCR=Distanzbuchse"), std::string::npos) << copy.out;
 }
 
 // ASCII text as UTF-16 in either byte order.

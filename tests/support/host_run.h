@@ -36,6 +36,18 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+// What a shell command printed on standard output and standard error.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
 class HostJournal : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -90,8 +90,12 @@ std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& e
     error = "Journal " + path + " kann nicht gelesen werden";
     return nullptr;
   }
+  return JournalFromBytes(bytes.str());
+}
+
+std::unique_ptr<InputSource> JournalFromBytes(std::string_view bytes) {
   // Editors save journals as UTF-8 with or without a byte-order mark, or as UTF-16.
-  return std::make_unique<LinesInput>(os::SplitLines(os::DecodeTextFile(bytes.str())));
+  return std::make_unique<LinesInput>(os::SplitLines(os::DecodeTextFile(bytes)));
 }
 
 std::unique_ptr<InputSource> StandardInput() {

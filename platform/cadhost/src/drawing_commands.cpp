@@ -36,6 +36,16 @@ const dxf::Drawing* SourceOf(const AcDbDatabase* database) {
   return found->second.get();
 }
 
+// The database's change count when it was opened or last saved, by the same key.
+std::map<uint32_t, uint64_t>& SavedChangeCounts() {
+  static std::map<uint32_t, uint64_t> counts;
+  return counts;
+}
+
+void NoteSaved(const AcDbDatabase& database) {
+  SavedChangeCounts()[database.blockTableId().asOldId()] = database.changeCount();
+}
+
 bool AskPath(const char* prompt, std::string& path) {
   char answer[4096];
   if (acedGetString(1, prompt, answer, sizeof answer) != RTNORM) return false;
@@ -60,6 +70,7 @@ bool SaveCurrent(const std::string& path, bool keepBackup) {
   } else if (dxf::SaveDrawing(*source, path, keepBackup, error)) {
     document->setFileName(path);
     document->database()->setFilename(path);
+    NoteSaved(*document->database());
     acutPrintf("\nZeichnung %s gespeichert.", path.c_str());
     return true;
   }
@@ -127,6 +138,7 @@ void Adopt(std::unique_ptr<dxf::Drawing> drawing, const std::string& path, bool 
   if (old != nullptr) {
     Sources().erase(old->blockTableId().asOldId());
     StandIns().erase(old->blockTableId().asOldId());
+    SavedChangeCounts().erase(old->blockTableId().asOldId());
   }
   std::unique_ptr<AcDbDatabase> database = drawing->releaseDatabase();
   const uint32_t key = database->blockTableId().asOldId();
@@ -138,9 +150,18 @@ void Adopt(std::unique_ptr<dxf::Drawing> drawing, const std::string& path, bool 
     documents->setCurDocument(document);
   }
   Sources()[key] = std::move(drawing);
+  NoteSaved(*Sources()[key]->database());
 }
 
 }  // namespace
+
+const dxf::Drawing* DrawingSourceOf(const AcDbDatabase* database) { return SourceOf(database); }
+
+bool HasUnsavedChanges(const AcDbDatabase* database) {
+  if (database == nullptr) return false;
+  const auto found = SavedChangeCounts().find(database->blockTableId().asOldId());
+  return found == SavedChangeCounts().end() || found->second != database->changeCount();
+}
 
 bool OpenDrawingFile(const std::string& path) {
   dxf::ReadResult read = dxf::ReadDrawingFile(path);

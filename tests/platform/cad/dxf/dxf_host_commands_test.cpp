@@ -86,6 +86,26 @@ TEST_F(HostDrawingCommands, SaveAfterSaveAsBakKeepsTheDrawing) {
   EXPECT_TRUE(FileText((dir_ / "ablage" / "Welle.bak.bak").string()) == WelleText());
 }
 
+// A save that fails is told on the command line with its cause; what was there stays.
+TEST_F(HostDrawingCommands, AFailedSaveIsToldWithItsCause) {
+  int status = 0;
+  const std::string out = Host("Welle.dxf",
+                               "SAVEAS fehlt/Welle.dxf\n"
+                               "SAVEAS ablage\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_NE(out.find("Zeichnung fehlt/Welle.dxf kann nicht gespeichert werden: Datei im Ordner "
+                     "von fehlt/Welle.dxf kann nicht angelegt werden"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Zeichnung ablage kann nicht gespeichert werden: ablage kann nicht ersetzt "
+                     "werden"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(fs::is_directory(dir_ / "ablage"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "ablage"));
+}
+
 TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) {
   using dxf_samples::Header;
   using dxf_samples::Lines;
