@@ -1,6 +1,8 @@
 // The real module, loaded into this process through the host's linker.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@ namespace {
 class HostPlatform : public ::testing::Environment {
  public:
   void SetUp() override {
-    const auto folder = std::filesystem::temp_directory_path() / "module_lifecycle_store";
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("module_lifecycle_store_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     ui::StartHostPlatform(true, folder.string());
   }

@@ -10,39 +10,21 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
+
+#include "temp_folder_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using os::file::Call;
 
-class FileCallsTest : public ::testing::Test {
+class FileCallsTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "file_calls_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    os::file::DisarmFileFault();
-    fs::remove_all(dir_);
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
   int OpenForWriting(const std::string& name) const {
     return ::open(PathOf(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   }
-
-  fs::path dir_;
 };
 
 // One call of each kind, done three times with the second armed: the second fails with the

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "os/file_calls.h"
+#include "temp_folder_test.h"
 
 namespace {
 
@@ -23,25 +23,8 @@ namespace fs = std::filesystem;
 using os::ReplacingFile;
 using os::file::Call;
 
-class ReplacingFileTest : public ::testing::Test {
+class ReplacingFileTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "replacing_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    os::file::DisarmFileFault();
-    fs::remove_all(dir_);
-  }
-  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string Text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static void Put(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
   std::set<std::string> Names(const fs::path& folder) const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -55,8 +38,20 @@ class ReplacingFileTest : public ::testing::Test {
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
   }
-
-  fs::path dir_;
+  // A writer of `path` killed in the middle of writing, in a process of its own.
+  static void KillWriterMidway(const std::string& path) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ReplacingFile file(path);
+      file.Write("halb geschrieben");
+      ::raise(SIGKILL);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+  }
 };
 
 TEST_F(ReplacingFileTest, TheOldFileStaysUntilCommitAndKeepsItsPermissions) {
@@ -140,17 +135,7 @@ TEST_F(ReplacingFileTest, TemporaryFilesOfAKilledWriterGoAtTheNextWrite) {
   ReplacingFile inUse(PathOf("Kopie.dxf"));
   ASSERT_TRUE(inUse.ok());
   const std::string inUseName = fs::path(inUse.temporaryPath()).filename().string();
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ReplacingFile file(path);
-    file.Write("halb geschrieben");
-    ::raise(SIGKILL);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  KillWriterMidway(path);
   ASSERT_EQ(Names().size(), 3u);
 
   const std::set<std::string> foreign = {".Welle.dxf.abc123", "Welle.dxf.zvsave-abcdef",
@@ -171,15 +156,7 @@ TEST_F(ReplacingFileTest, TemporaryFilesOfAKilledWriterGoAtTheNextWrite) {
   EXPECT_EQ(Names(), expected);
 
   // The next writer cleans up by itself.
-  const pid_t second = ::fork();
-  ASSERT_GE(second, 0);
-  if (second == 0) {
-    ReplacingFile file(path);
-    file.Write("halb");
-    ::raise(SIGKILL);
-    ::_exit(0);
-  }
-  ASSERT_EQ(::waitpid(second, &status, 0), second);
+  KillWriterMidway(path);
   EXPECT_EQ(Names().size(), expected.size() + 1);
   ReplacingFile next(path);
   EXPECT_TRUE(next.Write("neu") && next.Commit());
