@@ -6,10 +6,13 @@
 
 #include "cad/ads.h"
 #include "cad/commands.h"
+#include "cad/documents.h"
 #include "cad/linker.h"
+#include "config/config_dialog.h"
 #include "host/registry_values.h"
 #include "settings/export_settings.h"
 #include "settings/options_dialog.h"
+#include "ui/resources.h"
 
 namespace {
 
@@ -125,8 +128,18 @@ TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
 // The export wizard arrives with its own subsystem; until then the command does nothing.
 void CExportApp::RunExport() {}
 
-// The configuration dialog arrives with its own subsystem; until then nothing happens.
-void CExportApp::Configure() {}
+void CExportApp::Configure() {
+  if (!EnsureOptionsDialog()) return;
+  ShowConfigDialog();
+}
+
+bool CExportApp::ShowConfigDialog() {
+  const ui::ResourceOverride resources(ui::ModuleFromInstance(GetModuleInstance()));
+  CWnd* view = CWnd::FromHandle(static_cast<QWidget*>(acedGetAcadDwgView()));
+  if (!zelvant::RunConfigDialog(view, configTabIndex, helpFile)) return false;
+  configChanged = 1;
+  return true;
+}
 
 CExportApp* GetExportApp() { return TheApp().get(); }
 

@@ -51,8 +51,13 @@ class CExportApp {
 
   // The export command's body (the export wizard).
   void RunExport();
-  // The configuration command's body (the configuration dialog).
+  // The configuration command's body: makes sure the settings carrier exists (nothing
+  // happens when it cannot be made), then ShowConfigDialog.
   void Configure();
+  // Shows the configuration dialog modally over the host's drawing view with the title
+  // "zelvant Konfiguration" and the module's resources; on OK sets configChanged and
+  // returns true. The dialog is gone when it returns; the settings carrier stays.
+  bool ShowConfigDialog();
 
   // The menu file loaded at init: "AcadLocation" followed by this.
   static constexpr const char* kMenuFile = "acadm\\wendelkit.mns";

@@ -5,30 +5,6 @@
 #include "host/drawing_utils.h"
 #include "os/text.h"
 
-namespace {
-
-// Adds the attribute ids of the last reference of `record` to `ids`.
-void CollectLastInsertion(const AcDbBlockTableRecord& record, AcDbObjectIdArray& ids) {
-  AcDbObjectIdArray references;
-  if (record.getBlockReferenceIds(references, true, false) != Acad::eOk || references.isEmpty()) {
-    return;
-  }
-  AcDbOpened<AcDbEntity> entity;
-  if (acdbOpenAcDbEntity(entity.out(), references.last(), AcDb::kForRead) != Acad::eOk) return;
-  if (const auto* reference = AcDbBlockReference::cast(entity.get())) {
-    CollectAttributeIds(*reference, ids);
-  }
-}
-
-// A copy of a text the host hands over, freed at once.
-std::string TakeText(char* text) {
-  std::string copy = text ? text : "";
-  acutDelString(text);
-  return copy;
-}
-
-}  // namespace
-
 int CExportApp::ReadTitleBlock(TitleData& data, const TitleBlockSettings& settings) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   if (db == nullptr) return 0;
@@ -43,7 +19,7 @@ int CExportApp::ReadTitleBlock(TitleData& data, const TitleBlockSettings& settin
       if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
       if (!IsTitleBlockCandidate(*record.get())) continue;
       if (!os::EqualsNoCase(record->name(), settings.blockName)) continue;
-      CollectLastInsertion(*record.get(), ids);
+      CollectLastInsertionAttributeIds(*record.get(), ids);
     }
   }
   const int found = ids.length();
@@ -58,8 +34,8 @@ void CExportApp::ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
     if (acdbOpenAcDbObject(object.out(), id, AcDb::kForRead) != Acad::eOk) continue;
     const auto* attribute = AcDbAttribute::cast(object.get());
     if (attribute == nullptr) continue;
-    const std::string tag = TakeText(attribute->tag());
-    const std::string text = TakeText(attribute->textString());
+    const std::string tag = TakeHostText(attribute->tag());
+    const std::string text = TakeHostText(attribute->textString());
     if (text.empty()) continue;
 
     if (os::EqualsNoCase(tag, settings.znrAttribute)) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cad/dbopened.h"
 #include "cad/documents.h"
 
 void CollectAttributeIds(const AcDbBlockReference& reference, AcDbObjectIdArray& ids) {
@@ -73,4 +74,22 @@ int SymbolRecordName(AcDbObjectId id, std::string& name) {
   name = record->name();
   object->close();
   return 0;
+}
+
+void CollectLastInsertionAttributeIds(const AcDbBlockTableRecord& record, AcDbObjectIdArray& ids) {
+  AcDbObjectIdArray references;
+  if (record.getBlockReferenceIds(references, true, false) != Acad::eOk || references.isEmpty()) {
+    return;
+  }
+  AcDbOpened<AcDbEntity> entity;
+  if (acdbOpenAcDbEntity(entity.out(), references.last(), AcDb::kForRead) != Acad::eOk) return;
+  if (const auto* reference = AcDbBlockReference::cast(entity.get())) {
+    CollectAttributeIds(*reference, ids);
+  }
+}
+
+std::string TakeHostText(char* text) {
+  std::string copy = text ? text : "";
+  acutDelString(text);
+  return copy;
 }

@@ -9,6 +9,13 @@
 // nothing when the reference gives no attribute iterator.
 void CollectAttributeIds(const AcDbBlockReference& reference, AcDbObjectIdArray& ids);
 
+// Appends the attribute ids of the last direct insertion of `record` (the host's list of
+// its direct references); nothing without one. Every object opened is closed again.
+void CollectLastInsertionAttributeIds(const AcDbBlockTableRecord& record, AcDbObjectIdArray& ids);
+
+// A copy of a text the host hands over (tag(), textString()), which is freed at once.
+std::string TakeHostText(char* text);
+
 // A name for the database: its file name, else its document's file name, else its
 // address (with the host's text for the status when that was not "no file name").
 // "NULL" for no database. Returns `text`.

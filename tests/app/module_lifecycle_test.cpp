@@ -10,8 +10,21 @@
 #include "cad/editor.h"
 #include "cad/linker.h"
 #include "os/registry.h"
+#include "ui/host_platform.h"
 
 namespace {
+
+// The configuration command shows a window: the host's headless platform, with a store of
+// the test's own.
+class HostPlatform : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const auto folder = std::filesystem::temp_directory_path() / "module_lifecycle_store";
+    std::filesystem::remove_all(folder);
+    ui::StartHostPlatform(true, folder.string());
+  }
+};
+const auto* const kPlatform = ::testing::AddGlobalTestEnvironment(new HostPlatform);
 
 std::vector<std::string> menuLoads;
 
@@ -132,6 +145,7 @@ TEST_F(ModuleLifecycle, OptionPromptOfTheLoadedModule) {
             "\nZelvant Optionen [Export/Konfiguration]: Unsinn\nUngültige Option."
             "\nZelvant Optionen [Export/Konfiguration]: Export");
   line.ClearTranscript();
+  // "k" opens the configuration dialog; the end of the input cancels it.
   cadhost::ExecuteCommandLine("_WKZELVANT");
   EXPECT_EQ(line.Transcript(), "\nZelvant Optionen [Export/Konfiguration]: k");
   line.SetInput(nullptr);

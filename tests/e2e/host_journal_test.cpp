@@ -1,72 +1,24 @@
 // Runs the cadhost program with the zelvant module and a journal, and checks what its
 // command line shows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "host_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct HostRun {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-class HostJournal : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("cadhost_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "config");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  HostRun Host(const std::string& journal, const std::string& extraOptions = "") {
-    std::ofstream(dir / "test.journal") << journal;
-    const std::string command = std::string("cd ") + Quote(dir.string()) + " && " + CADHOST_PATH +
-                                " --headless --config-dir config --load " + ZELVANT_MODULE_PATH +
-                                " " + extraOptions +
-                                (extraOptions.find("--script") == std::string::npos
-                                     ? " --script test.journal"
-                                     : "") +
-                                " 2>stderr.txt";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile(dir / "stderr.txt");
-    return run;
-  }
-  fs::path dir;
-};
+using host_run::HostJournal;
+using host_run::HostRun;
+using host_run::ReadFile;
 
 TEST_F(HostJournal, OptionPromptEscapeAndAnswers) {
-  const HostRun run = Host("ZELVANT\n@esc\nZELVANT\nWeg\nKonfiguration\nZELVANT\nexport\n");
+  const HostRun run =
+      Host("ZELVANT\n@esc\nZELVANT\nWeg\nKonfiguration\n@button cancel\nZELVANT\nexport\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Befehl: ZELVANT\nZelvant Optionen [Export/Konfiguration]: \nBefehl: "),
             std::string::npos)
@@ -100,12 +52,15 @@ TEST_F(HostJournal, MenuFromTheRegistryIsLoadedWhenItsFileExists) {
   }
 }
 
+// After the unload the module's command is unknown, which fails the journal at that line.
 TEST_F(HostJournal, UnloadRemovesTheCommands) {
-  const HostRun run = Host("REX\nARXUNLOAD zelvant\nREX\n@expect-line Unbekannter Befehl \"REX\".\n");
-  EXPECT_EQ(run.status, 0) << run.err;
+  const HostRun run = Host("REX\nARXUNLOAD zelvant\nREX\nQUIT\n");
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "journal:3: Unbekannter Befehl \"REX\"\n");
   EXPECT_NE(run.out.find("Befehl: REX\nBefehl: ARXUNLOAD zelvant\nModul zelvant entladen."),
             std::string::npos)
       << run.out;
+  EXPECT_NE(run.out.find("Unbekannter Befehl \"REX\"."), std::string::npos) << run.out;
 }
 
 TEST_F(HostJournal, ModuleThatCannotBeLoadedIsReportedAndTheHostGoesOn) {

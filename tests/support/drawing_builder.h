@@ -11,10 +11,12 @@
 
 class DrawingBuilder {
  public:
-  DrawingBuilder() : db_(std::make_unique<AcDbDatabase>()) {}
+  DrawingBuilder() : owned_(std::make_unique<AcDbDatabase>()), db_(owned_.get()) {}
+  // Builds into a database that someone else owns (a drawing read from DXF, to be saved).
+  explicit DrawingBuilder(AcDbDatabase* db) : db_(db) {}
 
-  AcDbDatabase* db() const { return db_.get(); }
-  std::unique_ptr<AcDbDatabase> Release() { return std::move(db_); }
+  AcDbDatabase* db() const { return db_; }
+  std::unique_ptr<AcDbDatabase> Release() { return std::move(owned_); }
 
   // A block definition with one attribute definition per tag.
   AcDbObjectId AddBlock(const std::string& name, const std::vector<std::string>& tags,
@@ -77,5 +79,6 @@ class DrawingBuilder {
   }
 
  private:
-  std::unique_ptr<AcDbDatabase> db_;
+  std::unique_ptr<AcDbDatabase> owned_;
+  AcDbDatabase* db_;
 };

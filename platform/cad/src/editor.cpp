@@ -19,6 +19,23 @@ EditorState& State() {
   return state;
 }
 
+// Tells the framework where a command of the command line starts and ends; the commands
+// it runs itself are part of it.
+class CommandBracket {
+ public:
+  CommandBracket() {
+    if (depth_++ == 0 && uiHooks().commandStarts) uiHooks().commandStarts();
+  }
+  ~CommandBracket() {
+    if (--depth_ == 0 && uiHooks().commandEnds) uiHooks().commandEnds();
+  }
+  CommandBracket(const CommandBracket&) = delete;
+  CommandBracket& operator=(const CommandBracket&) = delete;
+
+ private:
+  static inline int depth_ = 0;
+};
+
 std::string Trim(const std::string& text) {
   const size_t start = text.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
@@ -59,6 +76,7 @@ bool RunCommand(const std::string& name, std::vector<std::string> arguments) {
   std::deque<std::string> outer;
   outer.swap(state.arguments);
   state.arguments.assign(arguments.begin(), arguments.end());
+  const CommandBracket bracket;
   try {
     command->run();
   } catch (const std::exception& error) {
@@ -69,6 +87,14 @@ bool RunCommand(const std::string& name, std::vector<std::string> arguments) {
   state.arguments.swap(outer);
   return true;
 }
+
+namespace {
+// The first word of a typed line.
+std::string CommandName(const std::string& typed) {
+  const std::string text = Trim(typed);
+  return text.substr(0, text.find_first_of(" \t"));
+}
+}  // namespace
 
 bool ExecuteCommandLine(const std::string& typed) {
   const std::string text = Trim(typed);
@@ -94,7 +120,10 @@ bool RunCommandLoop() {
         break;
       case InputEvent::Line:
         if (line.IsJournal()) line.Print(event.text);
-        ExecuteCommandLine(event.text);
+        // A journal line naming no command did not apply: the replay stops there.
+        if (!ExecuteCommandLine(event.text) && line.IsJournal()) {
+          line.Fail(event, "Unbekannter Befehl \"" + CommandName(event.text) + "\"");
+        }
         break;
       case InputEvent::Action: {
         std::string reason = "kein Fenster offen";

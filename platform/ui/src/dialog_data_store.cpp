@@ -5,9 +5,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <thread>
 
 #include "os/text.h"
@@ -16,10 +19,12 @@
 namespace ui {
 namespace {
 
-constexpr int kBusyTimeoutMs = 15000;
-constexpr int kOpenAttempts = 100;
-constexpr int kOpenRetryMs = 50;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kDefaultWaitBudget{15000};
+constexpr std::chrono::milliseconds kWaitStep{10};
 constexpr const char* kFileName = "dialogdata.sqlite3";
+constexpr const char* kTableName = "dialog_data";
 
 std::string DefaultDirectory() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -49,13 +54,52 @@ class Statement {
 
 enum Kind { kText = 0, kNumber = 1 };
 
+bool IsBusy(int code) {
+  const int primary = code & 0xFF;
+  // A lock race of two hosts in WAL mode is reported as a protocol error; it passes too.
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_PROTOCOL;
+}
+
+// Errors that say this process may not write the store (the file or its folder).
+bool IsNoWrite(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+         primary == SQLITE_AUTH;
+}
+
+// "file:" URI of a path, for opening with URI parameters.
+std::string FileUri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 0xF];
+    }
+  }
+  return uri;
+}
+
 }  // namespace
 
 struct DialogDataStore::Impl {
   std::string folder = DefaultDirectory();
   sqlite3* db = nullptr;
+  bool readOnly = false;
   std::function<void(const std::string&)> reporter;
+  // Said once per folder.
   bool openFailedReported = false;
+  bool readOnlyReported = false;
+  bool foreignReported = false;
+  // The current command: how long it has waited, and whether a call of it failed.
+  int commandDepth = 0;
+  std::chrono::milliseconds waitBudget = kDefaultWaitBudget;
+  Clock::duration waited{};
+  bool failedInCommand = false;
+  bool busyReported = false;
 
   std::string Path() const { return folder + "/" + kFileName; }
 
@@ -67,14 +111,70 @@ struct DialogDataStore::Impl {
     }
   }
 
+  void StartCommand() {
+    waited = {};
+    failedInCommand = false;
+    busyReported = false;
+  }
+
+  // Each call outside a command is a command of its own.
+  void StartCall() {
+    if (commandDepth == 0) StartCommand();
+  }
+
   void CloseDb() {
     if (db) sqlite3_close(db);
     db = nullptr;
+    readOnly = false;
+  }
+
+  // Waits a little for another process, within what is left of the command's budget; false
+  // when nothing is left.
+  bool WaitABit() {
+    const Clock::duration left = waitBudget - waited;
+    if (left <= Clock::duration::zero()) return false;
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, kWaitStep));
+    waited += Clock::now() - start;
+    return true;
+  }
+
+  static int WaitWhileBusy(void* self, int) { return static_cast<Impl*>(self)->WaitABit() ? 1 : 0; }
+
+  // The store is held by another process beyond the budget: nothing more is tried in this
+  // command.
+  void FailBusy() {
+    failedInCommand = true;
+    if (busyReported) return;
+    busyReported = true;
+    Report("Der Dialogdatenspeicher " + Path() +
+           " ist von einem anderen Programm gesperrt; in diesem Befehl werden keine Dialogdaten "
+           "gelesen oder gespeichert.");
+  }
+
+  void ReportOpenFailure() {
+    if (openFailedReported) return;
+    openFailedReported = true;
+    Report("Der Dialogdatenspeicher " + Path() + " kann nicht geöffnet werden.");
+  }
+
+  void ReportReadOnly() {
+    if (readOnlyReported) return;
+    readOnlyReported = true;
+    Report("Der Dialogdatenspeicher " + Path() +
+           " kann nur gelesen werden; Änderungen der Dialogdaten werden nicht gespeichert.");
+  }
+
+  void ReportForeignTable() {
+    if (foreignReported) return;
+    foreignReported = true;
+    Report("Der Dialogdatenspeicher " + Path() + " enthält eine fremde Tabelle " + kTableName +
+           "; er wird nicht benutzt.");
   }
 
   bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-  enum class Health { Sound, Damaged, Unknown };
+  enum class Health { Sound, Damaged, Busy, NoWrite, Failed };
 
   // Damaged only when SQLite says the file is no database or is corrupt; a busy or locked
   // file is not damaged.
@@ -86,25 +186,27 @@ struct DialogDataStore::Impl {
       bool ok = answer && std::string(reinterpret_cast<const char*>(answer)) == "ok";
       return ok ? Health::Sound : Health::Damaged;
     }
-    int primary = sqlite3_errcode(db) & 0xFF;
+    const int error = sqlite3_errcode(db);
+    const int primary = error & 0xFF;
     if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) return Health::Damaged;
-    return Health::Unknown;
+    if (IsBusy(error)) return Health::Busy;
+    return IsNoWrite(error) ? Health::NoWrite : Health::Failed;
   }
 
-  void ReportOpenFailure() {
-    if (openFailedReported) return;
-    openFailedReported = true;
-    Report("Der Dialogdatenspeicher " + Path() + " kann nicht geöffnet werden.");
+  bool OpenWith(const std::string& name, int flags) {
+    CloseDb();
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+      CloseDb();
+      return false;
+    }
+    sqlite3_busy_handler(db, &Impl::WaitWhileBusy, this);
+    return true;
   }
 
   bool OpenFile() {
     QDir().mkpath(QString::fromStdString(folder));
-    if (sqlite3_open_v2(Path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-      CloseDb();
-      return false;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (!OpenWith(Path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return false;
+    readOnly = sqlite3_db_readonly(db, "main") == 1;  // a file we may not write
     return true;
   }
 
@@ -117,8 +219,26 @@ struct DialogDataStore::Impl {
                 "PRIMARY KEY(section_key, name_key))");
   }
 
+  // Whether a table dialog_data, where there is one, has the columns this program reads and
+  // writes (a missing table is no foreign one).
+  bool TableIsOurs() {
+    Statement columns(db, "PRAGMA table_info(dialog_data)");
+    if (!columns.ok()) return false;
+    std::set<std::string> names;
+    while (columns.Step() == SQLITE_ROW) {
+      const unsigned char* name = sqlite3_column_text(columns.get(), 1);
+      if (name) names.insert(os::FoldCase(reinterpret_cast<const char*>(name)));
+    }
+    if (names.empty()) return true;
+    for (const char* wanted :
+         {"section_key", "name_key", "section", "name", "kind", "text_value", "number_value"}) {
+      if (!names.count(wanted)) return false;
+    }
+    return true;
+  }
+
   // Moves a damaged store aside, never deleting it, and says so once.
-  void SetAside() {
+  bool SetAside() {
     CloseDb();
     QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QString original = QString::fromStdString(Path());
@@ -132,39 +252,116 @@ struct DialogDataStore::Impl {
       Report("Der Dialogdatenspeicher " + Path() + " ist beschädigt. Er wurde als " +
              aside.toStdString() + " beiseitegelegt; ein neuer Speicher wird angelegt.");
     }
+    return moved;
+  }
+
+  enum class Opened { Ready, Busy, Unusable };
+
+  // The store for reading only: as a read-only connection, or, in a folder where SQLite
+  // cannot make its shared-memory file, as the file stands on disk.
+  Opened OpenReadOnly() {
+    for (const bool asOnDisk : {false, true}) {
+      const bool opened = asOnDisk ? OpenWith(FileUri(Path()) + "?immutable=1",
+                                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                                   : OpenWith(Path(), SQLITE_OPEN_READONLY);
+      if (!opened) continue;
+      const Health health = Check();
+      if (health == Health::Busy) return Opened::Busy;
+      if (health != Health::Sound) continue;
+      readOnly = true;
+      if (!TableIsOurs()) return Foreign();
+      ReportReadOnly();
+      return Opened::Ready;
+    }
+    return Unusable();
+  }
+
+  Opened Foreign() {
+    CloseDb();
+    ReportForeignTable();
+    return Opened::Unusable;
+  }
+
+  Opened Unusable() {
+    CloseDb();
+    ReportOpenFailure();
+    return Opened::Unusable;
+  }
+
+  Opened TryOpen() {
+    if (!OpenFile()) return OpenReadOnly();
+    Health health = Check();
+    if (health == Health::Damaged && SetAside()) {
+      if (!OpenFile()) return OpenReadOnly();
+      health = Health::Sound;
+    }
+    switch (health) {
+      case Health::Sound:
+        break;
+      case Health::Busy:
+        CloseDb();
+        return Opened::Busy;
+      case Health::Failed:
+        return Unusable();
+      case Health::Damaged:  // and could not be set aside
+      case Health::NoWrite:  // a folder where SQLite cannot make its journal files
+        return OpenReadOnly();
+    }
+    if (readOnly) return OpenReadOnly();  // a file this process may not write
+    if (!TableIsOurs()) return Foreign();
+    if (Prepare()) return Opened::Ready;
+    const int error = sqlite3_errcode(db);
+    if (IsBusy(error)) {
+      CloseDb();
+      return Opened::Busy;
+    }
+    return IsNoWrite(error) ? OpenReadOnly() : Unusable();
   }
 
   bool Ensure() {
+    if (failedInCommand) return false;
     if (db) return true;
-    // Another host opening or creating the same store at this moment can make the check or
-    // the preparation fail for a short while (a lock the busy handler does not wait for);
-    // such a failure is tried again before it is reported.
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
-      if (!OpenFile()) break;  // no such folder or no right to it: waiting does not help
-      Health health = Check();
-      if (health == Health::Damaged) {
-        SetAside();
-        if (!OpenFile()) break;
-        health = Health::Sound;
+    for (;;) {
+      switch (TryOpen()) {
+        case Opened::Ready:
+          return true;
+        case Opened::Unusable:
+          failedInCommand = true;
+          return false;
+        case Opened::Busy:
+          // Another host opening or creating the same store at this moment; waited for
+          // within the command's budget.
+          if (WaitABit()) continue;
+          FailBusy();
+          return false;
       }
-      if (health == Health::Sound && Prepare()) return true;
-      CloseDb();
     }
-    ReportOpenFailure();
-    return false;
+  }
+
+  // After a statement: a held store ends the command's use of it.
+  void NoteFailure(int code) {
+    if (IsBusy(code)) FailBusy();
   }
 
   bool Read(const std::string& section, const std::string& name, Kind kind, std::string* text,
             uint32_t* number) {
+    StartCall();
     if (!Ensure()) return false;
     Statement q(db,
                 "SELECT kind, text_value, number_value FROM dialog_data "
                 "WHERE section_key = ?1 AND name_key = ?2");
-    if (!q.ok()) return false;
+    if (!q.ok()) {  // a read-only store without the table has no values
+      NoteFailure(sqlite3_errcode(db));
+      return false;
+    }
     q.Bind(1, os::FoldCase(section));
     q.Bind(2, os::FoldCase(name));
-    if (q.Step() != SQLITE_ROW || sqlite3_column_int(q.get(), 0) != kind) return false;
+    const int step = q.Step();
+    if (step != SQLITE_ROW) {
+      if (step != SQLITE_DONE) NoteFailure(step);
+      return false;
+    }
+    if (sqlite3_column_int(q.get(), 0) != kind) return false;
     if (text) {
       const unsigned char* t = sqlite3_column_text(q.get(), 1);
       *text = t ? reinterpret_cast<const char*>(t) : "";
@@ -175,13 +372,17 @@ struct DialogDataStore::Impl {
 
   bool Write(const std::string& section, const std::string& name, Kind kind,
              const std::string& text, uint32_t number) {
-    if (!Ensure()) return false;
+    StartCall();
+    if (!Ensure() || readOnly) return false;
     Statement q(db,
                 "INSERT INTO dialog_data(section_key, name_key, section, name, kind, text_value, "
                 "number_value) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7) "
                 "ON CONFLICT(section_key, name_key) DO UPDATE SET section = ?3, name = ?4, "
                 "kind = ?5, text_value = ?6, number_value = ?7");
-    if (!q.ok()) return false;
+    if (!q.ok()) {
+      NoteFailure(sqlite3_errcode(db));
+      return false;
+    }
     q.Bind(1, os::FoldCase(section));
     q.Bind(2, os::FoldCase(name));
     q.Bind(3, section);
@@ -192,7 +393,10 @@ struct DialogDataStore::Impl {
     } else {
       q.Bind(7, static_cast<long long>(number));
     }
-    return q.Step() == SQLITE_DONE;
+    const int step = q.Step();
+    if (step == SQLITE_DONE) return true;
+    NoteFailure(step);
+    return false;
   }
 };
 
@@ -208,6 +412,9 @@ void DialogDataStore::SetDirectory(const std::string& folder) {
   impl_->CloseDb();
   impl_->folder = folder;
   impl_->openFailedReported = false;
+  impl_->readOnlyReported = false;
+  impl_->foreignReported = false;
+  impl_->StartCommand();
 }
 
 std::string DialogDataStore::FilePath() const { return impl_->Path(); }
@@ -217,6 +424,19 @@ void DialogDataStore::SetReporter(std::function<void(const std::string&)> report
 }
 
 void DialogDataStore::Close() { impl_->CloseDb(); }
+
+void DialogDataStore::BeginCommand() {
+  if (impl_->commandDepth++ == 0) impl_->StartCommand();
+}
+
+void DialogDataStore::EndCommand() {
+  if (impl_->commandDepth == 0) return;
+  if (--impl_->commandDepth == 0) impl_->StartCommand();
+}
+
+void DialogDataStore::SetWaitBudget(std::chrono::milliseconds budget) {
+  impl_->waitBudget = budget;
+}
 
 bool DialogDataStore::GetText(const std::string& section, const std::string& name, std::string& value) {
   return impl_->Read(section, name, kText, &value, nullptr);

@@ -102,6 +102,9 @@ void InstallHostHooks(bool pumpStandardInput) {
     const auto& view = cadhost::uiHooks().drawingView;
     return view ? static_cast<QWidget*>(view()) : nullptr;
   });
+  // The store bounds its waits and remembers its failures per command.
+  hooks.commandStarts = [] { DialogDataStore::Instance().BeginCommand(); };
+  hooks.commandEnds = [] { DialogDataStore::Instance().EndCommand(); };
   DialogDataStore::Instance().SetReporter(
       [](const std::string& text) { cadhost::CommandLine::Instance().Print("\n" + text + "\n"); });
 }

@@ -85,6 +85,10 @@ CPropertyPageEx::CPropertyPageEx(int templateId, int captionId, int headerTitleI
   }
 }
 
+CPropertyPageEx::~CPropertyPageEx() {
+  if (sheet_) sheet_->ForgetPage(this);
+}
+
 bool CPropertyPageEx::OnSetActive() {
   if (firstSetActive_) {
     firstSetActive_ = false;
@@ -125,8 +129,21 @@ CPropertySheetEx::~CPropertySheetEx() {
 
 void CPropertySheetEx::AddPage(CPropertyPageEx* page) {
   if (!page) return;
+  if (page->sheet_ && page->sheet_ != this) page->sheet_->ForgetPage(page);
+  if (GetPageIndex(page) >= 0) return;
   page->sheet_ = this;
   pages_.push_back(page);
+}
+
+void CPropertySheetEx::ForgetPage(CPropertyPageEx* page) {
+  int index = GetPageIndex(page);
+  if (index < 0) return;
+  page->DestroyDialogWindow();
+  page->sheet_ = nullptr;
+  pages_.erase(pages_.begin() + index);
+  // The pages after it move up by one; a current page that goes leaves no page current.
+  if (active_ == index) active_ = -1;
+  else if (active_ > index) --active_;
 }
 
 CPropertyPageEx* CPropertySheetEx::GetPage(int index) const {

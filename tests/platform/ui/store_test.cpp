@@ -1,9 +1,16 @@
 // The dialog data store: value types, names without regard to case, durability across
-// processes, two processes writing at once, and a damaged store file.
+// processes, two processes writing at once, a damaged store file, a store held by another
+// host, a store that can only be read, and a foreign table of the store's name.
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "ui/dialog.h"
 #include "ui/dialog_data_store.h"
@@ -143,6 +150,185 @@ TEST_F(StoreTest, UnusableFolderIsReportedOnceAndWritesFail) {
   EXPECT_FALSE(store().SetText("s", "n", "v"));
   EXPECT_FALSE(store().GetText("s", "n", text));
   EXPECT_EQ(reports.size(), 1u);
+}
+
+// Another connection to the store file, as another host holds it.
+class OtherHost {
+ public:
+  explicit OtherHost(const QString& file) {
+    EXPECT_EQ(sqlite3_open(file.toUtf8().constData(), &db_), SQLITE_OK);
+  }
+  ~OtherHost() { sqlite3_close(db_); }
+  OtherHost(const OtherHost&) = delete;
+  OtherHost& operator=(const OtherHost&) = delete;
+  bool Exec(const char* sql) {
+    char* message = nullptr;
+    const bool ok = sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK;
+    EXPECT_TRUE(ok) << sql << ": " << (message ? message : "");
+    sqlite3_free(message);
+    return ok;
+  }
+  // The number of rows of `table`, -1 when it cannot be counted.
+  int Count(const char* table) {
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = std::string("SELECT count(*) FROM ") + table;
+    int count = -1;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      count = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    return count;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Lets this thread meet file permissions as an ordinary user does (root passes them
+// otherwise), for as long as the object lives.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    if (geteuid() != 0) return;
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
+                              (1u << CAP_FOWNER));
+    dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~AsOrdinaryUser() {
+    if (dropped_) syscall(SYS_capset, &header_, saved_);
+  }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+  bool Works() const { return geteuid() != 0 || dropped_; }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+  bool dropped_ = false;
+};
+
+bool Mentions(const std::vector<std::string>& reports, const char* text) {
+  return reports.size() == 1 && reports[0].find(text) != std::string::npos;
+}
+
+// A store another host holds: all calls of one command together wait no longer than the
+// budget, fail, and say so once; the next command tries again and works once it is free.
+TEST_F(StoreTest, HeldStoreCostsACommandItsBudgetOnceAndIsSaidOnce) {
+  using namespace std::chrono;
+  struct Case {
+    const char* name;
+    bool openBefore;  // the store was open when the other host took it
+    const char* hold;
+  } cases[] = {
+      {"gesperrt vor dem Öffnen", false, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                         "INSERT INTO dialog_data VALUES('x','x','x','x',0,'',0)"},
+      {"Schreibsperre nach dem Öffnen", true, "BEGIN IMMEDIATE;"
+                                              "INSERT INTO dialog_data VALUES('x','x','x','x',0,'',0)"},
+  };
+  const milliseconds budget(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(dir_.path()).removeRecursively();
+    QDir().mkpath(dir_.path());
+    store().SetDirectory(dir_.path().toStdString());
+    store().SetWaitBudget(budget);
+    ASSERT_TRUE(store().SetText("wk_zelvant", "Vorher", "da"));
+    if (!c.openBefore) store().Close();
+    reports.clear();
+    {
+      OtherHost other(StoreFile());
+      ASSERT_TRUE(other.Exec(c.hold));
+      for (int command = 0; command < 2; ++command) {
+        const auto start = steady_clock::now();
+        store().BeginCommand();
+        std::string text;
+        uint32_t number = 0;
+        EXPECT_FALSE(store().SetText("wk_zelvant", "Neu", "v"));
+        EXPECT_FALSE(store().GetText("wk_zelvant", "Vorher", text));
+        EXPECT_FALSE(store().GetNumber("wk_zelvant", "Zahl", number));
+        EXPECT_FALSE(store().SetNumber("wk_zelvant", "Zahl", 3));
+        store().EndCommand();
+        // Four calls of one command: at most one budget of waiting, however many calls.
+        EXPECT_LT(steady_clock::now() - start, budget + seconds(3));
+        EXPECT_EQ(reports.size(), static_cast<size_t>(command + 1));
+      }
+      ASSERT_FALSE(reports.empty());
+      EXPECT_NE(reports[0].find("gesperrt"), std::string::npos) << reports[0];
+    }
+    reports.clear();
+    store().BeginCommand();
+    std::string text;
+    EXPECT_TRUE(store().SetText("wk_zelvant", "Neu", "v"));
+    EXPECT_TRUE(store().GetText("wk_zelvant", "Vorher", text));
+    store().EndCommand();
+    EXPECT_EQ(text, "da");
+    EXPECT_TRUE(reports.empty());
+  }
+  store().SetWaitBudget(seconds(15));
+}
+
+// A store that can only be read gives its values; writes fail at once; said once.
+TEST_F(StoreTest, ReadOnlyStoreIsReadAndItsWritesFail) {
+  struct Case {
+    const char* name;
+    bool folderReadOnly;
+  } cases[] = {{"Ordner schreibgeschützt", true}, {"Datei schreibgeschützt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    store().SetDirectory(dir.path().toStdString());
+    ASSERT_TRUE(store().SetText("wk_zelvant", "TitleBlockName", "SCHRIFTFELD"));
+    ASSERT_TRUE(store().SetNumber("wk_zelvant", "CurrentConfigTab", 2));
+    store().Close();  // the last connection leaves the bare database file
+    reports.clear();
+    const QString target = c.folderReadOnly ? dir.path() : dir.filePath("dialogdata.sqlite3");
+    const QFile::Permissions before = QFile::permissions(target);
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther));
+    {
+      AsOrdinaryUser user;
+      ASSERT_TRUE(user.Works());
+      const auto start = std::chrono::steady_clock::now();
+      store().BeginCommand();
+      std::string text;
+      uint32_t number = 0;
+      EXPECT_TRUE(store().GetText("wk_zelvant", "titleblockname", text));
+      EXPECT_FALSE(store().SetText("wk_zelvant", "TitleBlockName", "NEU"));
+      EXPECT_TRUE(store().GetNumber("wk_zelvant", "CurrentConfigTab", number));
+      store().EndCommand();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+      EXPECT_EQ(text, "SCHRIFTFELD");
+      EXPECT_EQ(number, 2u);
+      EXPECT_TRUE(Mentions(reports, "nur gelesen")) << (reports.empty() ? "" : reports[0]);
+      store().Close();
+    }
+    QFile::setPermissions(target, before);
+  }
+}
+
+// A table of the store's name that this program did not make is left as it is and not
+// used; said once.
+TEST_F(StoreTest, ForeignTableOfTheStoresNameIsSaidOnceAndKept) {
+  {
+    OtherHost other(StoreFile());
+    ASSERT_TRUE(other.Exec("CREATE TABLE dialog_data(schluessel TEXT, wert TEXT);"
+                           "INSERT INTO dialog_data VALUES('TitleBlockName', 'fremd')"));
+  }
+  std::string text;
+  EXPECT_FALSE(store().GetText("wk_zelvant", "TitleBlockName", text));
+  EXPECT_FALSE(store().SetText("wk_zelvant", "TitleBlockName", "NEU"));
+  store().BeginCommand();
+  EXPECT_FALSE(store().GetText("wk_zelvant", "TitleBlockName", text));
+  store().EndCommand();
+  EXPECT_TRUE(Mentions(reports, "fremde Tabelle dialog_data")) << (reports.empty() ? "" : reports[0]);
+  store().Close();
+  OtherHost other(StoreFile());
+  EXPECT_EQ(other.Count("dialog_data"), 1);
+  EXPECT_TRUE(QDir(dir_.path()).entryList({"dialogdata.sqlite3.beschaedigt-*"}).isEmpty());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A three-page wizard on real widgets: button states after activation, refused Next and
-// Finish, the two results, and page fields kept while page windows are made anew.
+// Finish, the two results, page fields kept while page windows are made anew, and pages and
+// sheet destroyed in either order.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 
 #include "ui/data_exchange.h"
 #include "ui/property_sheet.h"
@@ -223,6 +225,61 @@ TEST(Wizard, DisabledButtonIsRefusedByTheJournal) {
   EXPECT_EQ(wizard.DoModal(), 2);
   ASSERT_EQ(script.failures.size(), 1u);
   EXPECT_NE(script.failures[0].find("gesperrt"), std::string::npos);
+}
+
+// Pages that die first leave the sheet: it counts only the living ones, the current page
+// stays current, and neither the sheet's buttons nor its destructor reach a dead page (the
+// sanitizer build sees any such call). A sheet that dies first leaves its pages free.
+TEST(Wizard, PagesAndSheetMayBeDestroyedInEitherOrder) {
+  uitest::TestResources();
+  auto first = std::make_unique<Page>(110, PSWIZB_NEXT, 1101);
+  auto second = std::make_unique<Page>(111, PSWIZB_BACK | PSWIZB_NEXT, 1111);
+  auto last = std::make_unique<Page>(112, PSWIZB_BACK | PSWIZB_FINISH, 0);
+  auto survivor = std::make_unique<Page>(112, PSWIZB_BACK | PSWIZB_FINISH, 0);
+  {
+    CPropertySheetEx sheet("");
+    for (Page* page : {first.get(), second.get(), last.get(), survivor.get()}) sheet.AddPage(page);
+    int countAfterDelete = -1, activeAfterDelete = -1;
+    bool currentStayed = false, ended = false;
+    Script script;
+    script.Do("button next")
+        .Then([&](QWidget*) {
+          first.reset();  // a page before the current one
+          countAfterDelete = sheet.GetPageCount();
+          activeAfterDelete = sheet.GetActiveIndex();
+          currentStayed = sheet.GetActivePage() == second.get();
+        })
+        .Do("button next")
+        .Then([&](QWidget*) { last.reset(); })  // the current page itself
+        .Then([&](QWidget*) {
+          // No page is current: Next and Back do nothing, Cancel still ends the sheet.
+          sheet.PressButton(PSBTN_NEXT);
+          sheet.PressButton(PSBTN_BACK);
+          ended = sheet.PressButton(PSBTN_CANCEL);
+        });
+    ScriptScope scope(script);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_EQ(countAfterDelete, 3);
+    EXPECT_EQ(activeAfterDelete, 0);
+    EXPECT_TRUE(currentStayed);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(sheet.GetPageCount(), 2);
+    EXPECT_EQ(sheet.GetPage(0), second.get());
+    EXPECT_EQ(sheet.GetPage(1), survivor.get());
+    second.reset();  // after the showing
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetPageIndex(survivor.get()), 0);
+  }
+  EXPECT_EQ(survivor->GetSheet(), nullptr);
+  survivor.reset();
+
+  // The export wizard's form: pages as members of the derived sheet, shown, then destroyed.
+  auto wizard = std::make_unique<Wizard>();
+  Script script;
+  script.Do("button next").Do("button cancel");
+  ScriptScope scope(script);
+  EXPECT_EQ(wizard->DoModal(), IDCANCEL);
+  wizard.reset();
 }
 
 }  // namespace

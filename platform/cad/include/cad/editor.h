@@ -23,7 +23,7 @@ CAD_API bool RunCommand(const std::string& name, std::vector<std::string> argume
 CAD_API InputEvent NextAnswer(const char* prompt);
 
 // Prints "\nBefehl: " and runs commands until the input ends or QUIT is given. Returns
-// false when a journal line could not be applied.
+// false when a journal line could not be applied (also a line naming no command).
 CAD_API bool RunCommandLoop();
 
 CAD_API void RequestQuit();

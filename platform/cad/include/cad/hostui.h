@@ -94,6 +94,9 @@ struct UiHooks {
   std::function<void*()> drawingView;
   // Shows the picked object in the drawing view (selection prompts); may be empty.
   std::function<void(uint64_t handle)> highlight;
+  // A command starts and ends; the commands it runs itself (acedCommand) belong to it.
+  std::function<void()> commandStarts;
+  std::function<void()> commandEnds;
 };
 
 CAD_API UiHooks& uiHooks();

@@ -5,7 +5,16 @@
 // Every write is committed and synced before the call returns; several processes may use
 // one store at once. A store file that is not a sound database is reported once, moved aside
 // (renamed with ".beschaedigt-<time>") and replaced by a new, empty store.
+//
+// Waiting for another process that holds the store is bounded per command of the host: all
+// calls between BeginCommand and EndCommand together wait at most the wait budget (15 s),
+// and once a call has failed because the store is held or cannot be used, the later calls of
+// that command fail at once. A call outside a command is a command of its own. A store that
+// can only be read (a read-only file or folder) is read; its writes fail. A store whose table
+// was not made by this program is not used. Each of these is reported once: a held store
+// once per command, the others once per folder.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +39,12 @@ class DialogDataStore {
   bool SetNumber(const std::string& section, const std::string& name, uint32_t value);
   // Closes the database (it is opened again on the next access).
   void Close();
+
+  // Bracket one command of the host; nested brackets count as the outer one.
+  void BeginCommand();
+  void EndCommand();
+  // The longest total wait of one command for another process (15 s unless set).
+  void SetWaitBudget(std::chrono::milliseconds budget);
 
   DialogDataStore(const DialogDataStore&) = delete;
   DialogDataStore& operator=(const DialogDataStore&) = delete;

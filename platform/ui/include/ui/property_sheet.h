@@ -13,6 +13,10 @@
 // ends with IDCANCEL (2). A page's SetWizardButtons request is posted to the sheet and
 // applied after the current event, so a request made while a page is activated takes effect
 // after the activation.
+//
+// A sheet does not own its pages. Pages and sheet may be destroyed in either order (pages are
+// usually members of a derived sheet and so die before the sheet's own destructor runs): a
+// page leaves its sheet when it is destroyed, and the sheet never touches it afterwards.
 
 #include <QImage>
 #include <QIcon>
@@ -55,6 +59,8 @@ class CPropertyPageEx : public CDialog {
   // Header title and subtitle are string ids of the current resource module (0: none).
   explicit CPropertyPageEx(int templateId, int captionId = 0, int headerTitleId = 0,
                            int headerSubTitleId = 0);
+  // Leaves the sheet the page was added to (which then no longer counts it).
+  ~CPropertyPageEx() override;
 
   struct PageHeader {
     uint32_t dwFlags = 0;
@@ -120,6 +126,9 @@ class CPropertySheetEx : public CWnd {
 
  private:
   class Window;
+  friend class CPropertyPageEx;
+  // A page that is being destroyed leaves the sheet.
+  void ForgetPage(CPropertyPageEx* page);
   void BuildWindow();
   void ApplyButtons(uint32_t flags);
   void Activate(int index);

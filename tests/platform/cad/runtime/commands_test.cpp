@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cad/ads.h"
 #include "cad/commands.h"
 #include "cad/editor.h"
 
@@ -62,6 +63,48 @@ TEST(Editor, NoExceptionLeavesACommandAndUnknownCommandsAreTold) {
   EXPECT_FALSE(cadhost::ExecuteCommandLine("NOSUCH arg"));
   EXPECT_EQ(line.Transcript(),
             "\nFehler im Befehl throws: kaputt\nUnbekannter Befehl \"NOSUCH\".");
+  acedRegCmds()->removeGroup("editor_test");
+}
+
+int starts = 0, ends = 0, startsSeenInside = 0;
+void Inner() { startsSeenInside = starts; }
+void Outer() { acedCommand(RTSTR, "INNER", 0); }
+
+// The framework hears where a command starts and ends once, however many commands it runs
+// itself; an exception ends it too.
+TEST(Editor, CommandsRunByACommandBelongToIt) {
+  acedRegCmds()->addCommand("editor_test", "OUTER", "OUTER", 0, Outer);
+  acedRegCmds()->addCommand("editor_test", "INNER", "INNER", 0, Inner);
+  acedRegCmds()->addCommand("editor_test", "THROWS", "THROWS", 0, Throwing);
+  cadhost::CommandLine::Instance().SetOutputSink(nullptr, false);
+  auto& hooks = cadhost::uiHooks();
+  hooks.commandStarts = [] { ++starts; };
+  hooks.commandEnds = [] { ++ends; };
+  EXPECT_TRUE(cadhost::ExecuteCommandLine("outer"));
+  EXPECT_EQ(startsSeenInside, 1);
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(cadhost::ExecuteCommandLine("throws"));
+  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(ends, 2);
+  hooks.commandStarts = nullptr;
+  hooks.commandEnds = nullptr;
+  acedRegCmds()->removeGroup("editor_test");
+}
+
+// A journal line that names no command stops the replay as a failed line.
+TEST(Editor, UnknownCommandIsAFailedJournalLine) {
+  acedRegCmds()->addCommand("editor_test", "OUTER", "OUTER", 0, Outer);
+  acedRegCmds()->addCommand("editor_test", "INNER", "INNER", 0, Inner);
+  auto& line = cadhost::CommandLine::Instance();
+  line.SetOutputSink(nullptr, false);
+  startsSeenInside = -1;
+  line.SetInput(cadhost::ScriptedInput({"# Kommentar", "NOSUCH", "OUTER"}));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(cadhost::RunCommandLoop());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "journal:2: Unbekannter Befehl \"NOSUCH\"\n");
+  EXPECT_EQ(startsSeenInside, -1);  // the replay stopped at the failed line
+  line.SetInput(nullptr);
   acedRegCmds()->removeGroup("editor_test");
 }
 

@@ -1,0 +1,225 @@
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "cad/ads.h"
+#include "drawing/host_bom_service.h"
+#include "export/export_page.h"
+#include "resources/zelvant_resources.h"
+#include "settings/export_settings.h"
+#include "sheet/excel.h"
+#include "sheet/server.h"
+#include "ui/message_box.h"
+#include "ui/resources.h"
+
+namespace {
+
+using sheet::AutomationError;
+
+// A BOM column setting and the item field written into that column, in writing order.
+struct BomColumn {
+  std::string ExportSettings::*column;
+  std::string CBomItem::*field;
+};
+
+constexpr BomColumn kBomColumns[] = {
+    {&ExportSettings::ExcelItemColumn, &CBomItem::itemNumber},
+    {&ExportSettings::ExcelQtyColumn, &CBomItem::quantity},
+    {&ExportSettings::ExcelUserIdColumn, &CBomItem::userId},
+    {&ExportSettings::ExcelDescrColumn, &CBomItem::descr},
+    {&ExportSettings::ExcelDescr2Column, &CBomItem::descr2},
+    {&ExportSettings::ExcelStandardColumn, &CBomItem::standard},
+    {&ExportSettings::ExcelStandard2Column, &CBomItem::standard2},
+    {&ExportSettings::ExcelMaterialColumn, &CBomItem::material},
+    {&ExportSettings::ExcelMaterial2Column, &CBomItem::material2},
+    {&ExportSettings::ExcelMassColumn, &CBomItem::mass},
+    {&ExportSettings::ExcelPriceColumn, &CBomItem::price},
+    {&ExportSettings::ExcelDimColumn, &CBomItem::dim},
+    {&ExportSettings::ExcelUser1Column, &CBomItem::user1},
+    {&ExportSettings::ExcelUser2Column, &CBomItem::user2},
+    {&ExportSettings::ExcelUser3Column, &CBomItem::user3},
+    {&ExportSettings::ExcelUser4Column, &CBomItem::user4},
+    {&ExportSettings::ExcelUser5Column, &CBomItem::user5},
+    {&ExportSettings::ExcelUser6Column, &CBomItem::user6},
+    {&ExportSettings::ExcelUser7Column, &CBomItem::user7},
+    {&ExportSettings::ExcelUser8Column, &CBomItem::user8},
+    {&ExportSettings::ExcelNameColumn, &CBomItem::name},
+};
+
+constexpr auto kLinePause = std::chrono::milliseconds(2);
+std::atomic<int64_t> pausedNanoseconds{0};
+
+// The pause after each line, counted so that benchmarks can leave it out.
+void PauseAfterLine() {
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(kLinePause);
+  const auto slept = std::chrono::steady_clock::now() - start;
+  pausedNanoseconds.fetch_add(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(slept).count(),
+      std::memory_order_relaxed);
+}
+
+// "%s%d": the column letters and the row number.
+std::string CellRef(const std::string& column, int32_t row) {
+  return column + std::to_string(row);
+}
+
+void PutText(const sheet::Worksheet& worksheet, const std::string& cellRef,
+             const std::string& text) {
+  worksheet.GetRange(cellRef).SetValue(sheet::Variant(text));
+}
+
+// Cleanup calls of a failure path: their own errors are not reported again.
+void CloseQuietly(const sheet::Workbook& workbook, bool giveSaveChanges) {
+  try {
+    if (giveSaveChanges) {
+      workbook.Close(false);
+    } else {
+      workbook.Close();
+    }
+  } catch (const AutomationError&) {
+  }
+}
+
+void QuitQuietly(const sheet::Application& application) {
+  try {
+    application.Quit();
+  } catch (const AutomationError&) {
+  }
+}
+
+void WriteTitleCells(CExportPage& page, const ExportSettings& settings,
+                     const sheet::Worksheet& worksheet) {
+  const std::pair<const std::string&, std::string> cells[] = {
+      {settings.TitleZnrField, page.DrawingNumberText()},
+      {settings.TitleDescr1Field, page.Descr1Text()},
+      {settings.TitleDescr2Field, page.Descr2Text()},
+      {settings.TitleAuthorField, page.AuthorText()},
+      {settings.TitleDateField, page.DateText()},
+  };
+  for (const auto& [cellRef, text] : cells) {
+    if (!cellRef.empty()) PutText(worksheet, cellRef, text);
+  }
+}
+
+void WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksheet,
+                  const CBomItem& item, int32_t row) {
+  for (const BomColumn& c : kBomColumns) {
+    const std::string& column = settings.*c.column;
+    const std::string& text = item.*c.field;
+    if (column.empty() || text.empty()) continue;
+    PutText(worksheet, CellRef(column, row), text);
+  }
+}
+
+// The worksheet that receives the data: the active sheet for position 1, and for higher
+// positions the sheet reached by stepping that many places minus one with Next from it.
+sheet::Worksheet TargetWorksheet(const sheet::Workbook& workbook, int32_t position) {
+  sheet::Worksheet worksheet = workbook.GetActiveSheet();
+  for (int32_t p = 1; p < position; ++p) worksheet = worksheet.GetNext();
+  return worksheet;
+}
+
+// Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
+// when the run ended early without an error (the worksheet position message).
+bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
+  const ExportSettings& settings = page.Settings();
+  workbook.Activate();
+  if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
+    const std::string text =
+        ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
+    MessageBoxFor(page.MessageBoxOwner(), text, page.AppName(), MB_OK);
+    return false;
+  }
+  const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
+  worksheet.Activate();
+  if (!settings.WorksheetName.empty()) {
+    worksheet.SetName(LookupWorksheetName(settings.WorksheetName, page.TitleAttributes()));
+  }
+  WriteTitleCells(page, settings, worksheet);
+
+  CBomRows& rows = page.BomRows();
+  const std::unique_ptr<CBomService> service = page.BomService();
+  rows.ReadBom(service.get(), BomLayoutOf(settings), &page);
+  const size_t count = rows.RowCount();
+  for (size_t i = 0; i < count; ++i) {
+    const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
+    WriteBomLine(settings, worksheet, *rows.GetRow(i), row);
+    page.SetProgressPos(static_cast<int>(i));
+    PauseAfterLine();
+  }
+  page.SetProgressPos(static_cast<int>(count + 1));
+  rows.DeleteRows();
+
+  workbook.SaveCopyAs(page.TargetFileText());
+  workbook.Close(false);
+  return true;
+}
+
+void ShowResult(CExportPage& page) {
+  page.SetRange(0, 0);
+  char text[96];
+  std::snprintf(text, sizeof text, "%d %s", page.BomRows().exportedCount,
+                "Einträge wurden erfolgreich exportiert");
+  page.SetStatusText(text);
+  page.TransferTextsToControls();
+}
+
+void Run(CExportPage& page) {
+  sheet::Application application;
+  if (sheet::Failed(application.Create(sheet::kProgramId, sheet::server_kind::kAny)) ||
+      !application.HasObject()) {
+    ReportComError(AutomationError(sheet::hr::kPointer));
+    return;
+  }
+  sheet::Workbook workbook;
+  try {
+    workbook = application.GetWorkbooks().Open(page.Settings().PartListTemplate);
+  } catch (const AutomationError& error) {
+    ReportComError(error);
+    QuitQuietly(application);
+    return;
+  }
+  bool saved = false;
+  try {
+    saved = FillAndSave(page, workbook);
+    if (!saved) CloseQuietly(workbook, false);
+    workbook.Reset();
+    application.Quit();
+  } catch (const AutomationError& error) {
+    ReportComError(error);
+    if (workbook.HasObject()) CloseQuietly(workbook, true);
+    workbook.Reset();
+    QuitQuietly(application);
+    return;
+  }
+  if (saved) ShowResult(page);
+}
+
+}  // namespace
+
+std::unique_ptr<CBomService> CExportPage::BomService() { return HostBomService(); }
+
+std::string LookupWorksheetName(const std::string& worksheetName,
+                                const std::map<std::string, std::string>& titleAttributes) {
+  const auto found = titleAttributes.find(worksheetName);
+  return found != titleAttributes.end() ? found->second : worksheetName;
+}
+
+void RunExcelExport(CExportPage& page) {
+  try {
+    Run(page);
+  } catch (const AutomationError& error) {
+    ReportComError(error);
+  } catch (const std::exception& error) {
+    acutPrintf("\nFehler beim Export: %s\n", error.what());
+  } catch (...) {
+    acutPrintf("\nFehler beim Export.\n");
+  }
+}
+
+std::chrono::nanoseconds ExportLinePauseTotal() {
+  return std::chrono::nanoseconds(pausedNanoseconds.load(std::memory_order_relaxed));
+}

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cad/hostui.h"
+#include "export/export_page.h"
+#include "fake_bom.h"
+#include "output_reader.h"
+#include "resources/zelvant_resources.h"
+#include "settings/export_settings.h"
+#include "sheet/server.h"
+#include "test_workbooks.h"
+#include "ui_test_support.h"
+
+namespace {
+
+const ::testing::Environment* const kQt =
+    ::testing::AddGlobalTestEnvironment(new uitest::QtEnvironment);
+
+constexpr char kWaiting[] = "Warte...";
+
+// The finish page as the run sees it: texts, a recorded progress control and status line.
+class FakePage : public CExportPage {
+ public:
+  std::string fileText, znrText = "4711-01", descr1Text = "Welle", descr2Text = "gehärtet",
+                        authorText = "Kim", dateText = "05.03.2003";
+  std::string statusText = kWaiting;
+  std::string shownStatus = kWaiting;  // what the controls show
+  std::vector<int> positions;
+  std::vector<std::pair<int, int>> ranges;
+  ExportSettings settings;
+  std::map<std::string, std::string> attributes;
+  std::string appName = "zelvant";
+  CBomRows rows;
+  FakeBom bom;
+
+  std::string TargetFileText() const override { return fileText; }
+  std::string DrawingNumberText() const override { return znrText; }
+  std::string Descr1Text() const override { return descr1Text; }
+  std::string Descr2Text() const override { return descr2Text; }
+  std::string AuthorText() const override { return authorText; }
+  std::string DateText() const override { return dateText; }
+  void SetRange(int32_t lower, int32_t upper) override { ranges.emplace_back(lower, upper); }
+  void SetProgressPos(int position) override { positions.push_back(position); }
+  void SetStatusText(const std::string& text) override { statusText = text; }
+  void TransferTextsToControls() override { shownStatus = statusText; }
+  CWnd* MessageBoxOwner() override { return nullptr; }
+  const std::string& AppName() const override { return appName; }
+  const std::map<std::string, std::string>& TitleAttributes() const override {
+    return attributes;
+  }
+  const ExportSettings& Settings() const override { return settings; }
+  CBomRows& BomRows() override { return rows; }
+  std::unique_ptr<CBomService> BomService() override { return std::make_unique<BorrowedBom>(bom); }
+};
+
+class ExportRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static void* resources = RegisterZelvantResources();
+    ASSERT_NE(resources, nullptr);
+    sheet::RegisterSpreadsheetServer();
+    templatePath = sheet_test::WriteStandardTemplate(folder);
+    Reset();
+  }
+
+  // A fresh page and command line: title cells B2 and F2, columns A to D from row 5.
+  void Reset() {
+    cadhost::CommandLine::Instance().SetOutputSink(nullptr, false);
+    cadhost::CommandLine::Instance().ClearTranscript();
+    pagePtr = std::make_unique<FakePage>();
+    FakePage& page = *pagePtr;
+    page.fileText = folder.File("Welle.xlsx");
+    ExportSettings& s = page.settings;
+    s.PartListTemplate = templatePath;
+    s.PartListFirstRow = 5;
+    s.WorksheetPosition = 1;
+    s.TitleZnrField = "B2";
+    s.TitleDateField = "F2";
+    s.ExcelItemColumn = "A";
+    s.ExcelQtyColumn = "B";
+    s.ExcelUserIdColumn = "C";
+    s.ExcelDescrColumn = "D";
+    s.PartListFreeRows = 1;
+    // One manufactured and one purchased part: lines 5 and 7 with a gap line between.
+    page.bom.Add({{"USERID", "W-100"}, {"DESCR", "Welle"}}, 1);
+    page.bom.Add({{"DESCR", "Kugellager 6204"}}, 2);
+  }
+
+  FakePage& Page() { return *pagePtr; }
+  const FakePage& Page() const { return *pagePtr; }
+  std::string Printed() { return cadhost::CommandLine::Instance().Transcript(); }
+  bool Written() const { return std::filesystem::exists(Page().fileText); }
+  // The cells of worksheet part `part` in the written file, address to shown text.
+  std::map<std::string, std::string> Cells(const std::string& part = "xl/worksheets/sheet1.xml") {
+    std::map<std::string, std::string> texts;
+    sheet_test::WrittenWorkbook book(Page().fileText);
+    for (const auto& [address, cell] : book.Cells(part)) {
+      texts[address] = cell.type == "s" ? cell.text : cell.value;
+    }
+    return texts;
+  }
+  // The names of the written workbook's worksheets in order.
+  std::vector<std::string> SheetNames() {
+    sheet_test::WrittenWorkbook book(Page().fileText);
+    std::vector<std::string> names;
+    for (pugi::xml_node s : book.Parse("xl/workbook.xml").child("workbook").child("sheets").children("sheet")) {
+      names.push_back(s.attribute("name").value());
+    }
+    return names;
+  }
+  void ExpectEverythingReleased() { EXPECT_EQ(sheet::LiveServerObjects(), 0u); }
+
+  sheet_test::TempFolder folder;
+  std::string templatePath;
+  std::unique_ptr<FakePage> pagePtr;
+};
+
+TEST_F(ExportRunTest, WritesTitleAndLinesIntoTheActiveSheetAndShowsTheCount) {
+  RunExcelExport(Page());
+  ASSERT_EQ(Printed(), "");
+  ASSERT_TRUE(Written());
+  const auto cells = Cells();
+  EXPECT_EQ(cells.at("B2"), "4711-01");
+  EXPECT_EQ(cells.at("F2"), "37685");  // the date text becomes the date 5 March 2003
+  EXPECT_EQ(cells.at("A5"), "1");
+  EXPECT_EQ(cells.at("B5"), "1");
+  EXPECT_EQ(cells.at("C5"), "W-100");
+  EXPECT_EQ(cells.at("D5"), "Welle");
+  // The gap line writes nothing: row 6 keeps what the template has there (no cells).
+  for (const char* address : {"A6", "B6", "C6", "D6"}) EXPECT_EQ(cells.count(address), 0u) << address;
+  EXPECT_EQ(cells.at("A7"), "2");
+  EXPECT_EQ(cells.at("B7"), "2");
+  EXPECT_EQ(cells.count("C7"), 0u);  // the purchased part has no USERID
+  EXPECT_EQ(cells.at("D7"), "Kugellager 6204");
+  // The template's own content around the data stays.
+  EXPECT_EQ(cells.at("A1"), "Stückliste Titel");
+  EXPECT_EQ(cells.at("A4"), "Pos");
+  // Not given in the settings: no title cell for the descriptions and the author.
+  for (const auto& [address, text] : cells) {
+    EXPECT_NE(text, "gehärtet") << address;
+    EXPECT_NE(text, "Kim") << address;
+  }
+
+  EXPECT_EQ(Page().statusText, "2 Einträge wurden erfolgreich exportiert");
+  EXPECT_EQ(Page().shownStatus, Page().statusText);
+  EXPECT_EQ(Page().positions, (std::vector<int>{0, 1, 2, 4}));
+  ASSERT_FALSE(Page().ranges.empty());
+  EXPECT_EQ(Page().ranges.back(), std::make_pair(0, 0));
+  EXPECT_EQ(Page().rows.RowCount(), 0u);
+  ASSERT_EQ(Page().bom.writes.size(), 2u);  // the numbers went back into the drawing
+  EXPECT_EQ(Page().bom.writes[0].item, "1");
+  EXPECT_FALSE(std::filesystem::exists(Page().fileText + ".tmp"));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Welle.xlsx", "vorlage.xltx"}));
+  ExpectEverythingReleased();
+}
+
+TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {
+  struct Case {
+    int32_t position;
+    const char* part;  // where the data lands; nullptr: refused
+  } cases[] = {{1, "xl/worksheets/sheet1.xml"}, {2, "xl/worksheets/sheet2.xml"}, {3, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    std::filesystem::remove(Page().fileText);
+    Page().bom.writes.clear();
+    Page().statusText = Page().shownStatus = kWaiting;
+    Page().settings.WorksheetPosition = c.position;
+    uitest::Script script;
+    std::string boxText, boxCaption;
+    if (c.part == nullptr) {
+      script.Then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        boxText = box->text().toStdString();
+        boxCaption = box->windowTitle().toStdString();
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+      });
+      script.Do("answer ok");
+    }
+    {
+      uitest::ScriptScope scope(script);
+      RunExcelExport(Page());
+    }
+    EXPECT_TRUE(script.failures.empty());
+    ExpectEverythingReleased();
+    EXPECT_EQ(Printed(), "");
+    if (c.part == nullptr) {
+      EXPECT_EQ(boxText,
+                "Es wurde versucht ein Excel-Arbeitsblatt zu beschreiben, dass nicht vorhanden "
+                "ist.\nÜberprüfen Sie Ihre Vorlagendatei und Ihre Konfiguration!");
+      EXPECT_EQ(boxCaption, "zelvant");
+      EXPECT_FALSE(Written());
+      EXPECT_TRUE(Page().bom.writes.empty());  // the drawing keeps its numbers
+      EXPECT_EQ(Page().statusText, kWaiting);
+      continue;
+    }
+    ASSERT_TRUE(Written());
+    EXPECT_EQ(Cells(c.part).at("B2"), "4711-01");
+    EXPECT_EQ(Cells(c.part).at("C5"), "W-100");
+    EXPECT_EQ(Page().statusText, "2 Einträge wurden erfolgreich exportiert");
+  }
+}
+
+TEST_F(ExportRunTest, WorksheetNameFromAttributeOwnTextOrTemplate) {
+  Page().attributes = {{"ZNR", "4711-01"}, {"znr2", "klein"}};
+  struct Case {
+    const char* setting;
+    const char* name;
+  } cases[] = {{"ZNR", "4711-01"}, {"Znr", "Znr"}, {"Stückliste", "Stückliste"}, {"", "Vorlage"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Page().settings.WorksheetName = c.setting;
+    RunExcelExport(Page());
+    ASSERT_TRUE(Written());
+    EXPECT_EQ(SheetNames(), (std::vector<std::string>{c.name, "Daten"}));
+    EXPECT_EQ(LookupWorksheetName(c.setting, Page().attributes), c.setting[0] ? c.name : "");
+  }
+}
+
+TEST_F(ExportRunTest, TitleCellWithEmptyTextAndNoColumns) {
+  Page().authorText = "";
+  Page().settings.TitleAuthorField = "A4";  // the template's "Pos": replaced by the empty text
+  for (auto column : {&ExportSettings::ExcelItemColumn, &ExportSettings::ExcelQtyColumn,
+                       &ExportSettings::ExcelUserIdColumn, &ExportSettings::ExcelDescrColumn}) {
+    Page().settings.*column = "";
+  }
+  RunExcelExport(Page());
+  ASSERT_TRUE(Written());
+  const auto cells = Cells();
+  EXPECT_EQ(cells.at("B2"), "4711-01");
+  EXPECT_TRUE(cells.count("A4") == 0 || cells.at("A4").empty()) << cells.at("A4");
+  for (int row = 5; row <= 7; ++row) {
+    for (const char* column : {"A", "B", "C", "D"}) {
+      EXPECT_EQ(cells.count(column + std::to_string(row)), 0u);
+    }
+  }
+  EXPECT_EQ(Page().statusText, "2 Einträge wurden erfolgreich exportiert");
+}
+
+TEST_F(ExportRunTest, DrawingWithoutBomOrRowsWritesTitleOnly) {
+  struct Case {
+    bool hasBom;
+    bool hasRows;
+    const char* printed;
+  } cases[] = {{true, false, ""}, {false, true, "\nFehler - keine BOM in Zeichnung.\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    cadhost::CommandLine::Instance().ClearTranscript();
+    std::filesystem::remove(Page().fileText);
+    Page().bom.hasBom = c.hasBom;
+    if (!c.hasRows) Page().bom.rows.clear();
+    RunExcelExport(Page());
+    EXPECT_EQ(Printed(), c.printed);
+    ASSERT_TRUE(Written());
+    const auto cells = Cells();
+    EXPECT_EQ(cells.at("B2"), "4711-01");
+    EXPECT_EQ(cells.count("A5"), 0u);
+    EXPECT_EQ(Page().statusText, "0 Einträge wurden erfolgreich exportiert");
+    ExpectEverythingReleased();
+  }
+}
+
+// Failures: the report on the command line, no file, the status line keeps "Warte...",
+// and every automation object is released.
+TEST_F(ExportRunTest, FailuresAreReportedAndWriteNoFile) {
+  struct Case {
+    const char* name;
+    std::function<void(FakePage&)> arrange;
+    const char* code;  // the report's code line
+    bool renumbered;   // the BOM was read (and written back) before the failure
+  } cases[] = {
+      {"missing template",
+       [](FakePage& p) { p.settings.PartListTemplate = p.fileText + ".fehlt.xltx"; },
+       "\nCode = 800a03ec", false},
+      {"empty template setting", [](FakePage& p) { p.settings.PartListTemplate = ""; },
+       "\nCode = 800a03ec", false},
+      {"digits in a column setting", [](FakePage& p) { p.settings.ExcelDescrColumn = "12"; },
+       "\nCode = 800a03ec", true},
+      {"title cell that is no address", [](FakePage& p) { p.settings.TitleZnrField = "Z$"; },
+       "\nCode = 800a03ec", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.arrange(Page());
+    Page().bom.writes.clear();
+    RunExcelExport(Page());
+    const std::string printed = Printed();
+    EXPECT_EQ(printed.rfind("\nOops - hit an error!\nCode = ", 0), 0u) << printed;
+    EXPECT_NE(printed.find(c.code), std::string::npos) << printed;
+    EXPECT_NE(printed.find("\nSource = "), std::string::npos);
+    EXPECT_FALSE(Written());
+    EXPECT_EQ(Page().statusText, kWaiting);
+    EXPECT_EQ(Page().shownStatus, kWaiting);
+    EXPECT_EQ(!Page().bom.writes.empty(), c.renumbered);
+    ExpectEverythingReleased();
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlage.xltx"});  // no temporary left
+  }
+}
+
+TEST_F(ExportRunTest, NoServerGivesTheInvalidPointerReport) {
+  ASSERT_TRUE(sheet::ClassRegistry::Instance().Unregister(sheet::SpreadsheetServerClassId()));
+  RunExcelExport(Page());
+  sheet::RegisterSpreadsheetServer();
+  EXPECT_EQ(Printed().rfind("\nOops - hit an error!\nCode = 80004003\nCode meaning = ", 0), 0u)
+      << Printed();
+  EXPECT_FALSE(Written());
+  EXPECT_TRUE(Page().bom.writes.empty());
+  EXPECT_EQ(Page().statusText, kWaiting);
+}
+
+}  // namespace
