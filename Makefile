@@ -3,6 +3,8 @@
 #   make build  configure and build into build/
 #   make test   deps, build, then every test through ctest
 #   make demo   deps, build, then the example journal in the headless host
+#   make check  deps, then every test again in $(BUILD)-check built with ASan and UBSan, then
+#               every fuzz target for CHECK_FUZZ_SECONDS
 #   make fuzz   the libFuzzer targets of the file readers, FUZZ_SECONDS each (clang)
 #   make bench  the benchmarks beside their peers (not part of make test)
 
@@ -10,6 +12,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+CHECK_FUZZ_SECONDS ?= 5
 
 # Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
@@ -17,7 +20,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
             python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
 
-.PHONY: deps build test demo clean fuzz bench
+.PHONY: deps build test check demo clean fuzz bench
 
 deps:
 	@missing=""; \
@@ -45,10 +48,20 @@ demo: build
 	$(BUILD)/bin/cadhost --headless --config-dir $(BUILD)/demo/config \
 	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal
 
+# The sanitizers' options (leak suppressions, fatal undefined behaviour) are set by the test
+# launcher, so ctest run by hand in $(BUILD)-check behaves the same.
+check: deps
+	cmake -S . -B $(BUILD)-check -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZELVANT_SANITIZE=ON
+	cmake --build $(BUILD)-check -j $(JOBS)
+	cd $(BUILD)-check && ctest --output-on-failure -j $(JOBS) --timeout 1200
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
+
+# Every fuzz target below tests/fuzz is built, then run for FUZZ_SECONDS; a finding stops make.
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZELVANT_FUZZ=ON -DZELVANT_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 	@for target in $$(cmake --build $(BUILD)-fuzz --target help | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); do \
 	  echo "== $$target"; cmake --build $(BUILD)-fuzz --target $$target || exit 1; \
 	done
@@ -59,4 +72,4 @@ bench: build
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-check $(BUILD)-fuzz
