@@ -13,6 +13,7 @@
 #include "settings/export_settings.h"
 #include "settings/options_dialog.h"
 #include "ui/resources.h"
+#include "wizard/wizz_prop.h"
 
 namespace {
 
@@ -118,15 +119,6 @@ bool CExportApp::EnsureOptionsDialog() {
   optionsDialog = std::move(carrier);
   return true;
 }
-
-TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
-  return TitleBlockSettings{settings.TitleBlockname,        settings.TitleZnrAttribute,
-                            settings.TitleDescr1Attribute,  settings.TitleDescr2Attribute,
-                            settings.TitleAuthorAttribute,  settings.TitleDateAttribute};
-}
-
-// The export wizard arrives with its own subsystem; until then the command does nothing.
-void CExportApp::RunExport() {}
 
 void CExportApp::Configure() {
   if (!EnsureOptionsDialog()) return;

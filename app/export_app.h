@@ -7,23 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "app/command_table.h"
 #include "cad/db.h"
-#include "drawing/title_data.h"
 
 class COptionsDialog;
-class ExportSettings;
-
-// What the title block reader takes from the settings: the block's name and the tags of the
-// attributes that fill the title data.
-struct TitleBlockSettings {
-  std::string blockName;
-  std::string znrAttribute;
-  std::string descr1Attribute;
-  std::string descr2Attribute;
-  std::string authorAttribute;
-  std::string dateAttribute;
-};
+class CWizzProp;
 
 class CExportApp {
  public:
@@ -37,20 +27,21 @@ class CExportApp {
   virtual int OnInitApp();
   virtual int OnUnloadApp();
 
-  // Reads the last insertion of the title block of the working drawing into `data` and
-  // `titleAttributes`; returns the number of its attributes, 0 without a title block.
-  // Every object opened is closed again.
-  int ReadTitleBlock(TitleData& data, const TitleBlockSettings& settings);
-  // Fills `data` and `titleAttributes` from the attributes `ids`; empty texts change nothing.
-  void ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
-                            const TitleBlockSettings& settings);
-
   // Creates the settings carrier when there is none (it loads the settings from the store);
   // reports whether one exists afterwards.
   bool EnsureOptionsDialog();
 
-  // The export command's body (the export wizard).
+  // The export command's body: builds the wizard when there is none, reads the title block
+  // into it, shows it and acts on how it was closed. A request for the configuration dialog
+  // shows that dialog and then the same wizard again, as often as the user asks.
   void RunExport();
+  // Loads the wizard's bitmaps, makes sure of the settings carrier, builds the wizard and
+  // sets its two options from the store; false (and no wizard) without a carrier.
+  bool PrepareWizard();
+  // The configuration dialog asked for from the wizard; its OK sets `configChanged`.
+  void ConfigureFromWizard();
+  // Writes the wizard's two options into the store as 1 or 0.
+  void StoreWizardOptions();
   // The configuration command's body: makes sure the settings carrier exists (nothing
   // happens when it cannot be made), then ShowConfigDialog.
   void Configure();
@@ -77,14 +68,23 @@ class CExportApp {
   std::string version = "2.1.0.1";
   bool commandsRegistered = false;
   std::vector<std::unique_ptr<CCommandTable>> commandTables;
+  // The settings carrier and the wizard, from the first export command until the wizard
+  // ends with Finish or Cancel.
   std::unique_ptr<COptionsDialog> optionsDialog;
+  std::unique_ptr<CWizzProp> wizard;
+  QImage watermarkBitmap;
+  QImage headerBitmap;
+
+  static constexpr int kWatermarkBitmapId = 1033;
+  static constexpr int kHeaderBitmapId = 1034;
 
  private:
   void OnInitMessage(void* packet);
+  // Shows the wizard once, prepared and with the title block read; returns how it closed,
+  // or 0 when no wizard could be prepared.
+  int ShowWizard();
+  void DiscardWizard();
 };
-
-// What the title block reader takes from the settings.
-TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings);
 
 // The one application object, or nullptr while the module is not attached.
 CExportApp* GetExportApp();

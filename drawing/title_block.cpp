@@ -1,11 +1,20 @@
 // Reads the title block of the working drawing: the last insertion of the block named in the
 // settings, and of it the attributes that the settings name.
-#include "app/export_app.h"
+#include "drawing/title_block.h"
+
 #include "cad/dbopened.h"
 #include "host/drawing_utils.h"
 #include "os/text.h"
+#include "settings/export_settings.h"
 
-int CExportApp::ReadTitleBlock(TitleData& data, const TitleBlockSettings& settings) {
+TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
+  return TitleBlockSettings{settings.TitleBlockname,        settings.TitleZnrAttribute,
+                            settings.TitleDescr1Attribute,  settings.TitleDescr2Attribute,
+                            settings.TitleAuthorAttribute,  settings.TitleDateAttribute};
+}
+
+int ReadTitleBlock(TitleData& data, TitleAttributeMap& attributes,
+                   const TitleBlockSettings& settings) {
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   if (db == nullptr) return 0;
   AcDbObjectIdArray ids;
@@ -23,12 +32,12 @@ int CExportApp::ReadTitleBlock(TitleData& data, const TitleBlockSettings& settin
     }
   }
   const int found = ids.length();
-  if (found > 0) ApplyTitleAttributes(ids, data, settings);
+  if (found > 0) ApplyTitleAttributes(ids, data, attributes, settings);
   return found;
 }
 
-void CExportApp::ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
-                                      const TitleBlockSettings& settings) {
+void ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data, TitleAttributeMap& attributes,
+                          const TitleBlockSettings& settings) {
   for (const AcDbObjectId id : ids) {
     AcDbOpened<AcDbObject> object;
     if (acdbOpenAcDbObject(object.out(), id, AcDb::kForRead) != Acad::eOk) continue;
@@ -49,6 +58,6 @@ void CExportApp::ApplyTitleAttributes(AcDbObjectIdArray ids, TitleData& data,
     } else if (os::EqualsNoCase(tag, settings.dateAttribute)) {
       data.date = ParseTitleDate(text);
     }
-    titleAttributes[tag] = text;
+    attributes[tag] = text;
   }
 }

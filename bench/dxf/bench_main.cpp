@@ -49,33 +49,22 @@ double FileMiB(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1024.0 * 1024.0) : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s LOADER SCRIPT_DIR WORK_DIR PYTHON\n", argv[0]);
-    return 2;
-  }
-  const std::string loader = argv[1], scripts = argv[2], work = argv[3], python = argv[4];
-  const std::string drawing = work + "/bench.dxf";
-  if (FileMiB(drawing) == 0) {
-    std::printf("generating %s ...\n", drawing.c_str());
-    if (!Run({python, scripts + "/make_bench_drawing.py", drawing}, false).ok) return 1;
-  }
-  std::printf("drawing: %s, %.1f MiB (200,000 entities, 2,000 inserts with 5 attributes)\n",
-              drawing.c_str(), FileMiB(drawing));
-
+// Measures one drawing: the host three times (best run counts), the peer once. False when a
+// run fails or the host's copy differs from the input.
+bool Compare(const std::string& label, const std::string& drawing, const std::string& loader,
+             const std::string& scripts, const std::string& work, const std::string& python) {
+  std::printf("\n%s: %s, %.1f MiB\n", label.c_str(), drawing.c_str(), FileMiB(drawing));
   // First a run that also checks the copy is byte for byte the input; not measured.
   if (!Run({loader, drawing, work + "/bench.cadhost.dxf"}, true).ok) {
     std::fprintf(stderr, "the host's copy differs from the input\n");
-    return 1;
+    return false;
   }
   std::vector<Measure> ours;
   for (int i = 0; i < 3; ++i) ours.push_back(Run({loader, drawing, work + "/bench.cadhost.dxf"}, false));
   const Measure peer = Run({python, scripts + "/ezdxf_load_save.py", drawing, work + "/bench.ezdxf.dxf"}, false);
   if (!std::all_of(ours.begin(), ours.end(), [](const Measure& m) { return m.ok; }) || !peer.ok) {
     std::fprintf(stderr, "a run failed\n");
-    return 1;
+    return false;
   }
   const Measure best = *std::min_element(ours.begin(), ours.end(),
                                          [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
@@ -87,5 +76,37 @@ int main(int argc, char** argv) {
   std::printf("speed: cadhost %.1f times faster than ezdxf (best run)\n", peer.seconds / best.seconds);
   std::printf("memory: cadhost %.2f of ezdxf's peak; %.2f times the file size\n",
               best.peakMiB / peer.peakMiB, best.peakMiB / FileMiB(drawing));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s LOADER SCRIPT_DIR WORK_DIR PYTHON\n", argv[0]);
+    return 2;
+  }
+  const std::string loader = argv[1], scripts = argv[2], work = argv[3], python = argv[4];
+  // The same content twice: handles rising through the file, as most programs write them,
+  // and falling, which must cost no more.
+  struct Case {
+    const char* label;
+    std::string path;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"rising handles", work + "/bench.dxf", {}},
+      {"falling handles", work + "/bench-falling.dxf", {"--falling"}},
+  };
+  std::printf("drawings: 200,000 entities, 2,000 inserts with 5 attributes\n");
+  for (const Case& c : cases) {
+    if (FileMiB(c.path) == 0) {
+      std::printf("generating %s ...\n", c.path.c_str());
+      std::vector<std::string> generate{python, scripts + "/make_bench_drawing.py"};
+      generate.insert(generate.end(), c.options.begin(), c.options.end());
+      generate.push_back(c.path);
+      if (!Run(generate, false).ok) return 1;
+    }
+    if (!Compare(c.label, c.path, loader, scripts, work, python)) return 1;
+  }
   return 0;
 }

@@ -4,7 +4,9 @@ inserts of a block with five attributes, as an R2018 DXF file.
 
 The frame of the file (header, tables, blocks, objects) comes from python3-ezdxf; the mass of
 entities is written as text in the layout ezdxf itself uses, which is much faster.
-Usage: /usr/bin/python3 make_bench_drawing.py OUT.dxf [ENTITIES] [INSERTS]
+With --falling the entities' handles fall through the file instead of rising (as in drawings
+whose objects were renumbered or pasted together by other programs); the content is the same.
+Usage: /usr/bin/python3 make_bench_drawing.py [--falling] OUT.dxf [ENTITIES] [INSERTS]
 """
 
 import io
@@ -32,14 +34,15 @@ def groups(*pairs):
 
 
 class Writer:
-    def __init__(self, first_handle, owner):
+    def __init__(self, first_handle, owner, step):
         self.handle = first_handle
+        self.step = step
         self.owner = owner
         self.parts = []
 
     def next_handle(self):
         handle = self.handle
-        self.handle += 1
+        self.handle += self.step
         return f"{handle:X}"
 
     def entity(self, kind, subclass, owner, *pairs):
@@ -84,12 +87,19 @@ class Writer:
 
 
 def main():
-    target = sys.argv[1]
-    total = int(sys.argv[2]) if len(sys.argv) > 2 else 200_000
-    inserts = int(sys.argv[3]) if len(sys.argv) > 3 else 2_000
+    args = sys.argv[1:]
+    falling = "--falling" in args
+    args = [arg for arg in args if arg != "--falling"]
+    target = args[0]
+    total = int(args[1]) if len(args) > 1 else 200_000
+    inserts = int(args[2]) if len(args) > 2 else 2_000
     doc, text = frame()
     seed = int(doc.header["$HANDSEED"], 16)
-    writer = Writer(seed, doc.modelspace().block_record_handle)
+    # Falling handles count down from above every handle the entities need (an insert
+    # takes seven, so the last one may go six past the total).
+    top = seed + total + 7
+    owner = doc.modelspace().block_record_handle
+    writer = Writer(top, owner, -1) if falling else Writer(seed, owner, 1)
     rnd = random.Random(1040)
     count = 0
     every = max(1, (total - 7 * inserts) // inserts)
@@ -105,7 +115,8 @@ def main():
     start = text.index(marker) + len(marker)
     text = text[:start] + "".join(writer.parts) + text[start:]
     old = f"$HANDSEED\n  5\n{doc.header['$HANDSEED']}\n"
-    text = text.replace(old, f"$HANDSEED\n  5\n{writer.handle:X}\n", 1)
+    next_free = top + 1 if falling else writer.handle
+    text = text.replace(old, f"$HANDSEED\n  5\n{next_free:X}\n", 1)
     with open(target, "w", encoding="utf-8", newline="\n") as out:
         out.write(text)
 

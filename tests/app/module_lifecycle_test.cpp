@@ -135,7 +135,7 @@ TEST_F(ModuleLifecycle, DependencyMessagesLockOnlyForTheModulesServiceObject) {
 TEST_F(ModuleLifecycle, OptionPromptOfTheLoadedModule) {
   ASSERT_TRUE(Load());
   auto& line = cadhost::CommandLine::Instance();
-  line.SetInput(cadhost::ScriptedInput({"@esc", "Unsinn", "Export", "k"}));
+  line.SetInput(cadhost::ScriptedInput({"@esc", "Unsinn", "Export", "@esc", "k"}));
   line.ClearTranscript();
   cadhost::ExecuteCommandLine("ZELVANT");
   EXPECT_EQ(line.Transcript(), "\nZelvant Optionen [Export/Konfiguration]: ");

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/export_app.h"
+#include "drawing/title_block.h"
 #include "cad/acmbom.h"
 #include "cad/dxf/drawing.h"
 #include "cad/hostui.h"
@@ -51,11 +51,11 @@ class ExampleDrawing : public ::testing::Test {
 };
 
 TEST_F(ExampleDrawing, TitleBlockFillsTheTitleData) {
-  CExportApp app;
+  TitleAttributeMap titleAttributes;
   TitleData data;
   const TitleBlockSettings settings{"Schriftfeld", "ZEICHNUNGSNR", "BENENNUNG1",
                                     "BENENNUNG2",  "BEARBEITER",   "DATUM"};
-  EXPECT_EQ(app.ReadTitleBlock(data, settings), 5);
+  EXPECT_EQ(ReadTitleBlock(data, titleAttributes, settings), 5);
   EXPECT_EQ(data.drawingNumber, "W-1040-00");
   EXPECT_EQ(data.description1, "Antriebswelle");
   EXPECT_EQ(data.description2, "komplett, Ø40 h6");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/export_app.h"
+#include "drawing/title_block.h"
 #include "drawing_builder.h"
 
 namespace {
@@ -26,10 +26,10 @@ class TitleBlockTest : public ::testing::Test {
   AcDbObjectId TitleBlock(const std::string& name = "Schriftfeld") {
     return drawing.AddBlock(name, {"ZNR", "BEN1", "BEN2", "NAME", "DATUM"});
   }
-  int Read() { return app.ReadTitleBlock(data, settings); }
+  int Read() { return ReadTitleBlock(data, titleAttributes, settings); }
 
   DrawingBuilder drawing;
-  CExportApp app;
+  TitleAttributeMap titleAttributes;
   TitleData data;
   TitleBlockSettings settings;
 };
@@ -50,8 +50,8 @@ TEST_F(TitleBlockTest, LastInsertionOfTheNamedBlockFillsTheTitleData) {
   EXPECT_EQ(data.description2, "gehärtet");
   EXPECT_EQ(data.author, "Kim");
   EXPECT_EQ(FormatTitleDate(data.date), "05.03.2003");
-  EXPECT_EQ(app.titleAttributes.at("WERKSTOFF"), "C45");
-  EXPECT_EQ(app.titleAttributes.size(), 6u);
+  EXPECT_EQ(titleAttributes.at("WERKSTOFF"), "C45");
+  EXPECT_EQ(titleAttributes.size(), 6u);
 }
 
 TEST_F(TitleBlockTest, BlocksThatAreNoTitleBlockGiveZero) {
@@ -78,7 +78,7 @@ TEST_F(TitleBlockTest, BlocksThatAreNoTitleBlockGiveZero) {
                                : builder.AddBlock(c.blockName, {}, c.anonymous);
     builder.Insert(block, {{"ZNR", "1"}});
     settings.blockName = c.setting;
-    EXPECT_EQ(app.ReadTitleBlock(data, settings), c.expected) << c.blockName << "/" << c.setting;
+    EXPECT_EQ(ReadTitleBlock(data, titleAttributes, settings), c.expected) << c.blockName << "/" << c.setting;
     EXPECT_EQ(builder.db()->openObjectCount(), 0);
   }
   Use(drawing);
@@ -95,17 +95,17 @@ TEST_F(TitleBlockTest, NoInsertionOrNoAttributesGiveZero) {
 TEST_F(TitleBlockTest, EmptyTextsChangeNothingAndTheFirstMatchingSettingDecides) {
   const AcDbObjectId block = TitleBlock();
   data.author = "vorher";
-  app.titleAttributes["NAME"] = "früher";
+  titleAttributes["NAME"] = "früher";
   settings.authorAttribute = "znr";  // the same tag as the drawing number
   drawing.Insert(block, {{"znr", "123"}, {"NAME", ""}, {"DATUM", ""}});
   EXPECT_EQ(Read(), 3);
   EXPECT_EQ(data.drawingNumber, "123");
   EXPECT_EQ(data.author, "vorher");
   EXPECT_EQ(data.date, 0);
-  EXPECT_EQ(app.titleAttributes.at("NAME"), "früher");
+  EXPECT_EQ(titleAttributes.at("NAME"), "früher");
   // The map keeps the tag as the drawing spells it.
-  EXPECT_EQ(app.titleAttributes.count("znr"), 1u);
-  EXPECT_EQ(app.titleAttributes.count("ZNR"), 0u);
+  EXPECT_EQ(titleAttributes.count("znr"), 1u);
+  EXPECT_EQ(titleAttributes.count("ZNR"), 0u);
 }
 
 // When two settings name the same tag, the first of drawing number, description line 1,
@@ -146,7 +146,7 @@ TEST_F(TitleBlockTest, LaterAttributesOfTheSameTagWin) {
   drawing.Insert(block, {{"ZNR", "erste"}, {"ZNR", "zweite"}});
   EXPECT_EQ(Read(), 2);
   EXPECT_EQ(data.drawingNumber, "zweite");
-  EXPECT_EQ(app.titleAttributes.at("ZNR"), "zweite");
+  EXPECT_EQ(titleAttributes.at("ZNR"), "zweite");
 }
 
 TEST_F(TitleBlockTest, EntriesOfAnEarlierDrawingStayInTheMap) {
@@ -159,8 +159,8 @@ TEST_F(TitleBlockTest, EntriesOfAnEarlierDrawingStayInTheMap) {
   Use(second);
   second.Insert(second.AddBlock("SCHRIFTFELD", {"ZNR"}), {{"ZNR", "2"}});
   EXPECT_EQ(Read(), 1);
-  EXPECT_EQ(app.titleAttributes.at("ZNR"), "2");
-  EXPECT_EQ(app.titleAttributes.at("PROJEKT"), "Alpha");
+  EXPECT_EQ(titleAttributes.at("ZNR"), "2");
+  EXPECT_EQ(titleAttributes.at("PROJEKT"), "Alpha");
   EXPECT_EQ(first.db()->openObjectCount() + second.db()->openObjectCount(), 0);
   Use(drawing);
 }

@@ -54,9 +54,9 @@ TEST_F(HostJournal, MenuFromTheRegistryIsLoadedWhenItsFileExists) {
 
 // After the unload the module's command is unknown, which fails the journal at that line.
 TEST_F(HostJournal, UnloadRemovesTheCommands) {
-  const HostRun run = Host("REX\nARXUNLOAD zelvant\nREX\nQUIT\n");
+  const HostRun run = Host("REX\n@esc\nARXUNLOAD zelvant\nREX\nQUIT\n");
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(run.err, "journal:3: Unbekannter Befehl \"REX\"\n");
+  EXPECT_EQ(run.err, "journal:4: Unbekannter Befehl \"REX\"\n");
   EXPECT_NE(run.out.find("Befehl: REX\nBefehl: ARXUNLOAD zelvant\nModul zelvant entladen."),
             std::string::npos)
       << run.out;

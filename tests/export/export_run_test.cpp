@@ -318,4 +318,71 @@ TEST_F(ExportRunTest, NoServerGivesTheInvalidPointerReport) {
   EXPECT_EQ(Page().statusText, kWaiting);
 }
 
+// Runs `command` in the shell; its standard output (the test fails on a non-zero status).
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
+  return output;
+}
+
+// openpyxl's view of a workbook, one fact a line (see workbook_dump.py).
+std::string Dump(const std::string& path, bool values) {
+  const std::string source = uitest::SourceDir();
+  return RunCommand("/usr/bin/python3 '" + source + "/tests/platform/sheet/workbook_dump.py' '" + path +
+             "'" + (values ? " --values" : ""));
+}
+
+// The example template with the example's settings: what the demo does, read back by
+// openpyxl, and by LibreOffice after it calculated the formulas.
+TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
+  ExportSettings& s = Page().settings;
+  s.PartListTemplate = uitest::SourceDir() + "/examples/Stueckliste.xltx";
+  s.PartListFirstRow = 7;
+  s.WorksheetName = "ZNR";
+  s.TitleZnrField = "B2";
+  s.TitleDescr1Field = "B3";
+  s.TitleDescr2Field = "B4";
+  s.TitleAuthorField = "F2";
+  s.TitleDateField = "F3";
+  s.ExcelUserIdColumn = "C";
+  s.ExcelDescrColumn = "D";
+  s.ExcelStandardColumn = "F";
+  s.ExcelPriceColumn = "H";
+  Page().attributes = {{"ZNR", "4711-01"}};
+  Page().bom.rows.clear();
+  Page().bom.Add({{"USERID", "0815"}, {"DESCR", "Welle"}}, 1);
+  Page().bom.Add({{"STANDARD", "SKF 6208"}, {"DESCR", "Rillenkugellager"}, {"PRICE", "18.40"}}, 2);
+  RunExcelExport(Page());
+  ASSERT_EQ(Printed(), "");
+  ASSERT_TRUE(Written());
+
+  const std::string facts = Dump(Page().fileText, false);
+  for (const char* line :
+       {"sheet 4711-01\n", "sheet Hinweise\n", "active 4711-01\n", "cell 4711-01!A1 str Stückliste\n",
+        "cell 4711-01!B2 str 4711-01\n", "cell 4711-01!B3 str Welle\n",
+        "cell 4711-01!B4 str gehärtet\n", "cell 4711-01!F2 str Kim\n",
+        "cell 4711-01!F3 date 2003-03-05\n", "cell 4711-01!A6 str Pos.\n",
+        "cell 4711-01!A7 int 1\n", "cell 4711-01!B7 int 1\n", "cell 4711-01!C7 str 0815\n",
+        "cell 4711-01!D7 str Welle\n", "cell 4711-01!A9 int 2\n", "cell 4711-01!F9 str SKF 6208\n",
+        "cell 4711-01!H9 str 18.40\n", "printarea 4711-01 $A$1:$H$60\n",
+        "cell Hinweise!B5 formula =COUNT('4711-01'!A7:A1000)\n"}) {
+    EXPECT_NE(facts.find(line), std::string::npos) << line << "in:\n" << facts;
+  }
+  EXPECT_EQ(facts.find("cell 4711-01!A8 "), std::string::npos);  // the gap line
+
+  sheet_test::TempFolder scratch;
+  RunCommand("libreoffice -env:UserInstallation=file://" + scratch.Path() + "/profile --headless " +
+      "--convert-to xlsx --outdir '" + scratch.File("out") + "' '" + Page().fileText + "'");
+  const std::string computed = Dump(scratch.File("out/Welle.xlsx"), true);
+  for (const char* line : {"sheet 4711-01\n", "cell Hinweise!B5 int 2\n", "cell 4711-01!C7 str 0815\n",
+                           "cell 4711-01!F3 date 2003-03-05\n"}) {
+    EXPECT_NE(computed.find(line), std::string::npos) << line << "in:\n" << computed;
+  }
+}
+
 }  // namespace

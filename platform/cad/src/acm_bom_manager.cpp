@@ -32,18 +32,15 @@ Acad::ErrorStatus EntryOf(AcDbObjectId dictionaryId, const char* name, AcDbObjec
   return Acad::eOk;
 }
 
-// The pairs (group 3 key, group 1 value) of a row in their order.
+// The pairs of a row in their order: a group 3 key and the group 1 value right after it
+// (a key without one has the empty value). Any other group is no part of a pair.
 std::vector<std::pair<std::string, std::string>> PairsOf(const std::vector<DxfGroup>& data) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  bool open = false;
-  for (const DxfGroup& group : data) {
-    if (group.code == kKeyCode) {
-      pairs.emplace_back(group.value, std::string());
-      open = true;
-    } else if (group.code == kValueCode && open) {
-      pairs.back().second = group.value;
-      open = false;
-    }
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i].code != kKeyCode) continue;
+    const bool hasValue = i + 1 < data.size() && data[i + 1].code == kValueCode;
+    pairs.emplace_back(data[i].value, hasValue ? data[i + 1].value : std::string());
+    if (hasValue) ++i;
   }
   return pairs;
 }
@@ -54,21 +51,49 @@ int32_t QuantityOf(const std::string& text) {
   return static_cast<int32_t>(*value);
 }
 
-// Sets the value of the first pair with `key`, or appends the pair. True if data changed.
-bool SetPair(std::vector<DxfGroup>& data, const std::string& key, const std::string& value) {
+// Index of the first key group `key`; npos if the row has none.
+size_t FindKey(const std::vector<DxfGroup>& data, const std::string& key) {
   for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i].code != kKeyCode || data[i].value != key) continue;
-    if (i + 1 < data.size() && data[i + 1].code == kValueCode) {
-      if (data[i + 1].value == value) return false;
-      data[i + 1].value = value;
-    } else {
-      data.insert(data.begin() + static_cast<long>(i) + 1, DxfGroup{kValueCode, value});
-    }
+    if (data[i].code == kKeyCode && data[i].value == key) return i;
+  }
+  return std::string::npos;
+}
+
+// Sets the value of the first pair with `key`, or appends the pair after the row's groups
+// (the record's extended data is kept apart from them, after them). Every other group keeps
+// its place. True if data changed.
+bool SetPair(std::vector<DxfGroup>& data, const std::string& key, const std::string& value) {
+  const size_t i = FindKey(data, key);
+  if (i == std::string::npos) {
+    data.push_back(DxfGroup{kKeyCode, key});
+    data.push_back(DxfGroup{kValueCode, value});
     return true;
   }
-  data.push_back(DxfGroup{kKeyCode, key});
-  data.push_back(DxfGroup{kValueCode, value});
+  if (i + 1 < data.size() && data[i + 1].code == kValueCode) {
+    if (data[i + 1].value == value) return false;
+    data[i + 1].value = value;
+  } else {
+    data.insert(data.begin() + static_cast<long>(i) + 1, DxfGroup{kValueCode, value});
+  }
   return true;
+}
+
+// The stored QTY text, or nullopt when the row has no QTY pair.
+std::optional<std::string> StoredQuantity(const std::vector<DxfGroup>& data) {
+  for (const auto& [key, value] : PairsOf(data)) {
+    if (key == "QTY") return value;
+  }
+  return std::nullopt;
+}
+
+// Stores `quantity` unless the row already says it: a stored text that reads as this
+// quantity ("05", "1.5" for 0) stays as written, and a row without QTY, which reads as 0,
+// gains no QTY for 0. True if data changed.
+bool SetQuantity(std::vector<DxfGroup>& data, int32_t quantity) {
+  const std::optional<std::string> stored = StoredQuantity(data);
+  const int32_t reported = stored ? QuantityOf(*stored) : 0;
+  if (reported == quantity) return false;
+  return SetPair(data, "QTY", std::to_string(quantity));
 }
 
 }  // namespace
@@ -121,11 +146,15 @@ Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& ite
   rowData.clear();
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForRead);
   if (row.status() != Acad::eOk) return row.status();
+  // The first pair of a key counts, as it is the one SetRowData writes.
+  bool hasItem = false, hasQuantity = false;
   for (const auto& [key, value] : PairsOf(row->data())) {
     if (key == "ITEM") {
-      itemNumber = value;
+      if (!hasItem) itemNumber = value;
+      hasItem = true;
     } else if (key == "QTY") {
-      quantity = QuantityOf(value);
+      if (!hasQuantity) quantity = QuantityOf(value);
+      hasQuantity = true;
     } else {
       rowData.emplace(key, value);
     }
@@ -139,7 +168,7 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
   if (row.status() != Acad::eOk) return row.status();
   std::vector<DxfGroup> data = row->data();
   bool changed = SetPair(data, "ITEM", itemNumber);
-  changed = SetPair(data, "QTY", std::to_string(quantity)) || changed;
+  changed = SetQuantity(data, quantity) || changed;
   for (const auto& [key, value] : rowData) {
     // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
     if (value.empty() || key.empty() || key == "ITEM" || key == "QTY") continue;

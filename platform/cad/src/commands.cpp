@@ -60,19 +60,23 @@ Acad::ErrorStatus AcEdCommandStack::addHostCommand(const char* globalName, const
 
 Acad::ErrorStatus AcEdCommandStack::removeGroup(const char* group) {
   if (group == nullptr) return Acad::eInvalidInput;
+  const std::string groupName(group);  // may be the name of a command erased here
   const auto before = commands_.size();
   std::erase_if(commands_, [&](const auto& command) {
-    return os::EqualsNoCase(command->group, group);
+    return os::EqualsNoCase(command->group, groupName);
   });
   return commands_.size() == before ? Acad::eKeyNotFound : Acad::eOk;
 }
 
 Acad::ErrorStatus AcEdCommandStack::removeCmd(const char* group, const char* globalName) {
   if (group == nullptr || globalName == nullptr) return Acad::eInvalidInput;
+  // Copies: the names may be those of a command that the erasing destroys (the linker
+  // passes the names of the commands it removes).
+  const std::string groupName(group), name(globalName);
   const auto before = commands_.size();
   std::erase_if(commands_, [&](const auto& command) {
-    return os::EqualsNoCase(command->group, group) &&
-           os::EqualsNoCase(command->globalName, globalName);
+    return os::EqualsNoCase(command->group, groupName) &&
+           os::EqualsNoCase(command->globalName, name);
   });
   return commands_.size() == before ? Acad::eKeyNotFound : Acad::eOk;
 }

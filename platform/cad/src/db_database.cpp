@@ -90,20 +90,17 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   if (handle == 0) handle = handseed_;
   handseed_ = std::max(handseed_, handle + 1);
   ObjectAccess::Adopt(*object, this, id, owner, handle);
-  // Files list most objects in the order of their handles: inserting in place stays cheap.
-  const std::pair<uint64_t, AcDbObjectId> entry(handle, id);
-  handles_.insert(std::upper_bound(handles_.begin(), handles_.end(), entry), entry);
+  // A hash index: readers add objects in whatever order their handles have in the file.
+  // The first object with a handle keeps it (readers refuse duplicates before).
+  handles_.try_emplace(handle, id);
   order_.push_back(id);
   objects_.push_back(std::move(object));
   return id;
 }
 
 AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {
-  const auto found = std::lower_bound(
-      handles_.begin(), handles_.end(), handle,
-      [](const std::pair<uint64_t, AcDbObjectId>& entry, uint64_t h) { return entry.first < h; });
-  if (found == handles_.end() || found->first != handle) return AcDbObjectId::kNull;
-  return found->second;
+  const auto found = handles_.find(handle);
+  return found == handles_.end() ? AcDbObjectId::kNull : found->second;
 }
 
 Acad::ErrorStatus AcDbDatabase::getSymbolTable(AcDbBlockTable*& table, AcDb::OpenMode mode) {

@@ -76,7 +76,8 @@ Acad::ErrorStatus AcDbDictionary::remove(const std::string& name) {
 Acad::ErrorStatus AcDbXrecord::setData(std::vector<DxfGroup> data) {
   for (const DxfGroup& group : data) {
     const int code = group.code;
-    if (code <= 0 || code == 5 || code == 100 || code == 102 || code == 330 || code > 1071) {
+    // Codes from 1000 on are extended data, which the record keeps apart from its data.
+    if (code <= 0 || code == 5 || code == 100 || code == 102 || code == 330 || code >= 1000) {
       return Acad::eInvalidInput;
     }
   }

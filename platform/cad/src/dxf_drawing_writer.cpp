@@ -220,7 +220,12 @@ class DrawingWriter {
       start = groups.size();
     }
     if (start < groups.size() && groups[start].code == 280) ++start;
-    std::vector<EditableGroup> old(groups.begin() + static_cast<long>(start), groups.end());
+    // The data runs up to the extended data, which stays after it as it was.
+    size_t end = start;
+    while (end < groups.size() && !IsExtendedDataCode(groups[end].code)) ++end;
+    std::vector<EditableGroup> old(groups.begin() + static_cast<long>(start),
+                                   groups.begin() + static_cast<long>(end));
+    std::vector<EditableGroup> extended(groups.begin() + static_cast<long>(end), groups.end());
     groups.resize(start);
     const std::vector<DxfGroup>& data = xrecord.data();
     for (size_t i = 0; i < data.size(); ++i) {
@@ -231,6 +236,7 @@ class DrawingWriter {
       editor.Append(data[i].code,
                     IsTextCode(data[i].code) ? FileText(data[i].value) : OneLine(data[i].value));
     }
+    for (EditableGroup& group : extended) groups.push_back(std::move(group));
   }
 
   std::string DataValue(const EditableGroup& group) const {

@@ -62,6 +62,8 @@ bool IsMainEntityRecord(const Record& record) {
          type != "ENDSEC" && type != "ENDTAB" && type != "EOF";
 }
 
+bool IsExtendedDataCode(int code) { return code >= 1000; }
+
 bool IsTextCode(int code) {
   return (code >= 1 && code <= 9) || (code >= 300 && code <= 309) ||
          (code >= 410 && code <= 419) || (code >= 430 && code <= 439) ||
@@ -126,7 +128,9 @@ void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
 
 void ObjectLoader::FillXrecord(AcDbXrecord& xrecord, const RecordGroups& groups) const {
   const std::vector<DxfToken>& all = groups.all();
-  for (size_t i = XrecordDataStart(groups); i < all.size(); ++i) {
+  // Extended data (codes from 1000 on) ends the data: it belongs to the record, not to
+  // the application's groups.
+  for (size_t i = XrecordDataStart(groups); i < all.size() && !IsExtendedDataCode(all[i].code); ++i) {
     const DxfToken& token = all[i];
     xrecord.data_.push_back(
         DxfGroup{token.code, IsTextCode(token.code) ? Text(token) : std::string(token.trimmed())});

@@ -51,6 +51,8 @@ bool IsMainEntityRecord(const Record& record);
 // The real number of a group, or a DxfError naming the group's value line.
 double RealOf(const DxfToken& token);
 int64_t IntegerOf(const DxfToken& token);
+// True for the codes of extended data (1000 to 1071), which follow a record's own groups.
+bool IsExtendedDataCode(int code);
 // True for codes whose values are texts (decoded from the file's encoding).
 bool IsTextCode(int code);
 

@@ -34,6 +34,10 @@ bool DxfTokenizer::ReadLine(std::string_view& text, std::string_view& eol, size_
   if (found && length > 0 && start[length - 1] == '\r') {
     --length;
     eolLength = 2;
+  } else if (!found && length == rest && length > 0 && start[length - 1] == '\r') {
+    // The last line of a CRLF file that lost its very last line feed.
+    --length;
+    eolLength = 1;
   }
   if (length > limit || (!found && window < rest)) {
     throw DxfError(line_, limit == kMaxCodeLineLength

@@ -3,4 +3,5 @@
 set_tests_properties(
   InteropTest.OfficeProgramsReadTheCellsAndComputeTheFormulas
   InteropTest.SheetBenchFillsATemplateMadeElsewhere
+  InteropTest.OfficeProgramsReadACopyOfAUtf16Template
   PROPERTIES LABELS interop TIMEOUT 300)

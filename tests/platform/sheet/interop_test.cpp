@@ -189,4 +189,35 @@ TEST(InteropTest, SheetBenchFillsATemplateMadeElsewhere) {
   }
 }
 
+// A template whose main parts are stored as UTF-16: the copy must be a workbook that both
+// readers open, with the cells written into it.
+TEST(InteropTest, OfficeProgramsReadACopyOfAUtf16Template) {
+  TempFolder folder;
+  const std::string templatePath = folder.File("utf16.xltx");
+  sheet_test::WriteZip(templatePath, sheet_test::Utf16Template());
+  const std::string target = folder.File("utf16.xlsx");
+  {
+    ServerSession s(templatePath);
+    s.book.Activate();
+    s.sheet.SetName("Stückliste");
+    s.Put("B2", "Getriebegehäuse");
+    s.Put("B5", "3");
+    s.book.SaveCopyAs(target);
+    s.book.Close(false);
+    s.app.Quit();
+  }
+  const auto facts = Dump(target);
+  for (const std::string line : {"sheet Stückliste", "sheet Daten", "cell Stückliste!B2 str Getriebegehäuse",
+                                 "cell Stückliste!B5 int 3", "cell Stückliste!A1 str Stückliste Titel"}) {
+    EXPECT_HAS(facts, line);
+  }
+  TempFolder scratch;
+  const std::string converted = Convert(target, "xlsx", scratch.File("out"), scratch) + "/utf16.xlsx";
+  const auto computed = Dump(converted, true);
+  for (const std::string line : {"sheet Stückliste", "cell Stückliste!B2 str Getriebegehäuse",
+                                 "cell Stückliste!B20 int 3", "cell Daten!A1 int 6"}) {
+    EXPECT_HAS(computed, line);
+  }
+}
+
 }  // namespace

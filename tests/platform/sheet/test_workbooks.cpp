@@ -252,6 +252,44 @@ std::vector<std::string> TempFolder::Names() const {
   return names;
 }
 
+std::string Utf16(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  auto unit = [&out](uint32_t u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    uint32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += static_cast<size_t>(length);
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      code -= 0x10000;
+      unit(0xD800 | (code >> 10));
+      unit(0xDC00 | (code & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::vector<ZipEntry> Utf16Template() {
+  std::vector<ZipEntry> entries = StandardTemplate();
+  for (ZipEntry& entry : entries) {
+    if (entry.name != "xl/worksheets/sheet1.xml" && entry.name != "xl/workbook.xml" &&
+        entry.name != "[Content_Types].xml" && entry.name != "xl/_rels/workbook.xml.rels") {
+      continue;
+    }
+    std::string text = entry.data;
+    const size_t at = text.find("encoding=\"UTF-8\"");
+    if (at != std::string::npos) text.replace(at, 16, "encoding=\"UTF-16\"");
+    entry.data = Utf16(text);
+  }
+  return entries;
+}
+
 std::string WriteStandardTemplate(const TempFolder& folder, const std::string& name) {
   const std::string path = folder.File(name);
   WriteZip(path, StandardTemplate());

@@ -51,6 +51,14 @@ class TempFolder {
   std::string path_;
 };
 
+// The standard template with its sheet "Vorlage", workbook.xml, [Content_Types].xml and the
+// workbook's relationships stored as UTF-16 (little-endian, byte-order mark, a declaration
+// that says UTF-16), as some programs write them.
+std::vector<ZipEntry> Utf16Template();
+
+// UTF-8 text as UTF-16LE with a byte-order mark.
+std::string Utf16(const std::string& utf8);
+
 // The template written into `folder` as `name`.
 std::string WriteStandardTemplate(const TempFolder& folder, const std::string& name = "vorlage.xltx");
 

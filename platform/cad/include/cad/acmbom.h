@@ -46,14 +46,18 @@ class CAD_API AcmBOMManager : public AcRxObject {
   std::unique_ptr<AcmBomRowIterator> NewRowIterator(AcDbObjectId bomId, int reserved1 = 0,
                                                     int reserved2 = 0) const;
   // The row's item number (ITEM), quantity (QTY as a decimal integer; anything else is 0)
-  // and every other pair as row data. `reserved` should be null.
+  // and every other pair as row data. A pair is a group 3 key with the group 1 value right
+  // after it; the first pair of a key counts. `reserved` should be null.
   Acad::ErrorStatus GetRowData(AcDbObjectId rowId, std::string& itemNumber, int32_t& quantity,
                                AcmStringMap& rowData,
                                AcDbObjectId reserved = AcDbObjectId::kNull) const;
   // Stores the item number and the quantity (a full 32-bit number) and, for each pair of
   // `rowData` with a non-empty value, that value; a pair with the empty text keeps the
   // row's stored value, and stored pairs that `rowData` does not name stay as they are.
-  // A key the row lacks is added after its pairs. Only the row's XRECORD changes.
+  // A key the row lacks is added after its groups, before the record's extended data;
+  // every group that is no pair, and the extended data, keep their places. The stored QTY
+  // text (or its absence) is kept when `quantity` is what GetRowData reports for it ("05"
+  // stays for 5, "1.5" or no QTY at all for 0). Only the row's XRECORD changes.
   Acad::ErrorStatus SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                int32_t quantity, const AcmStringMap& rowData);
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cad/ads.h"
@@ -323,7 +324,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   friend class AcDbBlockTable;
   std::vector<std::unique_ptr<AcDbObject>> objects_;
   std::vector<AcDbObjectId> order_;
-  std::vector<std::pair<uint64_t, AcDbObjectId>> handles_;  // sorted by handle
+  std::unordered_map<uint64_t, AcDbObjectId> handles_;
   AcDbObjectId blockTable_;
   AcDbObjectId namedObjects_;
   std::string filename_;

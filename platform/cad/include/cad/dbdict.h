@@ -48,13 +48,14 @@ class CAD_API AcDbDictionary : public AcDbObject {
 };
 
 // A list of DXF groups kept for an application. Values of text groups are UTF-8; numbers
-// are kept as their text ("3", "1.25"), exactly as read.
+// are kept as their text ("3", "1.25"), exactly as read. The record's extended data (codes
+// from 1000 on) is no part of the list and stays in the file after it, as it was.
 class CAD_API AcDbXrecord : public AcDbObject {
   CAD_RX_DECLARE(AcDbXrecord)
  public:
   const std::vector<DxfGroup>& data() const { return data_; }
-  // Replaces the data; open for write needed. Codes 0, 5, 100, 102 and 330 are refused
-  // (eInvalidInput): they would break the record in the file.
+  // Replaces the data; open for write needed. Codes 0, 5, 100, 102, 330 and those of
+  // extended data (1000 and above) are refused (eInvalidInput): they would break the record.
   Acad::ErrorStatus setData(std::vector<DxfGroup> data);
 
  private:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 
 #include "engine/engine_error.h"
@@ -13,8 +14,11 @@ namespace sheet::engine {
 namespace {
 
 constexpr uint64_t kMaxFileSize = 1ull << 30;       // a template of 1 GiB is no template
-constexpr uint64_t kMaxEntrySize = 1ull << 31;      // uncompressed size of one entry
+constexpr uint64_t kMaxEntrySize = 1ull << 30;      // uncompressed size of one entry
 constexpr uint64_t kMaxTotalSize = 4ull << 30;      // uncompressed size of all entries
+// Entries are inflated in pieces of this size, so that memory follows what an entry really
+// holds and not what its header claims.
+constexpr size_t kReadChunk = 1u << 20;
 constexpr int kDeflateLevel = 1;                    // written parts: speed before size
 constexpr unsigned char kLegacySignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -150,18 +154,42 @@ void Package::ReadEntries() {
     names_.push_back(name);
     folded_[Lower(name)] = name;
     if (!name.empty() && name.back() == '/') continue;  // a folder entry
-    std::string& data = IsXmlPart(name) ? cache_[name] : scratch;
-    data.resize(st.size);
-    zip_file_t* file = zip_fopen_index(archive_, i, 0);
-    if (file == nullptr) Fail(Damaged(path_, name + ": " + ZipCause(zip_get_error(archive_))));
-    const zip_int64_t got = st.size == 0 ? 0 : zip_fread(file, data.data(), st.size);
-    char probe = 0;
-    const bool tooLong = zip_fread(file, &probe, 1) > 0;
-    const std::string cause = got < 0 || tooLong ? ZipCause(zip_file_get_error(file)) : "";
-    const int closed = zip_fclose(file);
-    if (got < 0 || static_cast<uint64_t>(got) != st.size || tooLong || closed != 0) {
-      Fail(Damaged(path_, name + ": " + (cause.empty() ? "Prüfsummenfehler" : cause)));
+    // XML parts are kept for parsing; every other entry is only read through, which checks
+    // its data and checksum.
+    ReadEntry(i, name, st.size, IsXmlPart(name) ? &cache_[name] : nullptr, scratch);
+  }
+}
+
+void Package::ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed,
+                        std::string* keep, std::string& scratch) {
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (file == nullptr) Fail(Damaged(path_, name + ": " + ZipCause(zip_get_error(archive_))));
+  if (keep != nullptr) keep->reserve(static_cast<size_t>(std::min<uint64_t>(claimed, kReadChunk * 16)));
+  uint64_t total = 0;
+  std::string cause;
+  bool failed = false;
+  for (;;) {
+    // One byte more than claimed may be asked for: that is how an entry longer than its
+    // header says is found.
+    const uint64_t wanted = std::min<uint64_t>(kReadChunk, claimed + 1 - total);
+    std::string& buffer = keep != nullptr ? *keep : scratch;
+    const size_t at = keep != nullptr ? buffer.size() : 0;
+    buffer.resize(at + wanted);
+    const zip_int64_t got = zip_fread(file, buffer.data() + at, wanted);
+    if (got < 0) {
+      cause = ZipCause(zip_file_get_error(file));
+      failed = true;
+      buffer.resize(at);
+      break;
     }
+    buffer.resize(at + static_cast<size_t>(got));
+    total += static_cast<uint64_t>(got);
+    if (got == 0 || total > claimed) break;
+  }
+  const int closed = zip_fclose(file);
+  if (failed || total != claimed || closed != 0) {
+    if (keep != nullptr) std::string().swap(*keep);
+    Fail(Damaged(path_, name + ": " + (cause.empty() ? "Prüfsummenfehler" : cause)));
   }
 }
 

@@ -46,6 +46,10 @@ class Package {
  private:
   Package() = default;
   void ReadEntries();
+  // Inflates entry `index`, which claims `claimed` bytes, into `keep` (or through `scratch`
+  // when it is not kept); fails unless it holds exactly that many and its checksum is right.
+  void ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed, std::string* keep,
+                 std::string& scratch);
   std::string path_;
   std::string bytes_;  // the file; the archive reads from it
   zip_t* archive_ = nullptr;

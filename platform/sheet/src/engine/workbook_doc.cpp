@@ -35,15 +35,25 @@ const char* RelationId(const pugi::xml_node& sheet) {
 
 // Visits every element below `node` whose local name is one that holds a formula.
 template <typename Visit>
-void ForEachFormula(pugi::xml_node node, Visit&& visit) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view name = LocalName(child);
-    if (name == "f" || name == "formula" || name == "formula1" || name == "formula2") {
-      visit(child);
-    } else {
-      ForEachFormula(child, visit);
+void ForEachFormula(pugi::xml_node root, Visit&& visit) {
+  // Iterative, so that the depth of a part's nesting costs no stack.
+  pugi::xml_node node = root.first_child();
+  while (node && node != root) {
+    bool descend = false;
+    if (node.type() == pugi::node_element) {
+      const std::string_view name = LocalName(node);
+      if (name == "f" || name == "formula" || name == "formula1" || name == "formula2") {
+        visit(node);
+      } else {
+        descend = static_cast<bool>(node.first_child());
+      }
     }
+    if (descend) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) node = node.parent();
+    if (node != root) node = node.next_sibling();
   }
 }
 
@@ -264,9 +274,11 @@ void WorkbookDoc::LoadCharts() {
 }
 
 void WorkbookDoc::RewriteChartReferences(const std::string& oldName, const std::string& newName) {
-  for (auto& [entry, doc] : charts_) {
+  for (auto& chart : charts_) {
+    // A named copy of the key, since a lambda cannot capture a structured binding (clang 14).
+    const std::string& entry = chart.first;
     // Series and labels name their cells in <c:f> elements.
-    ForEachFormula(doc->document_element(), [&](pugi::xml_node formula) {
+    ForEachFormula(chart.second->document_element(), [&](pugi::xml_node formula) {
       auto text = RenameSheetInFormula(formula.text().get(), oldName, newName);
       if (!text) return;
       formula.text().set(text->c_str());

@@ -16,6 +16,17 @@ class StringWriter : public pugi::xml_writer {
   std::string& out_;
 };
 
+// "UTF-8" in any letter case.
+bool IsUtf8Name(std::string_view name) {
+  constexpr std::string_view kUtf8 = "utf-8";
+  if (name.size() != kUtf8.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != kUtf8[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view LocalName(const pugi::xml_node& node) {
@@ -41,8 +52,15 @@ std::string ParseXml(pugi::xml_document& doc, const std::string& data) {
   const pugi::xml_parse_result result =
       doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_auto);
   if (result) {
-    if (doc.document_element()) return {};
-    return "kein Wurzelelement";
+    if (!doc.document_element()) return "kein Wurzelelement";
+    // The DOM holds UTF-8 whatever the part was stored in, and every part the engine
+    // writes is UTF-8: a declaration that names another encoding would lie about it.
+    const pugi::xml_node declaration = doc.first_child();
+    if (declaration.type() == pugi::node_declaration) {
+      pugi::xml_attribute encoding = declaration.attribute("encoding");
+      if (encoding && !IsUtf8Name(encoding.value())) encoding.set_value("UTF-8");
+    }
+    return {};
   }
   return std::string(result.description()) + " an Position " + std::to_string(result.offset);
 }

@@ -25,7 +25,9 @@ inline constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_p
                                           pugi::parse_comments | pugi::parse_pi |
                                           pugi::parse_declaration;
 
-// Parses `data` into `doc`; on failure the returned text says where and why.
+// Parses `data` into `doc` (UTF-8 or UTF-16, as the part says); on failure the returned text
+// says where and why. A declaration naming another encoding is made to say UTF-8, which is
+// what the document is written in again.
 std::string ParseXml(pugi::xml_document& doc, const std::string& data);
 
 // Serialises a whole document as it was parsed (no indentation added).

@@ -141,6 +141,155 @@ TEST_F(BomOfWelle, SetRowDataWithNothingNewLeavesTheFileAsItWas) {
   EXPECT_EQ(Written(*drawing_), original);
 }
 
+// A drawing whose BOM has one row, the XRECORD with handle 10 and the given groups after
+// its marker.
+std::string DrawingWithRow(const std::string& rowGroups) {
+  using dxf_samples::Lines;
+  return dxf_samples::Header() +
+         Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
+                {100, "AcDbDictionary"}, {3, "CADHOST_BOM"}, {350, "D"}, {0, "DICTIONARY"},
+                {5, "D"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "KEYS"}, {350, "E"},
+                {3, "ROWS"}, {350, "F"}, {0, "XRECORD"}, {5, "E"}, {330, "D"},
+                {100, "AcDbXrecord"}, {3, "ITEM"}, {3, "QTY"}, {3, "DESCR"},
+                {0, "DICTIONARY"}, {5, "F"}, {330, "D"}, {100, "AcDbDictionary"},
+                {3, "0001"}, {350, "10"}, {0, "XRECORD"}, {5, "10"}, {330, "F"},
+                {100, "AcDbXrecord"}}) +
+         rowGroups + Lines({{0, "ENDSEC"}, {0, "EOF"}});
+}
+
+// The groups of the row's record after its marker, as written.
+std::string RowGroupsIn(const std::string& drawing) {
+  const dxf::Document document = dxf::Document::Parse(drawing);
+  for (const dxf::Record& record : document.records()) {
+    if (record.handle != 0x10) continue;
+    const std::string text(document.RecordText(record));
+    const std::string marker = "AcDbXrecord\n";
+    return text.substr(text.find(marker) + marker.size());
+  }
+  return "(no row)";
+}
+
+class OneRow : public ::testing::Test {
+ protected:
+  void TearDown() override { acdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+  // Reads the drawing and hands out its one row.
+  AcDbObjectId Load(const std::string& rowGroups) {
+    drawing_ = Read(DrawingWithRow(rowGroups));
+    if (!drawing_) return AcDbObjectId::kNull;
+    acdbHostApplicationServices()->setWorkingDatabase(drawing_->database());
+    AcDbObjectId bom;
+    EXPECT_EQ(Bom()->FindBom(bom), Acad::eOk);
+    std::vector<AcDbObjectId> ids;
+    Rows(bom, &ids);
+    return ids.size() == 1 ? ids.front() : AcDbObjectId::kNull;
+  }
+  std::unique_ptr<dxf::Drawing> drawing_;
+};
+
+// Extended data of a row and groups that are no pair keep their places through a
+// renumbering; new pairs go before the extended data, which is never row data.
+TEST_F(OneRow, WriteBackKeepsExtendedDataAndOtherGroupsWhereTheyWere) {
+  using dxf_samples::Lines;
+  struct Case {
+    std::string name;
+    std::string row;
+    AcmStringMap rowData;
+    std::string written;
+  };
+  const std::string xdata = Lines({{1001, "ACME"}, {1000, "Zusatz"}, {1070, "3"}});
+  const std::vector<Case> cases = {
+      {"new item and quantity before the extended data",
+       Lines({{280, "1"}, {3, "DESCR"}, {1, "Welle"}}) + xdata, {},
+       Lines({{280, "1"}, {3, "DESCR"}, {1, "Welle"}, {3, "ITEM"}, {1, "7"}, {3, "QTY"},
+              {1, "2"}}) +
+           xdata},
+      {"item changed in place, a group that is no pair stays",
+       Lines({{3, "ITEM"}, {1, "1"}, {70, "4"}, {3, "QTY"}, {1, "2"}}) + xdata, {},
+       Lines({{3, "ITEM"}, {1, "7"}, {70, "4"}, {3, "QTY"}, {1, "2"}}) + xdata},
+      {"new key of the row data before the extended data",
+       Lines({{3, "ITEM"}, {1, "7"}, {3, "QTY"}, {1, "2"}}) + xdata, {{"DESCR", "Bolzen"}},
+       Lines({{3, "ITEM"}, {1, "7"}, {3, "QTY"}, {1, "2"}, {3, "DESCR"}, {1, "Bolzen"}}) + xdata},
+      {"a key without value gets it right after the key",
+       Lines({{3, "ITEM"}, {70, "4"}, {1, "alt"}, {3, "QTY"}, {1, "2"}}) + xdata, {},
+       Lines({{3, "ITEM"}, {1, "7"}, {70, "4"}, {1, "alt"}, {3, "QTY"}, {1, "2"}}) + xdata},
+  };
+  for (const Case& c : cases) {
+    const AcDbObjectId row = Load(c.row);
+    ASSERT_FALSE(row.isNull()) << c.name;
+    {
+      Open<AcDbXrecord> record(row);
+      for (const DxfGroup& group : record->data()) EXPECT_LT(group.code, 1000) << c.name;
+    }
+    std::string item;
+    int32_t quantity = 0;
+    AcmStringMap data;
+    ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
+    ASSERT_EQ(Bom()->SetRowData(row, "7", 2, c.rowData), Acad::eOk) << c.name;
+    const std::string output = Written(*drawing_);
+    EXPECT_EQ(RowGroupsIn(output), c.written) << c.name;
+    // Read again, the row has its new number and its extended data is still no row data.
+    const AcDbObjectId again = Load(RowGroupsIn(output));
+    ASSERT_FALSE(again.isNull()) << c.name;
+    ASSERT_EQ(Bom()->GetRowData(again, item, quantity, data), Acad::eOk);
+    EXPECT_EQ(item, "7") << c.name;
+    EXPECT_EQ(quantity, 2) << c.name;
+    for (const auto& [key, value] : data) EXPECT_NE(value, "Zusatz") << c.name;
+    EXPECT_EQ(drawing_->database()->openObjectCount(), 0) << c.name;
+  }
+}
+
+// The write-back stores the item number; the quantity it hands back is the one it was
+// given for the row, so the stored text of QTY (or its absence) is kept as it was.
+TEST_F(OneRow, WriteBackKeepsTheStoredQuantityTextWhenTheQuantityIsTheReportedOne) {
+  using dxf_samples::Lines;
+  struct Case {
+    std::string storedQty;  // "-" for a row without QTY
+    int32_t quantity;
+    std::string writtenQty;  // "-" for none
+  };
+  const std::vector<Case> cases = {
+      {"1.5", 0, "1.5"}, {"05", 5, "05"}, {" 3", 3, " 3"}, {"viele", 0, "viele"},
+      {"-", 0, "-"},     {"05", 6, "6"},  {"1.5", 2, "2"}, {"-", 4, "4"},
+  };
+  for (const Case& c : cases) {
+    const std::string qty = c.storedQty == "-" ? "" : Lines({{3, "QTY"}, {1, c.storedQty}});
+    const AcDbObjectId row =
+        Load(Lines({{3, "ITEM"}, {1, "1"}}) + qty + Lines({{3, "DESCR"}, {1, "Welle"}}));
+    ASSERT_FALSE(row.isNull()) << c.storedQty;
+    const std::string before = Written(*drawing_);
+    ASSERT_EQ(Bom()->SetRowData(row, "1", c.quantity, AcmStringMap{{"QTY", ""}}), Acad::eOk);
+    const std::string expected =
+        Lines({{3, "ITEM"}, {1, "1"}}) +
+        (c.storedQty == "-" ? "" : Lines({{3, "QTY"}, {1, c.writtenQty}})) +
+        Lines({{3, "DESCR"}, {1, "Welle"}}) +
+        (c.storedQty == "-" && c.writtenQty != "-" ? Lines({{3, "QTY"}, {1, c.writtenQty}}) : "");
+    const std::string output = Written(*drawing_);
+    EXPECT_EQ(RowGroupsIn(output), expected) << c.storedQty << " -> " << c.quantity;
+    if (c.storedQty == c.writtenQty) {
+      EXPECT_EQ(output, before) << c.storedQty;  // nothing to store: the file as it was
+    }
+  }
+}
+
+// Where a key is stored twice, the first pair is the one read and the one written.
+TEST_F(OneRow, FirstPairOfAKeyIsReadAndWritten) {
+  using dxf_samples::Lines;
+  const AcDbObjectId row =
+      Load(Lines({{3, "ITEM"}, {1, "1"}, {3, "QTY"}, {1, "2"}, {3, "ITEM"}, {1, "9"},
+                  {3, "QTY"}, {1, "8"}}));
+  ASSERT_FALSE(row.isNull());
+  std::string item;
+  int32_t quantity = 0;
+  AcmStringMap data;
+  ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
+  EXPECT_EQ(item, "1");
+  EXPECT_EQ(quantity, 2);
+  ASSERT_EQ(Bom()->SetRowData(row, "7", 3, {}), Acad::eOk);
+  ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
+  EXPECT_EQ(item, "7");
+  EXPECT_EQ(quantity, 3);
+}
+
 TEST_F(BomOfWelle, StandardGivesColumnsWithCaptionsAndAvailability) {
   auto* manager = Service<AcmStandardManager>("AcmStdManagerService");
   ASSERT_NE(manager, nullptr);

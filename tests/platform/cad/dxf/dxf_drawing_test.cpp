@@ -46,6 +46,11 @@ std::string Odd(std::string text) {
   return text;
 }
 
+std::string WithoutLastByte(std::string text) {
+  text.pop_back();
+  return text;
+}
+
 constexpr const char* kFremd = "tests/platform/cad/dxf/data/fremd.dxf";
 
 AcDbObjectId TitleBlockInsert(AcDbDatabase* db) {
@@ -61,7 +66,9 @@ TEST(DxfDrawing, WritesUnchangedDrawingsBackByteForByte) {
   const std::vector<std::string> inputs = {WelleText(), drawing_fixtures::WithCrLf(WelleText()),
                                            fremd, drawing_fixtures::WithCrLf(fremd), Odd(WelleText()),
                                            dxf_samples::SmallDrawing("\r\n"),
-                                           dxf_samples::SmallDrawing("\n", "AC1015")};
+                                           dxf_samples::SmallDrawing("\n", "AC1015"),
+                                           // a CRLF drawing that lost its very last line feed
+                                           WithoutLastByte(drawing_fixtures::WithCrLf(WelleText()))};
   for (const std::string& input : inputs) {
     const auto drawing = Read(input);
     ASSERT_TRUE(drawing);

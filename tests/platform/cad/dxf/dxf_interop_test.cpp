@@ -50,7 +50,7 @@ EzdxfCheck SaveAndCheckWithEzdxf(const dxf::Drawing& drawing, const std::string&
 }
 
 // The host renumbers the BOM rows and saves; ezdxf reads the new numbers with a clean audit
-// and finds every object of the input.
+// and finds every object of the input; stored quantities change only where the quantity did.
 TEST(DxfInterop, EzdxfReadsTheRenumberedBomOfASavedDrawing) {
   const std::string input = drawing_fixtures::SourcePath("examples/Welle.dxf");
   dxf::ReadResult read = dxf::ReadDrawingFile(input);
@@ -71,7 +71,9 @@ TEST(DxfInterop, EzdxfReadsTheRenumberedBomOfASavedDrawing) {
     if (number == 12) quantity = 100000;
     ASSERT_EQ(bom->SetRowData(it->rowId(), std::to_string(number), quantity, AcmStringMap{{"USERID", ""}}),
               Acad::eOk);
-    expected += std::to_string(number++) + " " + std::to_string(quantity) + " " + data["USERID"] + "\n";
+    // The row with an empty QTY text (read as 0) keeps it: the write-back gave back its 0.
+    const std::string quantityText = number == 24 ? "" : std::to_string(quantity);
+    expected += std::to_string(number++) + " " + quantityText + " " + data["USERID"] + "\n";
   }
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   const EzdxfCheck check = SaveAndCheckWithEzdxf(*read.drawing, "dxf_interop", input);

@@ -35,10 +35,20 @@ TEST(DxfTokenizer, KeepsLayoutLineEndsAndLineNumbersOfMixedLines) {
 }
 
 TEST(DxfTokenizer, AcceptsALastLineWithoutLineEnd) {
-  const std::vector<dxf::DxfToken> tokens = All("0\nEOF");
-  ASSERT_EQ(tokens.size(), 1u);
-  EXPECT_EQ(tokens[0].value, "EOF");
-  EXPECT_TRUE(tokens[0].valueEol.empty());
+  struct Case {
+    std::string text;
+    std::string lastEol;
+  };
+  // The last line may lack its line end, or only the line feed of its CRLF.
+  for (const Case& c : std::vector<Case>{{"0\nEOF", ""}, {"0\r\nEOF", ""}, {"0\r\nEOF\r", "\r"}}) {
+    const std::vector<dxf::DxfToken> tokens = All(c.text);
+    ASSERT_EQ(tokens.size(), 1u) << c.text;
+    EXPECT_EQ(tokens[0].value, "EOF");
+    EXPECT_EQ(tokens[0].valueEol, c.lastEol);
+    EXPECT_EQ(tokens[0].end, c.text.size());
+  }
+  // A code line with nothing after it is still a group cut short.
+  EXPECT_THROW(All("0\r\nEOF\r\n0\r"), dxf::DxfError);
 }
 
 TEST(DxfTokenizer, RejectsBrokenGroupsWithTheirLine) {

@@ -81,4 +81,15 @@ TEST_F(LinkerTest, SameModuleIsNotLoadedTwice) {
   EXPECT_EQ(acrxDynamicLinker()->loadedModules().size(), 1u);
 }
 
+TEST_F(LinkerTest, UnloadRemovesEveryCommandTheModuleLeftRegistered) {
+  std::string reason;
+  ASSERT_TRUE(acrxDynamicLinker()->loadModule(kModules + "/three_commands_module.so", reason))
+      << reason;
+  const char* names[] = {"DREIBEFEHLE_ERSTER", "DREIBEFEHLE_ZWEITER", "DREIBEFEHLE_DRITTER"};
+  for (const char* name : names) ASSERT_NE(acedRegCmds()->lookup(name), nullptr) << name;
+  ASSERT_TRUE(acrxDynamicLinker()->unloadModule("three_commands_module", reason)) << reason;
+  for (const char* name : names) EXPECT_EQ(acedRegCmds()->lookup(name), nullptr) << name;
+  EXPECT_TRUE(acedRegCmds()->commands("DREI_BEFEHLE_GRUPPE").empty());
+}
+
 }  // namespace

@@ -32,7 +32,8 @@ class CAD_API DxfError : public std::runtime_error {
 struct DxfToken {
   int code = 0;
   std::string_view codeText;  // the code line as written ("  0", "10"), without its line end
-  std::string_view codeEol;   // "\r\n", "\n", or empty at the end of the text
+  std::string_view codeEol;   // "\r\n", "\n"; at the end of the text "\r" (a CRLF line that lost
+                              // its line feed) or empty
   std::string_view value;     // the value line exactly as written, without its line end
   std::string_view valueEol;
   size_t begin = 0;  // offset of the code line in the text
