@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,8 +40,10 @@ class HostJournal : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
+    // Named after the test and the process, so that another build on the machine running
+    // the same test at the same time has a folder of its own.
+    dir = fs::temp_directory_path() / ("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" +
+                                       info->name() + "_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "config");
   }
