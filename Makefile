@@ -43,10 +43,14 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The journal imports examples/zelvant.cfg, exports examples/Welle.dxf into build/demo/Welle.xlsx
+# and saves the renumbered drawing as build/demo/Welle.dxf (paths as the journal names them).
 demo: build
-	rm -rf $(BUILD)/demo && mkdir -p $(BUILD)/demo/config
-	$(BUILD)/bin/cadhost --headless --config-dir $(BUILD)/demo/config \
-	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal
+	rm -rf build/demo && mkdir -p build/demo/config
+	$(BUILD)/bin/cadhost --headless --config-dir build/demo/config \
+	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal examples/Welle.dxf
+	@echo "Geschriebene Zellen in build/demo/Welle.xlsx:"
+	@$(BUILD)/bin/sheet-cells build/demo/Welle.xlsx examples/Stueckliste.xltx
 
 # The sanitizers' options (leak suppressions, fatal undefined behaviour) are set by the test
 # launcher, so ctest run by hand in $(BUILD)-check behaves the same.
@@ -69,7 +73,10 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD) --target bench_dxf
 	cmake --build $(BUILD) --target bench_bom_read
+	cmake --build $(BUILD) --target bench_file_calls
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
+	cmake --build $(BUILD) --target pause_meter
+	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-check $(BUILD)-fuzz

@@ -1,6 +1,5 @@
 #include "app/export_app.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <new>
 
@@ -80,9 +79,8 @@ void CExportApp::OnInitMessage(void* packet) {
   ReadRegistryNumber(kRegistryKey, "LoadMenu", loadMenu);
   ReadRegistryText(kRegistryKey, "AcadLocation", acadLocation);
 
-  char menuPath[1024];
-  std::snprintf(menuPath, sizeof menuPath, "%s%s", acadLocation.c_str(), kMenuFile);
-  if (loadMenu == 1) acedCommand(RTSTR, "_menuload", RTSTR, menuPath, 0);
+  const std::string menuPath = acadLocation + kMenuFile;
+  if (loadMenu == 1) acedCommand(RTSTR, "_menuload", RTSTR, menuPath.c_str(), 0);
 }
 
 int CExportApp::OnInitApp() {

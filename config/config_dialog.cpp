@@ -151,8 +151,9 @@ void CConfigDialog::ExportConfiguration() {
   FileOpenCause cause = FileOpenCause::Generic;
   std::unique_ptr<CDiskFile> file = CDiskFile::OpenForWriting(path, cause);
   if (!file) return ShowOpenFailure(path, cause);
-  // A file the disk could not take whole is not passed over in silence.
-  if (!WriteConfigFile(*file, RecordFromTabs())) ShowWriteFailure(path);
+  // A file the disk could not take whole is not passed over in silence; closing replaces
+  // the old file only then, and a failure of that is told as well.
+  if (!WriteConfigFile(*file, RecordFromTabs()) || !file->Close(cause)) ShowWriteFailure(path);
 }
 
 void CConfigDialog::ImportConfiguration() {

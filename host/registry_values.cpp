@@ -1,5 +1,7 @@
 #include "host/registry_values.h"
 
+#include <vector>
+
 #include "os/registry.h"
 #include "os/text.h"
 #include "os/version.h"
@@ -8,12 +10,19 @@ bool ReadRegistryText(const std::string& keyPath, const std::string& valueName,
                       std::string& text) {
   os::RegKey key;
   if (!key.Open(os::Hive::LocalMachine, keyPath)) return false;
-  char buffer[512] = {};
-  uint32_t size = sizeof buffer;
+  // A buffer of 512 bytes serves the usual paths; a longer value is read again through a
+  // buffer of the size the registry asks for, so that it is never lost.
+  std::vector<char> buffer(512);
+  uint32_t size = static_cast<uint32_t>(buffer.size());
   os::ValueKind kind = os::ValueKind::Text;
-  if (key.QueryValue(valueName, &kind, buffer, &size) && kind == os::ValueKind::Text) {
-    buffer[sizeof buffer - 1] = '\0';
-    text = os::TrimRight(buffer);
+  bool read = key.QueryValue(valueName, &kind, buffer.data(), &size);
+  if (!read && kind == os::ValueKind::Text && size > buffer.size()) {
+    buffer.resize(size);
+    read = key.QueryValue(valueName, &kind, buffer.data(), &size);
+  }
+  if (read && kind == os::ValueKind::Text) {
+    buffer.back() = '\0';
+    text = os::TrimRight(buffer.data());
   } else {
     text.clear();
   }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// Reads a text value of the key (below HKEY_LOCAL_MACHINE) through a buffer of 512 bytes;
-// `text` receives it without trailing white space, or the empty text when the value is
-// missing or not a text. Returns whether the key could be opened.
+// Reads a text value of the key (below HKEY_LOCAL_MACHINE), of any length; `text` receives
+// it without trailing white space, or the empty text when the value is missing or not a
+// text. Returns whether the key could be opened.
 bool ReadRegistryText(const std::string& keyPath, const std::string& valueName,
                       std::string& text);
 

@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <exception>
+#include <string_view>
 #include <utility>
+
+#include "os/replacing_file.h"
 
 namespace {
 
@@ -76,37 +80,66 @@ int OpenLocked(const std::string& path, int flags, int lock, FileOpenCause& caus
 
 }  // namespace
 
+CDiskFile::CDiskFile(int descriptor, std::unique_ptr<os::ReplacingFile> replacement)
+    : descriptor_(descriptor),
+      replacement_(std::move(replacement)),
+      exceptionsAtOpen_(std::uncaught_exceptions()) {}
+
 std::unique_ptr<CDiskFile> CDiskFile::OpenForReading(const std::string& path,
                                                      FileOpenCause& cause) {
   const int descriptor = OpenLocked(path, O_RDONLY, LOCK_SH, cause);
   if (descriptor < 0) return nullptr;
-  return std::unique_ptr<CDiskFile>(new CDiskFile(descriptor));
+  return std::unique_ptr<CDiskFile>(new CDiskFile(descriptor, nullptr));
 }
 
 std::unique_ptr<CDiskFile> CDiskFile::OpenForWriting(const std::string& path,
                                                      FileOpenCause& cause) {
-  // Emptied only once the lock is held, so a file in use by another command stays intact.
-  const int descriptor = OpenLocked(path, O_WRONLY | O_CREAT, LOCK_EX, cause);
-  if (descriptor < 0) return nullptr;
-  DescriptorGuard guard(descriptor);
-  if (::ftruncate(descriptor, 0) != 0) {
-    cause = CauseOf(errno);
+  // An existing file is held locked, and so kept from other commands, until it is replaced;
+  // opening it for writing also tells whether it may be written.
+  int held = OpenLocked(path, O_WRONLY, LOCK_EX, cause);
+  if (held < 0 && cause != FileOpenCause::NotFound) return nullptr;
+  DescriptorGuard guard(held);
+  auto replacement = std::make_unique<os::ReplacingFile>(path, os::ReplacingFile::Mode::KeepTarget);
+  if (!replacement->ok()) {
+    cause = CauseOf(replacement->error());
     return nullptr;
   }
-  return std::unique_ptr<CDiskFile>(new CDiskFile(guard.Release()));
+  return std::unique_ptr<CDiskFile>(new CDiskFile(guard.Release(), std::move(replacement)));
 }
 
-CDiskFile::~CDiskFile() { ::close(descriptor_); }
+CDiskFile::~CDiskFile() {
+  if (replacement_ && replacement_->ok() && std::uncaught_exceptions() == exceptionsAtOpen_) {
+    FileOpenCause ignored{};
+    Close(ignored);
+  }
+  replacement_.reset();  // removes the temporary file unless it replaced the old one
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool CDiskFile::Close(FileOpenCause& cause) {
+  if (!closed_) {
+    closed_ = true;
+    closedOk_ = !replacement_ || replacement_->Commit();
+    if (!closedOk_) closeCause_ = CauseOf(replacement_->error());
+  }
+  if (!closedOk_) cause = closeCause_;
+  return closedOk_;
+}
+
+int CDiskFile::Descriptor() const {
+  if (replacement_) return replacement_->descriptor();
+  return descriptor_;
+}
 
 bool CDiskFile::Seek(uint64_t position) {
   if (position > static_cast<uint64_t>(INT64_MAX)) return false;
-  return ::lseek(descriptor_, static_cast<off_t>(position), SEEK_SET) >= 0;
+  return ::lseek(Descriptor(), static_cast<off_t>(position), SEEK_SET) >= 0;
 }
 
 size_t CDiskFile::Read(std::span<uint8_t> buffer) {
   size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = ::read(descriptor_, buffer.data() + done, buffer.size() - done);
+    const ssize_t n = ::read(Descriptor(), buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -115,18 +148,13 @@ size_t CDiskFile::Read(std::span<uint8_t> buffer) {
 }
 
 bool CDiskFile::Write(std::span<const uint8_t> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(descriptor_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  if (!replacement_ || closed_) return false;  // a file open for reading is not written
+  return replacement_->Write(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<uint64_t> CDiskFile::Length() {
   struct stat info {};
-  if (::fstat(descriptor_, &info) != 0) return std::nullopt;
+  if (::fstat(Descriptor(), &info) != 0) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
 }

@@ -7,6 +7,10 @@
 
 #include "settings/record_file.h"
 
+namespace os {
+class ReplacingFile;
+}
+
 // Why a file could not be opened; the number is shown to the user.
 enum class FileOpenCause : unsigned {
   Generic = 1,
@@ -23,11 +27,18 @@ class CDiskFile final : public CRecordFile {
   // Opens an existing file for reading. Fails with SharingViolation while another command
   // holds it for writing.
   static std::unique_ptr<CDiskFile> OpenForReading(const std::string& path, FileOpenCause& cause);
-  // Creates the file or empties an existing one, open for writing and shared with nobody:
-  // while it is open, no other command can open it. An existing file that another command
-  // holds is left untouched.
+  // Opens the file for writing as a new, empty file, shared with nobody: while it is open,
+  // no other command can open it. An existing file that another command holds is left
+  // untouched. What is written goes to a temporary file beside it (os/replacing_file.h)
+  // that replaces the file only when it is closed after every write succeeded, so a failed
+  // write, sync or rename leaves the old file whole. A symbolic link is followed.
   static std::unique_ptr<CDiskFile> OpenForWriting(const std::string& path, FileOpenCause& cause);
 
+  // Closes the file; a file open for writing then replaces the old one. False with the
+  // cause when a write before or the replacing failed: the old file is then unchanged.
+  // Closing again reports the first outcome.
+  bool Close(FileOpenCause& cause);
+  // Also closes, as Close() does, unless an exception is on its way or a write failed.
   ~CDiskFile() override;
   CDiskFile(const CDiskFile&) = delete;
   CDiskFile& operator=(const CDiskFile&) = delete;
@@ -38,6 +49,14 @@ class CDiskFile final : public CRecordFile {
   std::optional<uint64_t> Length() override;
 
  private:
-  explicit CDiskFile(int descriptor) : descriptor_(descriptor) {}
-  int descriptor_;
+  CDiskFile(int descriptor, std::unique_ptr<os::ReplacingFile> replacement);
+  // The open file (reading), or the temporary file that is written.
+  int Descriptor() const;
+
+  int descriptor_;  // the file read; when writing, the old file, held locked (or -1)
+  std::unique_ptr<os::ReplacingFile> replacement_;
+  int exceptionsAtOpen_;
+  bool closed_ = false;
+  bool closedOk_ = false;
+  FileOpenCause closeCause_ = FileOpenCause::Generic;
 };

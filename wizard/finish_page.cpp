@@ -86,9 +86,9 @@ void CFinishPage::ExportToExcel() { RunExcelExport(*this); }
 void CFinishPage::SetRange(int32_t lower, int32_t upper) { progress.SetRange(lower, upper); }
 
 void CFinishPage::SetProgressPos(int position) {
+  // The run blocks the event loop. The bar repaints itself at once whenever the new position
+  // changes what it shows, so it visibly advances without a repaint for every line.
   progress.SetPos(position);
-  // The run blocks the event loop; the bar is repainted at once so that it visibly advances.
-  progress.UpdateWindow();
 }
 
 void CFinishPage::TransferTextsToControls() { UpdateData(false); }

@@ -1,5 +1,5 @@
 // cadhost [--load MODULE]... [--script FILE] [--headless] [--config-dir DIR]
-//         [--registry FILE] [DRAWING.dxf]
+//         [--registry FILE] [--help] [--version] [DRAWING.dxf]
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,10 +11,16 @@ int main(int argc, char** argv) {
   cadhost::HostOptions options;
   std::string error;
   if (!cadhost::ParseHostOptions(args, options, error)) {
-    std::cerr << "cadhost: " << error << '\n'
-              << "Aufruf: cadhost [--load MODUL]... [--script JOURNAL] [--headless]"
-                 " [--config-dir ORDNER] [--registry DATEI] [ZEICHNUNG.dxf]\n";
+    std::cerr << "cadhost: " << error << '\n' << cadhost::UsageLine() << '\n';
     return 2;
+  }
+  if (options.help) {
+    std::cout << cadhost::UsageLine() << "\n\n" << cadhost::OptionsHelp();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << cadhost::VersionText() << '\n';
+    return 0;
   }
   return cadhost::RunHost(options);
 }

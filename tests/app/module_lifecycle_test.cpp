@@ -40,7 +40,7 @@ std::vector<std::string> menuLoads;
 
 // Stands in for the host's MENULOAD and records what the module asks for.
 void RecordMenuLoad() {
-  char path[1024];
+  char path[4096];
   if (acedGetString(1, "\nMenüdatei: ", path, sizeof path) == RTNORM) menuLoads.push_back(path);
 }
 
@@ -85,6 +85,9 @@ TEST_F(ModuleLifecycle, MenuIsLoadedOnlyWhenLoadMenuIsOne) {
       {"\"LoadMenu\"=dword:00000000\n\"AcadLocation\"=\"/opt/acad/\"\n", {}},
       {"\"LoadMenu\"=dword:00000002\n\"AcadLocation\"=\"/opt/acad/\"\n", {}},
       {"\"LoadMenu\"=\"1\"\n\"AcadLocation\"=\"/opt/acad/\"\n", {}},
+      // A location longer than the first buffer, and than the old menu path's buffer.
+      {"\"LoadMenu\"=dword:00000001\n\"AcadLocation\"=\"/" + std::string(1100, 'o') + "/\"\n",
+       {"/" + std::string(1100, 'o') + "/acadm\\wendelkit.mns"}},
   };
   for (const Case& c : cases) {
     menuLoads.clear();

@@ -2,6 +2,9 @@
 // "&Beenden" and Cancel store, rejected entries, the remembered tab, the configuration file
 // commands, the title block pick and the column edits.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +258,28 @@ TEST_F(ConfigDialogJournal, ExportedFileIsWhatAnIndependentPackerWrites) {
   HostOk("REXKONFIG\n@menu 32769\n@file " + (dir / "a.cfg").string() + "\n@button ok\n", kWelle);
   for (const Entry& e : kEntries) EXPECT_EQ(Stored(e.key), e.stored) << e.key;
   EXPECT_EQ(Stored("TitleBlockname"), "SCHRIFTFELD");
+}
+
+// An export the disk cannot take whole (here: the host's file size limit, as a full disk
+// would) says so and leaves the file that was there as it was.
+TEST_F(ConfigDialogJournal, AFailedExportSaysSoAndKeepsTheOldFile) {
+  Pack("[{\"PartListFirstRow\": 40}]", dir / "alt.cfg");
+  const std::string old = ReadFile(dir / "alt.cfg");
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 800;  // less than the 900 bytes of the file
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the host inherits both
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const HostRun run = Host("REXKONFIG\n@menu 32770\n@file " + (dir / "alt.cfg").string() +
+                           "\n@answer yes\n@answer ok\n@button cancel\n");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_TRUE(ReadFile(dir / "alt.cfg") == old);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".alt.cfg"), std::string::npos);
+  }
 }
 
 TEST_F(ConfigDialogJournal, ImportThenCancelChangesNothing) {

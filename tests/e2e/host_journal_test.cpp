@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using host_run::CommandOutput;
+
 using host_run::HostJournal;
 using host_run::HostRun;
 using host_run::ReadFile;
@@ -93,9 +95,72 @@ TEST_F(HostJournal, LinesThatCannotApplyStopTheReplay) {
   EXPECT_EQ(Host("", "--script fehlt.journal").status, 2);
 }
 
+// The demo as `make demo` runs it from the repository: the configuration imported, the
+// workbook written with the example's cells, the renumbered drawing saved as a copy.
 TEST_F(HostJournal, DemoJournalRuns) {
-  const HostRun run = Host(ReadFile(fs::path(EXAMPLES_DIR) / "demo.journal"));
+  fs::copy(EXAMPLES_DIR, dir / "examples", fs::copy_options::recursive);
+  fs::create_directories(dir / "build" / "demo");
+  const HostRun run = Host(ReadFile(fs::path(EXAMPLES_DIR) / "demo.journal"), "examples/Welle.dxf");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+  const std::string cells = CommandOutput(std::string(SHEET_CELLS_PATH) + " " +
+                                   (dir / "build/demo/Welle.xlsx").string() + " " +
+                                   (dir / "examples/Stueckliste.xltx").string());
+  for (const char* cell : {"Stückliste!B2 = W-1040-00\n", "Stückliste!F3 = 14.03.2025\n",
+                           "Stückliste!A9 = 3\nStückliste!B9 = 2\nStückliste!C9 = W-1040-03\n"}) {
+    EXPECT_NE(cells.find(cell), std::string::npos) << cell << "\nin:\n" << cells;
+  }
+  // The copy carries the new numbers: the spacer, W-1040-03, is position 3 now (it was 2).
+  const HostRun copy = Host("BOM\nQUIT\n", "build/demo/Welle.dxf");
+  EXPECT_NE(copy.out.find("\n3 2 DESCR=Distanzbuchse"), std::string::npos) << copy.out;
+}
+
+// ASCII text as UTF-16 in either byte order.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+  std::string out;
+  for (const char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
+// Journals as editors save them run alike, from their first line on.
+TEST_F(HostJournal, JournalsInEveryEncodingRunFromTheirFirstLine) {
+  const std::string lf = "BOM\n@expect-line Die Zeichnung hat keine BOM.\nQUIT\n";
+  const std::string crlf = "BOM\r\n@expect-line Die Zeichnung hat keine BOM.\r\nQUIT\r\n";
+  const std::string cr = "BOM\r@expect-line Die Zeichnung hat keine BOM.\rQUIT\r";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 mit BOM", "\xEF\xBB\xBF" + lf},
+      {"nur CR", cr},
+      {"UTF-16 LE mit BOM, CR LF", "\xFF\xFE" + Utf16(crlf, false)},
+      {"UTF-16 BE mit BOM", "\xFE\xFF" + Utf16(lf, true)},
+      {"UTF-16 LE ohne BOM", Utf16(lf, false)},
+  };
+  for (const Case& c : cases) {
+    const HostRun run = Host(c.bytes);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_NE(run.out.find("Befehl: BOM\nDie Zeichnung hat keine BOM."), std::string::npos)
+        << c.name << ": " << run.out;
+  }
+}
+
+// Start-up options that name a folder in place of a file say so.
+TEST_F(HostJournal, FolderInPlaceOfJournalOrRegistryIsSaid) {
+  fs::create_directories(dir / "ordner");
+  const HostRun script = Host("", "--script ordner");
+  EXPECT_EQ(script.status, 2) << script.err;
+  EXPECT_EQ(script.err, "cadhost: Journal ordner ist ein Ordner\n");
+  EXPECT_EQ(script.out, "");
+  const HostRun registry = Host("QUIT\n", "--registry ordner");
+  EXPECT_EQ(registry.status, 0) << registry.err;
+  EXPECT_NE(registry.err.find("cadhost: Registrierung ordner ist ein Ordner; die Registrierung "
+                              "bleibt leer"),
+            std::string::npos)
+      << registry.err;
 }
 
 }  // namespace

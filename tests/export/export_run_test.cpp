@@ -318,6 +318,124 @@ TEST_F(ExportRunTest, NoServerGivesTheInvalidPointerReport) {
   EXPECT_EQ(Page().statusText, kWaiting);
 }
 
+// A server in the place of "Excel.Application" that forwards every call to the real one and
+// records it as "MEMBER(ARGS)" with the member's dispatch id in hex and each argument as
+// text, - for an omitted one, true/false, or the number; objects it hands out record too.
+class RecordingServer : public sheet::Dispatch {
+ public:
+  RecordingServer(sheet::Ref<sheet::Dispatch> inner, std::vector<std::string>& log)
+      : inner_(std::move(inner)), log_(log) {
+    ++live;
+  }
+  ~RecordingServer() override { --live; }
+
+  sheet::HResult Invoke(sheet::DispId id, sheet::InvokeKind kind,
+                        std::span<const sheet::Variant> args, sheet::Variant* result,
+                        sheet::ExceptionInfo* exception) override {
+    std::string entry = Hex(id) + (kind == sheet::InvokeKind::PropertyPut ? "=" : "") + "(";
+    for (size_t i = 0; i < args.size(); ++i) entry += (i > 0 ? "," : "") + Shown(args[i]);
+    log_.push_back(entry + ")");
+    const sheet::HResult code = inner_->Invoke(id, kind, args, result, exception);
+    if (result != nullptr && result->IsObject() && result->AsObject()) {
+      *result = sheet::Variant(sheet::Ref<sheet::Dispatch>(new RecordingServer(result->AsObject(), log_)));
+    }
+    return code;
+  }
+
+  static inline int live = 0;
+
+ private:
+  static std::string Hex(sheet::DispId id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(id));
+    return text;
+  }
+  static std::string Shown(const sheet::Variant& v) {
+    if (v.IsMissing()) return "-";
+    if (v.IsBool()) return v.AsBool() ? "true" : "false";
+    if (v.IsInt()) return std::to_string(v.AsInt());
+    if (v.IsText()) return v.AsText();
+    return "?";
+  }
+  sheet::Ref<sheet::Dispatch> inner_;
+  std::vector<std::string>& log_;
+};
+
+const sheet::ClassId kRecordingClass = *sheet::ClassId::Parse("{5A0C0DE0-0000-4000-8000-00000000E1A0}");
+
+// Puts the recording server in the place of the real one for the lifetime of the object.
+class RecordedCalls {
+ public:
+  RecordedCalls() {
+    sheet::ClassRegistry::Instance().Register(
+        {kRecordingClass, sheet::kProgramId, sheet::server_kind::kLocalServer,
+         [this](sheet::Ref<sheet::Dispatch>& instance) {
+           sheet::Ref<sheet::Dispatch> inner;
+           const sheet::HResult code = sheet::ClassRegistry::Instance().CreateInstance(
+               sheet::SpreadsheetServerClassId(), sheet::server_kind::kAny, inner);
+           if (sheet::Failed(code)) return code;
+           instance = sheet::Ref<sheet::Dispatch>(new RecordingServer(inner, calls));
+           return sheet::hr::kOk;
+         }});
+  }
+  ~RecordedCalls() {
+    sheet::ClassRegistry::Instance().Unregister(kRecordingClass);
+    sheet::RegisterSpreadsheetServer();
+  }
+  std::vector<std::string> calls;
+};
+
+// The calls of a run, each by dispatch id, on every path; and every object released.
+TEST_F(ExportRunTest, CallsTheObjectModelByDispatchIdAndQuitsOnEveryPath) {
+  using V = std::vector<std::string>;
+  const std::string templ = templatePath;
+  const std::string open = "2AA(" + templ + ",-,-,-,-,-,-,-,-,-,-,-,-)";
+  struct Case {
+    const char* name;
+    std::function<void(FakePage&)> arrange;
+    V calls;
+  } cases[] = {
+      {"whole run, position 2, one line",
+       [](FakePage& p) {
+         p.settings.WorksheetPosition = 2;
+         p.settings.WorksheetName = "Liste";
+         p.settings.TitleDateField = "";
+         p.settings.ExcelQtyColumn = p.settings.ExcelUserIdColumn = p.settings.ExcelDescrColumn = "";
+         p.bom.rows.resize(1);
+       },
+       {"23C()", open, "130()", "1EE()", "76()", "133()", "1F6()", "130()", "6E=(Liste)",
+        "C5(B2,-)", "6=(4711-01)", "C5(A5,-)", "6=(1)", "AF(" + Page().fileText + ")",
+        "115(false,-,-)", "12E()"}},
+      {"position beyond the sheets",
+       [](FakePage& p) { p.settings.WorksheetPosition = 3; },
+       {"23C()", open, "130()", "1EE()", "76()", "115(-,-,-)", "12E()"}},
+      {"missing template",
+       [](FakePage& p) { p.settings.PartListTemplate = p.fileText + ".fehlt"; },
+       {"23C()", "2AA(" + Page().fileText + ".fehlt,-,-,-,-,-,-,-,-,-,-,-,-)", "12E()"}},
+      {"a title cell that is no address",
+       [](FakePage& p) { p.settings.TitleZnrField = "12"; },
+       {"23C()", open, "130()", "1EE()", "76()", "133()", "130()", "C5(12,-)",
+        "115(false,-,-)", "12E()"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    c.arrange(Page());
+    RecordedCalls recorded;
+    uitest::Script script;
+    script.Do("answer ok");  // the box of the position beyond the sheets
+    {
+      uitest::ScriptScope scope(script);
+      RunExcelExport(Page());
+    }
+    // The message box of the position beyond the sheets is the only window of these runs.
+    EXPECT_EQ(script.Done(), std::string(c.name) == "position beyond the sheets");
+    EXPECT_EQ(recorded.calls, c.calls);
+    EXPECT_EQ(RecordingServer::live, 0);
+    ExpectEverythingReleased();
+  }
+}
+
 // Runs `command` in the shell; its standard output (the test fails on a non-zero status).
 std::string RunCommand(const std::string& command) {
   std::string output;

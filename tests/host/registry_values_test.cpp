@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/registry_values.h"
 #include "os/registry.h"
 
@@ -13,7 +15,8 @@ class RegistryValuesTest : public ::testing::Test {
         "[HKEY_LOCAL_MACHINE\\Software\\Test]\n"
         "\"Blanks\"=\"C:\\\\ACAD\\\\  \"\n"
         "\"Number\"=dword:00000002\n"
-        "\"NumberAsText\"=\"1\"\n",
+        "\"NumberAsText\"=\"1\"\n"
+        "\"Long\"=\"" + std::string(600, 'x') + "  \"\n",
         "test.reg");
   }
   void TearDown() override { os::Registry::Machine().Clear(); }
@@ -26,6 +29,11 @@ TEST_F(RegistryValuesTest, TextsLoseTrailingBlanksAndMissingValuesAreEmpty) {
   text = "old";
   EXPECT_TRUE(ReadRegistryText("Software\\Test", "Missing", text));
   EXPECT_EQ(text, "");
+  text = "old";
+  EXPECT_TRUE(ReadRegistryText("Software\\Test", "Number", text));  // not a text
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(ReadRegistryText("Software\\Test", "Long", text));  // longer than 511 bytes
+  EXPECT_EQ(text, std::string(600, 'x'));
   text = "old";
   EXPECT_FALSE(ReadRegistryText("Software\\Nothing", "Blanks", text));
   EXPECT_EQ(text, "old");

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +15,7 @@
 
 #include "config_file_fixture.h"
 #include "memory_record_file.h"
+#include "os/file_calls.h"
 #include "settings/config_file.h"
 
 namespace {
@@ -115,6 +120,86 @@ TEST_F(DiskFileTest, WritingSharesTheFileWithNobody) {
   EXPECT_EQ(cause, FileOpenCause::SharingViolation);
   EXPECT_EQ(CDiskFile::OpenForWriting(path, cause), nullptr);
   EXPECT_EQ(cause, FileOpenCause::SharingViolation);
+}
+
+// A write that fails midway (here at the file size limit, as on a full disk) used to leave
+// an emptied or half-written file: the old file now stays whole, and closing tells why.
+TEST_F(DiskFileTest, AFailedExportKeepsTheOldFileWhole) {
+  const std::string path = PathOf("stueckliste.cfg");
+  MemoryRecordFile old;
+  ASSERT_TRUE(WriteConfigFile(old, ConfigRecord{}));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(old.Bytes().data()),
+             static_cast<std::streamsize>(old.Bytes().size()));
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 100;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  bool written = true;
+  bool closed = true;
+  FileOpenCause cause{};
+  {
+    auto file = CDiskFile::OpenForWriting(path, cause);
+    if (file) {
+      written = WriteConfigFile(*file, Sample());
+      closed = file->Close(cause);
+    }
+  }
+  {
+    // Left without closing after a failed write: nothing replaces the old file either.
+    auto file = CDiskFile::OpenForWriting(path, cause);
+    if (file) {
+      EXPECT_FALSE(WriteConfigFile(*file, Sample()));
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(Contents(path), old.Bytes());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Each file call of an export failing in turn, at every occurrence: opening or closing
+// fails with the cause, and the old file is whole.
+TEST_F(DiskFileTest, EveryFailingFileCallKeepsTheOldFileAndTellsTheCause) {
+  using os::file::Call;
+  const std::string path = PathOf("stueckliste.cfg");
+  MemoryRecordFile old;
+  ASSERT_TRUE(WriteConfigFile(old, ConfigRecord{}));
+  MemoryRecordFile exported;
+  ASSERT_TRUE(WriteConfigFile(exported, Sample()));
+  for (Call call : {Call::Open, Call::Write, Call::Sync, Call::Close, Call::Rename}) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << ", " << n);
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          .write(reinterpret_cast<const char*>(old.Bytes().data()),
+                 static_cast<std::streamsize>(old.Bytes().size()));
+      os::file::ScopedFileFault fault(call, n, ENOSPC);
+      FileOpenCause cause{};
+      bool done = false;
+      if (auto file = CDiskFile::OpenForWriting(path, cause)) {
+        done = WriteConfigFile(*file, Sample()) && file->Close(cause);
+        if (!done) {
+          EXPECT_FALSE(file->Close(cause));  // the outcome stays
+        }
+      }
+      if (!fault.Fired()) {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(Contents(path), exported.Bytes());
+        break;
+      }
+      ++failures;
+      EXPECT_FALSE(done);
+      EXPECT_EQ(cause, FileOpenCause::DiskFull);
+      EXPECT_EQ(Contents(path), old.Bytes());
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    }
+    EXPECT_GT(failures, 0);
+  }
 }
 
 }  // namespace

@@ -36,14 +36,26 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+// What a shell command printed on standard output and standard error.
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
 class HostJournal : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // Named after the test and the process, so that another build on the machine running
-    // the same test at the same time has a folder of its own.
-    dir = fs::temp_directory_path() / ("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" +
-                                       info->name() + "_" + std::to_string(getpid()));
+    // The process id keeps runs of the same test in other build folders apart.
+    dir = fs::temp_directory_path() /
+          ("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "config");
   }

@@ -78,19 +78,26 @@ bool SetPair(std::vector<DxfGroup>& data, const std::string& key, const std::str
   return true;
 }
 
-// The stored QTY text, or nullopt when the row has no QTY pair.
-std::optional<std::string> StoredQuantity(const std::vector<DxfGroup>& data) {
-  for (const auto& [key, value] : PairsOf(data)) {
-    if (key == "QTY") return value;
+// The stored text of the first pair with `key`, or nullopt when the row has no such pair.
+std::optional<std::string> StoredText(const std::vector<DxfGroup>& data, const std::string& key) {
+  for (const auto& [name, value] : PairsOf(data)) {
+    if (name == key) return value;
   }
   return std::nullopt;
+}
+
+// Stores the item number unless the row already reads as it: a row without ITEM, or with
+// an ITEM key but no value, reads as the empty text and stays as it is for it.
+bool SetItemNumber(std::vector<DxfGroup>& data, const std::string& itemNumber) {
+  if (StoredText(data, "ITEM").value_or(std::string()) == itemNumber) return false;
+  return SetPair(data, "ITEM", itemNumber);
 }
 
 // Stores `quantity` unless the row already says it: a stored text that reads as this
 // quantity ("05", "1.5" for 0) stays as written, and a row without QTY, which reads as 0,
 // gains no QTY for 0. True if data changed.
 bool SetQuantity(std::vector<DxfGroup>& data, int32_t quantity) {
-  const std::optional<std::string> stored = StoredQuantity(data);
+  const std::optional<std::string> stored = StoredText(data, "QTY");
   const int32_t reported = stored ? QuantityOf(*stored) : 0;
   if (reported == quantity) return false;
   return SetPair(data, "QTY", std::to_string(quantity));
@@ -167,7 +174,7 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
   std::vector<DxfGroup> data = row->data();
-  bool changed = SetPair(data, "ITEM", itemNumber);
+  bool changed = SetItemNumber(data, itemNumber);
   changed = SetQuantity(data, quantity) || changed;
   for (const auto& [key, value] : rowData) {
     // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.

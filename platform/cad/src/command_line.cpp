@@ -1,9 +1,12 @@
 // The host's command line: where input comes from and where output goes.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "cad/hostui.h"
+#include "os/text.h"
 
 namespace cadhost {
 namespace {
@@ -49,15 +52,6 @@ class StreamInput : public InputSource {
   int number_ = 0;
 };
 
-class FileInput : public StreamInput {
- public:
-  explicit FileInput(std::unique_ptr<std::ifstream> file)
-      : StreamInput(*file, true), file_(std::move(file)) {}
-
- private:
-  std::unique_ptr<std::ifstream> file_;
-};
-
 class LinesInput : public InputSource {
  public:
   explicit LinesInput(std::vector<std::string> lines) : lines_(std::move(lines)) {}
@@ -80,12 +74,28 @@ class LinesInput : public InputSource {
 }  // namespace
 
 std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& error) {
-  auto file = std::make_unique<std::ifstream>(path);
-  if (!*file) {
+  std::error_code failure;
+  if (std::filesystem::is_directory(path, failure)) {
+    error = "Journal " + path + " ist ein Ordner";
+    return nullptr;
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
     error = "Journal " + path + " kann nicht geöffnet werden";
     return nullptr;
   }
-  return std::make_unique<FileInput>(std::move(file));
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) {
+    error = "Journal " + path + " kann nicht gelesen werden";
+    return nullptr;
+  }
+  return JournalFromBytes(bytes.str());
+}
+
+std::unique_ptr<InputSource> JournalFromBytes(std::string_view bytes) {
+  // Editors save journals as UTF-8 with or without a byte-order mark, or as UTF-16.
+  return std::make_unique<LinesInput>(os::SplitLines(os::DecodeTextFile(bytes)));
 }
 
 std::unique_ptr<InputSource> StandardInput() {

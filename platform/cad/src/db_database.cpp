@@ -95,6 +95,7 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   handles_.try_emplace(handle, id);
   order_.push_back(id);
   objects_.push_back(std::move(object));
+  noteChange();
   return id;
 }
 

@@ -52,6 +52,7 @@ AcDbObject::~AcDbObject() = default;
 Acad::ErrorStatus AcDbObject::checkWrite() {
   if (database_ != nullptr && !writer_) return Acad::eNotOpenForWrite;
   modified_ = true;
+  if (database_ != nullptr) database_->noteChange();
   return Acad::eOk;
 }
 

@@ -1,5 +1,7 @@
 #include "cad/dbdict.h"
 
+#include <algorithm>
+
 #include "os/text.h"
 
 namespace {
@@ -73,13 +75,30 @@ Acad::ErrorStatus AcDbDictionary::remove(const std::string& name) {
   return Acad::eKeyNotFound;
 }
 
+namespace {
+
+// Codes that would break the record: a record's start, handle, subclass, group braces and
+// owner, and extended data (from 1000 on), which the record keeps apart from its data.
+bool IsReservedCode(int code) {
+  return code <= 0 || code == 5 || code == 100 || code == 102 || code == 330 || code >= 1000;
+}
+
+}  // namespace
+
 Acad::ErrorStatus AcDbXrecord::setData(std::vector<DxfGroup> data) {
+  // A group of a reserved code is taken only as one the data already holds (a file may
+  // have one there), each held group once: a caller can keep what it read, add none.
+  std::vector<const DxfGroup*> held;
+  for (const DxfGroup& group : data_) {
+    if (IsReservedCode(group.code)) held.push_back(&group);
+  }
   for (const DxfGroup& group : data) {
-    const int code = group.code;
-    // Codes from 1000 on are extended data, which the record keeps apart from its data.
-    if (code <= 0 || code == 5 || code == 100 || code == 102 || code == 330 || code >= 1000) {
-      return Acad::eInvalidInput;
-    }
+    if (!IsReservedCode(group.code)) continue;
+    const auto same = std::find_if(held.begin(), held.end(), [&](const DxfGroup* old) {
+      return old->code == group.code && old->value == group.value;
+    });
+    if (same == held.end()) return Acad::eInvalidInput;
+    held.erase(same);
   }
   const Acad::ErrorStatus status = checkWrite();
   if (status != Acad::eOk) return status;

@@ -1,6 +1,6 @@
 // Drawing files on disk: bounded reading, and saving through a temporary file in the
-// target's folder that is renamed over the target, so that a failed save leaves the old
-// file whole.
+// target's folder that is renamed over the target (os/replacing_file.h), so that a failed
+// save leaves the old file whole.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,58 +10,59 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "cad/dxf/drawing.h"
+#include "cad/dxf/output.h"
+#include "os/replacing_file.h"
 
 namespace dxf {
 namespace {
 
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError() { return SystemError(errno); }
 
-// Removes the temporary file unless it was renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const std::string& target) {
-    const std::filesystem::path path(target);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    pattern_ = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    fd_ = mkstemp(pattern_.data());
-  }
-  ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!kept_) ::unlink(pattern_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
+// The file systems that have no hard links answer link() with these.
+bool NoHardLinks(int error) {
+  return error == EPERM || error == EXDEV || error == EMLINK || error == ENOTSUP ||
+         error == EOPNOTSUPP;
+}
 
-  bool ok() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  const std::string& path() const { return pattern_; }
-  // Hands the descriptor over (the writer closes it).
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void keep() { kept_ = true; }
-
- private:
-  std::string pattern_;
-  int fd_ = -1;
-  bool kept_ = false;
-};
-
-// The previous file stays readable under NAME.bak; a hard link costs no copy.
-bool KeepBackup(const std::string& path, std::string& error) {
-  const std::string backup = BackupPathOf(path);
-  if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-    error = "Sicherung " + backup + " kann nicht ersetzt werden (" + SystemError() + ")";
+// Copies `path` into `backup`, replacing it whole or not at all.
+bool CopyInto(const std::string& path, const std::string& backup, int& error) {
+  const int source = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) {
+    error = errno;
     return false;
   }
-  if (::link(path.c_str(), backup.c_str()) == 0) return true;
-  std::error_code code;
-  if (std::filesystem::copy_file(path, backup, code)) return true;
-  error = "Sicherung " + backup + " kann nicht angelegt werden (" + code.message() + ")";
+  os::ReplacingFile copy(backup);
+  std::vector<char> buffer(size_t{1} << 16);
+  for (;;) {
+    const ssize_t n = ::read(source, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      ::close(source);
+      return false;
+    }
+    if (n == 0) break;
+    copy.Write(std::string_view(buffer.data(), static_cast<size_t>(n)));
+  }
+  ::close(source);
+  if (copy.Commit()) return true;
+  error = copy.error();
+  return false;
+}
+
+// The previous file stays readable under its backup name: a hard link costs no copy, and
+// replaces an older backup in one step. Nothing is unlinked on the way, so the drawing can
+// never lose its only copy.
+bool KeepBackup(const std::string& path, std::string& error) {
+  const std::string backup = BackupPathOf(path);
+  if (os::ReplaceWithLink(path, backup)) return true;
+  int cause = errno;
+  if (NoHardLinks(cause) && CopyInto(path, backup, cause)) return true;
+  error = "Sicherung " + backup + " kann nicht angelegt werden (" + SystemError(cause) + ")";
   return false;
 }
 
@@ -70,6 +71,8 @@ bool KeepBackup(const std::string& path, std::string& error) {
 std::string BackupPathOf(const std::string& path) {
   std::filesystem::path backup(path);
   backup.replace_extension(".bak");
+  // A drawing that is itself named NAME.bak keeps its backup under NAME.bak.bak.
+  if (backup == std::filesystem::path(path)) return path + ".bak";
   return backup.string();
 }
 
@@ -106,17 +109,20 @@ ReadResult ReadDrawingFile(const std::string& path) {
 
 bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBackup,
                  std::string& error) {
-  TemporaryFile temporary(path);
-  if (!temporary.ok()) {
-    error = "Datei im Ordner von " + path + " kann nicht angelegt werden (" + SystemError() + ")";
+  os::ReplacingFile file(path);
+  if (file.failedStep() == os::ReplacingFile::Step::Resolve) {
+    error = "Verknüpfung " + path + " kann nicht aufgelöst werden (" +
+            SystemError(file.error()) + ")";
+    return false;
+  }
+  if (!file.ok()) {
+    error = "Datei im Ordner von " + path + " kann nicht angelegt werden (" +
+            SystemError(file.error()) + ")";
     return false;
   }
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(temporary.fd(), exists ? (old.st_mode & 07777) : (0666 & ~mask));
-  FileOutput out(temporary.release());
+  const bool exists = ::stat(file.path().c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  FileOutput out(file);
   try {
     drawing.Write(out);
   } catch (const std::exception& failure) {
@@ -124,16 +130,17 @@ bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBacku
     return false;
   }
   if (!out.Finish()) {
-    error = "Schreiben von " + path + " fehlgeschlagen (" + SystemError() + ")";
+    error = "Schreiben von " + path + " fehlgeschlagen (" + SystemError(file.error()) + ")";
     return false;
   }
-  if (exists && keepBackup && !KeepBackup(path, error)) return false;
-  if (::rename(temporary.path().c_str(), path.c_str()) != 0) {
-    error = path + " kann nicht ersetzt werden (" + SystemError() + ")";
-    return false;
+  if (exists && keepBackup && !KeepBackup(file.path(), error)) return false;
+  if (file.Commit()) return true;
+  if (file.failedStep() == os::ReplacingFile::Step::Rename) {
+    error = path + " kann nicht ersetzt werden (" + SystemError(file.error()) + ")";
+  } else {
+    error = "Schreiben von " + path + " fehlgeschlagen (" + SystemError(file.error()) + ")";
   }
-  temporary.keep();
-  return true;
+  return false;
 }
 
 }  // namespace dxf

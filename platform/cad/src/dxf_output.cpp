@@ -1,34 +1,31 @@
 #include "cad/dxf/output.h"
 
-#include <unistd.h>
+#include "os/replacing_file.h"
 
 namespace dxf {
 namespace {
 constexpr size_t kBufferSize = size_t{1} << 20;
 }
 
-FileOutput::FileOutput(int fd) : file_(fd >= 0 ? fdopen(fd, "wb") : nullptr) {
-  if (!file_) {
-    if (fd >= 0) ::close(fd);
-    failed_ = true;
-    return;
-  }
-  buffer_ = std::make_unique<char[]>(kBufferSize);
-  std::setvbuf(file_.get(), buffer_.get(), _IOFBF, kBufferSize);
-}
-
-FileOutput::~FileOutput() { file_.reset(); }
+FileOutput::FileOutput(os::ReplacingFile& file) : file_(file) { buffer_.reserve(kBufferSize); }
 
 void FileOutput::Write(std::string_view bytes) {
-  if (failed_ || bytes.empty()) return;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) failed_ = true;
+  if (!file_.ok()) return;
+  if (buffer_.size() + bytes.size() > kBufferSize) {
+    file_.Write(buffer_);
+    buffer_.clear();
+    if (bytes.size() >= kBufferSize) {
+      file_.Write(bytes);
+      return;
+    }
+  }
+  buffer_.append(bytes);
 }
 
 bool FileOutput::Finish() {
-  if (!file_) return false;
-  if (std::fflush(file_.get()) != 0 || ::fsync(fileno(file_.get())) != 0) failed_ = true;
-  if (std::fclose(file_.release()) != 0) failed_ = true;
-  return !failed_;
+  if (!buffer_.empty()) file_.Write(buffer_);
+  buffer_.clear();
+  return file_.ok();
 }
 
 }  // namespace dxf

@@ -181,6 +181,20 @@ AcDbObjectId EntityOfHandle(const std::string& text) {
   return db->objectIdOfHandle(*handle);
 }
 
+// Tells the drawing view that a selection prompt waits, for as long as the object lives.
+class SelectingScope {
+ public:
+  SelectingScope() { Tell(true); }
+  ~SelectingScope() { Tell(false); }
+  SelectingScope(const SelectingScope&) = delete;
+  SelectingScope& operator=(const SelectingScope&) = delete;
+
+ private:
+  static void Tell(bool active) {
+    if (cadhost::uiHooks().selecting) cadhost::uiHooks().selecting(active);
+  }
+};
+
 bool Accepts(const Filter& filter, AcDbObjectId id) {
   AcDbEntity* entity = nullptr;
   if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) return false;
@@ -217,6 +231,7 @@ int acedSSGet(const char* modeText, const void* pt1, const void*, const resbuf* 
     NewSet(std::move(selected), set);
     return RTNORM;
   }
+  const SelectingScope selecting;
   for (;;) {
     const cadhost::InputEvent event = cadhost::NextAnswer(selectPrompt);
     using cadhost::InputEvent;

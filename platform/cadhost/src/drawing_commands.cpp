@@ -23,11 +23,27 @@ std::map<uint32_t, std::unique_ptr<dxf::Drawing>>& Sources() {
   return sources;
 }
 
+// Drawings that stand in for one that could not be read, with that one's path.
+std::map<uint32_t, std::string>& StandIns() {
+  static std::map<uint32_t, std::string> standIns;
+  return standIns;
+}
+
 const dxf::Drawing* SourceOf(const AcDbDatabase* database) {
   if (database == nullptr) return nullptr;
   const auto found = Sources().find(database->blockTableId().asOldId());
   if (found == Sources().end() || found->second->database() != database) return nullptr;
   return found->second.get();
+}
+
+// The database's change count when it was opened or last saved, by the same key.
+std::map<uint32_t, uint64_t>& SavedChangeCounts() {
+  static std::map<uint32_t, uint64_t> counts;
+  return counts;
+}
+
+void NoteSaved(const AcDbDatabase& database) {
+  SavedChangeCounts()[database.blockTableId().asOldId()] = database.changeCount();
 }
 
 bool AskPath(const char* prompt, std::string& path) {
@@ -42,11 +58,19 @@ bool SaveCurrent(const std::string& path, bool keepBackup) {
   AcApDocument* document = acDocManagerPtr()->curDocument();
   const dxf::Drawing* source = document ? SourceOf(document->database()) : nullptr;
   std::string error;
+  const auto standIn =
+      source ? StandIns().find(document->database()->blockTableId().asOldId()) : StandIns().end();
   if (source == nullptr) {
     error = "keine Zeichnung offen";
+  } else if (standIn != StandIns().end()) {
+    acutPrintf("\nZeichnung %s wird nicht gespeichert: die Zeichnung %s konnte nicht gelesen "
+               "werden, offen ist nur eine leere Zeichnung an ihrer Stelle.",
+               path.c_str(), standIn->second.c_str());
+    return false;
   } else if (dxf::SaveDrawing(*source, path, keepBackup, error)) {
     document->setFileName(path);
     document->database()->setFilename(path);
+    NoteSaved(*document->database());
     acutPrintf("\nZeichnung %s gespeichert.", path.c_str());
     return true;
   }
@@ -111,7 +135,11 @@ void Adopt(std::unique_ptr<dxf::Drawing> drawing, const std::string& path, bool 
   AcApDocManager* documents = acDocManagerPtr();
   AcApDocument* document = newDocument ? nullptr : documents->curDocument();
   AcDbDatabase* old = document ? document->database() : nullptr;
-  if (old != nullptr) Sources().erase(old->blockTableId().asOldId());
+  if (old != nullptr) {
+    Sources().erase(old->blockTableId().asOldId());
+    StandIns().erase(old->blockTableId().asOldId());
+    SavedChangeCounts().erase(old->blockTableId().asOldId());
+  }
   std::unique_ptr<AcDbDatabase> database = drawing->releaseDatabase();
   const uint32_t key = database->blockTableId().asOldId();
   if (document == nullptr) {
@@ -122,9 +150,18 @@ void Adopt(std::unique_ptr<dxf::Drawing> drawing, const std::string& path, bool 
     documents->setCurDocument(document);
   }
   Sources()[key] = std::move(drawing);
+  NoteSaved(*Sources()[key]->database());
 }
 
 }  // namespace
+
+const dxf::Drawing* DrawingSourceOf(const AcDbDatabase* database) { return SourceOf(database); }
+
+bool HasUnsavedChanges(const AcDbDatabase* database) {
+  if (database == nullptr) return false;
+  const auto found = SavedChangeCounts().find(database->blockTableId().asOldId());
+  return found == SavedChangeCounts().end() || found->second != database->changeCount();
+}
 
 bool OpenDrawingFile(const std::string& path) {
   dxf::ReadResult read = dxf::ReadDrawingFile(path);
@@ -141,6 +178,12 @@ bool OpenDrawingFile(const std::string& path) {
 void OpenNewDrawing(const std::string& path) {
   dxf::ReadResult read = dxf::ReadDrawing(dxf::NewDrawingText(), path);
   if (read.drawing) Adopt(std::move(read.drawing), path, true);
+}
+
+void MarkStandIn(const std::string& unreadPath) {
+  AcApDocument* document = acDocManagerPtr()->curDocument();
+  if (document == nullptr) return;
+  StandIns()[document->database()->blockTableId().asOldId()] = unreadPath;
 }
 
 void RegisterDrawingCommands() {

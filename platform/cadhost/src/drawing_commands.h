@@ -3,6 +3,11 @@
 
 #include <string>
 
+class AcDbDatabase;
+namespace dxf {
+class Drawing;
+}
+
 namespace cadhost {
 
 void RegisterDrawingCommands();
@@ -12,7 +17,18 @@ void RegisterDrawingCommands();
 // it had. True when the drawing was opened.
 bool OpenDrawingFile(const std::string& path);
 
+// The file an open drawing was read from; null for a database the host did not open.
+const dxf::Drawing* DrawingSourceOf(const AcDbDatabase* database);
+
+// True when the drawing changed since it was opened or last saved.
+bool HasUnsavedChanges(const AcDbDatabase* database);
+
 // Adds a new, empty drawing named `path` (not written yet) as the current document.
 void OpenNewDrawing(const std::string& path);
+
+// The current document stands in for `unreadPath`, a drawing that could not be read: SAVE
+// and SAVEAS refuse to write it ("Zeichnung ... wird nicht gespeichert: ..."), so that an
+// empty drawing the user did not ask for never becomes a file.
+void MarkStandIn(const std::string& unreadPath);
 
 }  // namespace cadhost

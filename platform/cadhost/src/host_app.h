@@ -13,7 +13,20 @@ struct HostOptions {
   std::string configDir;             // --config-dir
   std::string registryFile;          // --registry
   std::string drawing;               // the drawing to open
+  bool help = false;                 // --help
+  bool version = false;              // --version
 };
+
+// The usage line, and the list of options that --help prints after it.
+std::string UsageLine();
+std::string OptionsHelp();
+// "cadhost VERSION".
+std::string VersionText();
+
+// Where a module named without a folder ("zelvant.so") is looked for: the modules folder of
+// the installed host (PREFIX/lib/cadhost/modules), then the library folder beside the
+// program (PREFIX/lib, as in the build tree); a name with a folder is taken as given.
+std::string ResolveModulePath(const std::string& module, const std::string& programDir);
 
 // Parses the command line; false with `error` for an unknown option or a missing value.
 bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options,

@@ -42,6 +42,11 @@ void ArxUnload() {
   }
 }
 
+std::function<void(const std::vector<PullDownMenu>&)>& MenuHandler() {
+  static std::function<void(const std::vector<PullDownMenu>&)> handler;
+  return handler;
+}
+
 // Menu paths come from Windows-style settings: a backslash separates folders.
 void MenuLoad() {
   std::string path;
@@ -51,14 +56,21 @@ void MenuLoad() {
     if (c == '\\') c = '/';
   }
   std::error_code error;
-  if (std::filesystem::is_regular_file(local, error)) {
-    acutPrintf("\nMenü %s geladen.", path.c_str());
-  } else {
+  const auto menus = std::filesystem::is_regular_file(local, error) ? ReadMenuFile(local)
+                                                                    : std::nullopt;
+  if (!menus) {
     acutPrintf("\nMenüdatei %s nicht gefunden.", path.c_str());
+    return;
   }
+  if (MenuHandler()) MenuHandler()(*menus);
+  acutPrintf("\nMenü %s geladen.", path.c_str());
 }
 
 }  // namespace
+
+void SetMenuHandler(std::function<void(const std::vector<PullDownMenu>&)> handler) {
+  MenuHandler() = std::move(handler);
+}
 
 void RegisterHostCommands() {
   AcEdCommandStack* stack = acedRegCmds();

@@ -1,6 +1,7 @@
 #include "os/registry.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,25 +41,6 @@ std::string FullKey(Hive hive, std::string_view path) {
   const std::string normalized = NormalizePath(path);
   if (!normalized.empty()) key += "\\" + normalized;
   return key;
-}
-
-// UTF-16LE (as the registry editor writes it) to UTF-8.
-std::string Utf16LeToUtf8(std::string_view bytes) {
-  std::string out;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    char32_t cp = static_cast<unsigned char>(bytes[i]) |
-                  (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = static_cast<unsigned char>(bytes[i + 2]) |
-                           (static_cast<unsigned char>(bytes[i + 3]) << 8);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      }
-    }
-    AppendUtf8(out, cp);
-  }
-  return out;
 }
 
 // Reads a quoted text starting at `pos` (on the opening quote); handles \\ and \".
@@ -103,12 +85,20 @@ Registry& Registry::Machine() {
 
 void Registry::Clear() { keys_.clear(); }
 
-bool Registry::LoadFile(const std::string& path, const WarningSink& warn) {
+bool Registry::LoadFile(const std::string& path, const WarningSink& warn, std::string* reason) {
   Clear();
+  auto fail = [&](const char* why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return fail("ist ein Ordner");
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) return fail(std::filesystem::exists(path, error) ? "kann nicht gelesen werden"
+                                                            : "nicht gefunden");
   std::ostringstream buffer;
   buffer << in.rdbuf();
+  if (in.bad()) return fail("kann nicht gelesen werden");
   LoadText(buffer.str(), path, warn);
   return true;
 }
@@ -118,27 +108,17 @@ void Registry::LoadText(std::string_view raw, const std::string& name, const War
   const WarningSink report = warn ? warn : [](const std::string& text) {
     std::cerr << text << '\n';
   };
-  std::string text;
-  if (raw.size() >= 2 && static_cast<unsigned char>(raw[0]) == 0xFF &&
-      static_cast<unsigned char>(raw[1]) == 0xFE) {
-    text = Utf16LeToUtf8(raw.substr(2));
-  } else if (raw.size() >= 3 && raw.substr(0, 3) == "\xEF\xBB\xBF") {
-    text = std::string(raw.substr(3));
-  } else {
-    text = std::string(raw);
-  }
+  // The registry editor writes UTF-16; files made by hand are UTF-8, with any line ends.
+  const std::string text = DecodeTextFile(raw);
 
   std::string currentKey;  // empty: outside any (valid) section
-  std::istringstream lines(text);
-  std::string line;
   int lineNumber = 0;
   bool continuation = false;
   auto skip = [&](const char* why) {
     report(name + ":" + std::to_string(lineNumber) + ": " + why + ", Zeile übersprungen");
   };
-  while (std::getline(lines, line)) {
+  for (const std::string& line : SplitLines(text)) {
     ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (continuation) {  // the rest of a multi-line binary value, already reported
       continuation = !line.empty() && line.back() == '\\';
       continue;

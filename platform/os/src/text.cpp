@@ -207,4 +207,85 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  auto unit = [&](size_t i) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      const char32_t low = i + 3 < bytes.size() ? unit(i + 2) : 0;
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else {
+        cp = kReplacement;
+      }
+    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      cp = kReplacement;
+    }
+    AppendUtf8(out, cp);
+  }
+  if (i < bytes.size()) AppendUtf8(out, kReplacement);  // an odd last byte
+  return out;
+}
+
+}  // namespace
+
+std::string DecodeTextFile(std::string_view bytes, TextFileEncoding* encoding) {
+  auto found = [&](TextFileEncoding e) {
+    if (encoding) *encoding = e;
+  };
+  auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    found(TextFileEncoding::Utf8WithBom);
+    return std::string(bytes.substr(3));
+  }
+  if (bytes.size() >= 2) {
+    const unsigned char first = byteAt(0), second = byteAt(1);
+    if (first == 0xFF && second == 0xFE) {
+      found(TextFileEncoding::Utf16Le);
+      return Utf16ToUtf8(bytes.substr(2), false);
+    }
+    if (first == 0xFE && second == 0xFF) {
+      found(TextFileEncoding::Utf16Be);
+      return Utf16ToUtf8(bytes.substr(2), true);
+    }
+    // No text in a single-byte encoding starts with a zero byte beside a character.
+    if (first != 0 && second == 0) {
+      found(TextFileEncoding::Utf16Le);
+      return Utf16ToUtf8(bytes, false);
+    }
+    if (first == 0 && second != 0) {
+      found(TextFileEncoding::Utf16Be);
+      return Utf16ToUtf8(bytes, true);
+    }
+  }
+  found(TextFileEncoding::Plain);
+  return std::string(bytes);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
 }  // namespace os

@@ -2,13 +2,15 @@
 // Prints the cells of a workbook file, sheet by sheet in tab order and row by row, one line
 // "Sheet!A1 = text" each (empty cells are left out). With TEMPLATE only the cells whose text
 // differs from the template's are printed: the cells that were written into the copy.
-// Numbers are printed as the file stores them; exit status 1 when a file cannot be read.
+// Numbers are printed as the file stores them, except numbers in a date format, which are
+// printed as dd.mm.yyyy; exit status 1 when a file cannot be read.
 
 #include <zip.h>
 
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +66,57 @@ struct PositionOrder {
 
 using SheetCells = std::map<std::string, std::string, PositionOrder>;
 
+// Whether a number format shows a date: the built-in date formats, or a code with a day,
+// month or year part outside quotes and brackets.
+bool IsDateFormat(unsigned id, const std::string& code) {
+  if ((id >= 14 && id <= 17) || id == 22) return true;
+  bool quoted = false, bracket = false;
+  for (const char c : code) {
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && c == '[') bracket = true;
+    else if (!quoted && c == ']') bracket = false;
+    else if (!quoted && !bracket && (c == 'd' || c == 'D' || c == 'y' || c == 'Y')) return true;
+  }
+  return false;
+}
+
+// The cell formats (by their index, the cells' s attribute) that show dates.
+std::vector<bool> DateStyles(zip_t* archive) {
+  std::vector<bool> dates;
+  pugi::xml_document styles;
+  if (!ParseEntry(archive, "xl/styles.xml", styles)) return dates;
+  std::map<unsigned, std::string> codes;
+  for (const pugi::xpath_node& f : styles.select_nodes("//*[local-name()='numFmt']")) {
+    codes[f.node().attribute("numFmtId").as_uint()] = f.node().attribute("formatCode").value();
+  }
+  const pugi::xpath_node xfs = styles.select_node("//*[local-name()='cellXfs']");
+  for (const pugi::xml_node& xf : xfs.node().children()) {
+    const unsigned id = xf.attribute("numFmtId").as_uint();
+    dates.push_back(IsDateFormat(id, codes.count(id) ? codes[id] : ""));
+  }
+  return dates;
+}
+
+// A day number of the 1900 date system as dd.mm.yyyy (from 1 March 1900 on).
+std::string DateText(const std::string& serial) {
+  const long days = std::strtol(serial.c_str(), nullptr, 10);
+  if (days < 61 || days > 2958465) return serial;  // before March 1900 or after 9999
+  // Days since 1 January 1970, then the civil date (the proleptic Gregorian calendar).
+  long z = days - 25569 + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long day = doy - (153 * mp + 2) / 5 + 1;
+  const long month = mp < 10 ? mp + 3 : mp - 9;
+  const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", static_cast<int>(day), static_cast<int>(month),
+                static_cast<int>(year));
+  return text;
+}
+
 struct Workbook {
   std::vector<std::pair<std::string, SheetCells>> sheets;  // tab order
 };
@@ -84,6 +137,7 @@ bool ReadWorkbook(const std::string& path, Workbook& workbook) {
       if (std::string(si.name()).ends_with("si")) strings.push_back(ItemText(si));
     }
   }
+  const std::vector<bool> dateStyles = DateStyles(archive.get());
   pugi::xml_document book, relations;
   if (!ParseEntry(archive.get(), "xl/workbook.xml", book) ||
       !ParseEntry(archive.get(), "xl/_rels/workbook.xml.rels", relations)) {
@@ -113,6 +167,10 @@ bool ReadWorkbook(const std::string& path, Workbook& workbook) {
           text = ItemText(cell);
         } else {
           text = value.text().get();
+          const size_t style = cell.attribute("s").as_uint();
+          if (type.empty() && !text.empty() && style < dateStyles.size() && dateStyles[style]) {
+            text = DateText(text);
+          }
         }
         if (!text.empty()) cells[cell.attribute("r").value()] = text;
       }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "os/text.h"
+#include "store_file_layer.h"
 #include "ui/dialog.h"
 
 namespace ui {
@@ -94,6 +95,7 @@ struct DialogDataStore::Impl {
   bool openFailedReported = false;
   bool readOnlyReported = false;
   bool foreignReported = false;
+  bool writeFailedReported = false;  // until a write succeeds again
   // The current command: how long it has waited, and whether a call of it failed.
   int commandDepth = 0;
   std::chrono::milliseconds waitBudget = kDefaultWaitBudget;
@@ -195,7 +197,7 @@ struct DialogDataStore::Impl {
 
   bool OpenWith(const std::string& name, int flags) {
     CloseDb();
-    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.c_str(), &db, flags, StoreFileLayer()) != SQLITE_OK) {
       CloseDb();
       return false;
     }
@@ -380,7 +382,7 @@ struct DialogDataStore::Impl {
                 "ON CONFLICT(section_key, name_key) DO UPDATE SET section = ?3, name = ?4, "
                 "kind = ?5, text_value = ?6, number_value = ?7");
     if (!q.ok()) {
-      NoteFailure(sqlite3_errcode(db));
+      NoteWriteFailure(sqlite3_errcode(db), section, name);
       return false;
     }
     q.Bind(1, os::FoldCase(section));
@@ -394,9 +396,22 @@ struct DialogDataStore::Impl {
       q.Bind(7, static_cast<long long>(number));
     }
     const int step = q.Step();
-    if (step == SQLITE_DONE) return true;
-    NoteFailure(step);
+    if (step == SQLITE_DONE) {
+      writeFailedReported = false;
+      return true;
+    }
+    NoteWriteFailure(step, section, name);
     return false;
+  }
+
+  // A write that failed for another reason than a busy store (a full disk, a failed sync)
+  // was rolled back, so the store keeps the old value; said once until a write succeeds.
+  void NoteWriteFailure(int code, const std::string& section, const std::string& name) {
+    NoteFailure(code);
+    if (IsBusy(code) || writeFailedReported) return;
+    writeFailedReported = true;
+    Report("Der Dialogdatenspeicher " + Path() + " kann nicht geschrieben werden; der Wert " +
+           section + "/" + name + " bleibt, wie er war.");
   }
 };
 
@@ -414,6 +429,7 @@ void DialogDataStore::SetDirectory(const std::string& folder) {
   impl_->openFailedReported = false;
   impl_->readOnlyReported = false;
   impl_->foreignReported = false;
+  impl_->writeFailedReported = false;
   impl_->StartCommand();
 }
 

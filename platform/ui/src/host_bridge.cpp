@@ -54,14 +54,6 @@ class HostInput : public JournalSource {
   bool pumpStandardInput_;
 };
 
-bool HasDisplay() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform) return true;  // chosen by the user
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
-
 // Qt wants a private runtime folder; without one it warns on every start. A folder of our
 // own in /tmp is made (mode 0700) unless one is set; one that is not ours is not used.
 void EnsureRuntimeFolder() {
@@ -78,6 +70,14 @@ void EnsureRuntimeFolder() {
 }
 
 }  // namespace
+
+bool HasDisplay() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform) return true;  // chosen by the user
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
 
 void InstallHostHooks(bool pumpStandardInput) {
   static std::unique_ptr<HostInput> input;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,85 @@ TEST(RegKey, QueryValueRefusesTooSmallBuffersAndMissingKeys) {
   EXPECT_EQ(kind, os::ValueKind::Dword);
   EXPECT_EQ(number[0], 0x2a);
   os::Registry::Machine().Clear();
+}
+
+// UTF-8 (BMP characters and pairs of four bytes) as UTF-16 code units in either byte order.
+std::string Utf16(const std::string& utf8, bool bigEndian) {
+  std::string out;
+  auto unit = [&](char32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  for (size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? c : c & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
+}
+
+std::string WithLineEnds(std::string text, const std::string& end) {
+  std::string out;
+  for (const char c : text) out += c == '\n' ? end : std::string(1, c);
+  return out;
+}
+
+// The same registry in every form other programs write it gives the same values.
+TEST(Registry, ReadsEveryEncodingAndLineEndAlike) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n"
+      "\"Ort\"=\"Müller \xF0\x9D\x84\x9E\"\n\"N\"=dword:0000002a\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8, LF", text},
+      {"UTF-8, CR LF", WithLineEnds(text, "\r\n")},
+      {"UTF-8, CR", WithLineEnds(text, "\r")},
+      {"UTF-8 mit BOM, CR", "\xEF\xBB\xBF" + WithLineEnds(text, "\r")},
+      {"UTF-16 LE mit BOM, CR LF", "\xFF\xFE" + Utf16(WithLineEnds(text, "\r\n"), false)},
+      {"UTF-16 LE ohne BOM", Utf16(text, false)},
+      {"UTF-16 BE mit BOM", "\xFE\xFF" + Utf16(text, true)},
+      {"UTF-16 BE ohne BOM, CR", Utf16(WithLineEnds(text, "\r"), true)},
+  };
+  for (const Case& c : cases) {
+    const Loaded loaded = Load(c.bytes);
+    EXPECT_TRUE(loaded.warnings.empty()) << c.name << ": " << loaded.warnings.front();
+    const auto place = loaded.registry.Value(os::Hive::LocalMachine, "K", "Ort");
+    const auto number = loaded.registry.Value(os::Hive::LocalMachine, "K", "N");
+    ASSERT_TRUE(place && number) << c.name;
+    EXPECT_EQ(place->text, "Müller \xF0\x9D\x84\x9E") << c.name;
+    EXPECT_EQ(number->dword, 42u) << c.name;
+  }
+}
+
+// A folder or a missing file is no registry, and the caller hears why.
+TEST(Registry, FolderOrMissingFileLoadsNothingAndSaysWhy) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("registry_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::filesystem::path path;
+    const char* reason;
+  } cases[] = {{folder, "ist ein Ordner"}, {folder / "fehlt.reg", "nicht gefunden"}};
+  for (const Case& c : cases) {
+    os::Registry registry;
+    registry.LoadText("[HKEY_LOCAL_MACHINE\\K]\n", "alt.reg");
+    std::string reason;
+    EXPECT_FALSE(registry.LoadFile(c.path.string(), {}, &reason)) << c.path;
+    EXPECT_EQ(reason, c.reason);
+    EXPECT_FALSE(registry.HasKey(os::Hive::LocalMachine, "K"));
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -61,4 +61,44 @@ TEST(Text, TrimRightRemovesTrailingWhiteSpaceOnly) {
   EXPECT_EQ(os::TrimRight("   "), "");
 }
 
+// The bytes of text files as other programs write them.
+TEST(Text, DecodeTextFileKnowsByteOrderMarksAndUtf16WithoutOne) {
+  using E = os::TextFileEncoding;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    E encoding;
+  } cases[] = {
+      {"UTF-8", "Ma\xC3\x9F", "Maß", E::Plain},
+      {"UTF-8 mit BOM", "\xEF\xBB\xBFMa\xC3\x9F", "Maß", E::Utf8WithBom},
+      {"Windows-1252 bleibt", "Ma\xDF", "Ma\xDF", E::Plain},
+      {"UTF-16 LE mit BOM", std::string("\xFF\xFEM\0\xDF\0", 6), "Mß", E::Utf16Le},
+      {"UTF-16 BE mit BOM", std::string("\xFE\xFF\0M\0\xDF", 6), "Mß", E::Utf16Be},
+      {"UTF-16 LE ohne BOM", std::string("M\0\xDF\0", 4), "Mß", E::Utf16Le},
+      {"UTF-16 BE ohne BOM", std::string("\0M\0\xDF", 4), "Mß", E::Utf16Be},
+      {"Ersatzpaar", std::string("\xFF\xFE\x34\xD8\x1E\xDD", 6), "\xF0\x9D\x84\x9E", E::Utf16Le},
+      {"einzelnes Ersatzzeichen", std::string("\xFF\xFE\x34\xD8M\0", 6), "\xEF\xBF\xBDM", E::Utf16Le},
+      {"ungerades letztes Byte", std::string("\xFF\xFEM\0N", 5), "M\xEF\xBF\xBD", E::Utf16Le},
+      {"leer", "", "", E::Plain},
+  };
+  for (const Case& c : cases) {
+    E found = E::Plain;
+    EXPECT_EQ(os::DecodeTextFile(c.bytes, &found), c.text) << c.name;
+    EXPECT_EQ(found, c.encoding) << c.name;
+  }
+}
+
+TEST(Text, SplitLinesTakesEveryLineEnd) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},   {"a\nb", {"a", "b"}},      {"a\rb\r", {"a", "b"}},
+      {"a\r\rb", {"a", "", "b"}},   {"a\n\r\nb", {"a", "", "b"}}, {"\n", {""}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os::SplitLines(c.text), c.lines) << c.text;
+}
+
 }  // namespace

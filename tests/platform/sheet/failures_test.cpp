@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fstream>
 
+#include "os/file_calls.h"
 #include "output_reader.h"
 #include "server_session.h"
 
@@ -243,6 +244,41 @@ TEST_F(WorkbookFailureTest, AFailedWriteKeepsTheOldTargetAndLeavesNoTemporaryFil
   EXPECT_EQ(folder.Names(), before);
   std::ifstream in(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "die alte Liste");
+  s.app.Quit();
+}
+
+// Each file call of the save failing in turn, at every occurrence: the automation error
+// names the target, the old target is whole and no temporary file is left.
+TEST_F(WorkbookFailureTest, EveryFailingFileCallKeepsTheOldTarget) {
+  using os::file::Call;
+  const std::string target = folder.File("liste.xlsx");
+  ServerSession s(templatePath);
+  s.Put("B5", "1");
+  for (Call call : {Call::Open, Call::Write, Call::Sync, Call::Close, Call::Rename}) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << ", " << n);
+      WriteFile(target, "die alte Liste");
+      const std::vector<std::string> before = folder.Names();
+      os::file::ScopedFileFault fault(call, n, ENOSPC);
+      try {
+        s.book.SaveCopyAs(target);
+      } catch (const sheet::AutomationError& error) {
+        ASSERT_TRUE(fault.Fired()) << error.Description();
+        ++failures;
+        ExpectSheetFailure(error, {target, "kann nicht gespeichert werden"});
+        EXPECT_EQ(folder.Names(), before);
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "die alte Liste");
+        continue;
+      }
+      EXPECT_FALSE(fault.Fired());
+      EXPECT_EQ(sheet_test::WrittenWorkbook(target).Cells("xl/worksheets/sheet1.xml").at("B5").value,
+                "1");
+      break;
+    }
+    EXPECT_GT(failures, 0);
+  }
   s.app.Quit();
 }
 

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
+#include "os/file_calls.h"
 #include "ui/dialog.h"
 #include "ui/dialog_data_store.h"
 #include "ui_test_support.h"
@@ -329,6 +330,63 @@ TEST_F(StoreTest, ForeignTableOfTheStoresNameIsSaidOnceAndKept) {
   OtherHost other(StoreFile());
   EXPECT_EQ(other.Count("dialog_data"), 1);
   EXPECT_TRUE(QDir(dir_.path()).entryList({"dialogdata.sqlite3.beschaedigt-*"}).isEmpty());
+}
+
+// Each write, sync, truncation and deletion of the store's files failing in turn, at every
+// occurrence during one write and the closing after it: the write either fails and says so
+// once, or succeeds; opened again, the store holds the new value exactly when its write
+// succeeded, and every other value as it was.
+TEST_F(StoreTest, EveryFailingFileCallKeepsTheStoredValues) {
+  using os::file::Call;
+  ASSERT_TRUE(store().SetText("wk_zelvant", "PartListTemplate", "alt.xlt"));
+  ASSERT_TRUE(store().SetNumber("wk_zelvant", "PartListFreeRows", 7));
+  store().Close();
+  std::string stored = "alt.xlt";
+  for (Call call : {Call::Write, Call::Sync, Call::Truncate, Call::Unlink}) {
+    int failures = 0;
+    for (int n = 1; n < 500; ++n) {
+      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << ", " << n);
+      reports.clear();
+      store().SetDirectory(dir_.path().toStdString());  // reports anew
+      const std::string wanted = "neu" + std::to_string(n) + ".xlt";
+      bool written = false;
+      bool fired = false;
+      {
+        os::file::ScopedFileFault fault(call, n, EIO);
+        written = store().SetText("wk_zelvant", "PartListTemplate", wanted);
+        store().Close();
+        fired = fault.Fired();
+      }
+      if (!fired) {
+        EXPECT_TRUE(written);
+        stored = wanted;
+        break;
+      }
+      if (written) {
+        stored = wanted;
+        EXPECT_TRUE(reports.empty());
+      } else {
+        ++failures;
+        // Said once: as a failed write, or as a store that could not be opened when the
+        // fault met the opening.
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(Mentions(reports, "kann nicht geschrieben werden") ||
+                    Mentions(reports, "kann nicht geöffnet werden"))
+            << reports[0];
+      }
+      std::string text;
+      uint32_t rows = 0;
+      EXPECT_TRUE(store().GetText("wk_zelvant", "PartListTemplate", text));
+      EXPECT_EQ(text, stored);
+      EXPECT_TRUE(store().GetNumber("wk_zelvant", "PartListFreeRows", rows));
+      EXPECT_EQ(rows, 7u);
+      store().Close();
+    }
+    if (call == Call::Write || call == Call::Sync) {
+      EXPECT_GT(failures, 0);
+    }
+  }
+  EXPECT_TRUE(QDir(dir_.path()).entryList({"*beschaedigt*"}).isEmpty());
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ class CAD_API AcmBOMManager : public AcRxObject {
   // A key the row lacks is added after its groups, before the record's extended data;
   // every group that is no pair, and the extended data, keep their places. The stored QTY
   // text (or its absence) is kept when `quantity` is what GetRowData reports for it ("05"
-  // stays for 5, "1.5" or no QTY at all for 0). Only the row's XRECORD changes.
+  // stays for 5, "1.5" or no QTY at all for 0); likewise a row without an ITEM value gains
+  // none for the empty item number. Only the row's XRECORD changes.
   Acad::ErrorStatus SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                int32_t quantity, const AcmStringMap& rowData);
 };

@@ -312,6 +312,10 @@ class CAD_API AcDbDatabase : public AcRxObject {
   const std::vector<AcDbObjectId>& objectIds() const { return order_; }
   // Number of objects currently open (reads and writes counted once each).
   int openObjectCount() const { return openCount_; }
+  // Grows with every object added and every change made through the API, so that a
+  // viewer knows when to draw again and whether the drawing changed since it was saved.
+  uint64_t changeCount() const { return changeCount_; }
+  void noteChange() { ++changeCount_; }
 
   // Used by the open and close calls.
   Acad::ErrorStatus openObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
@@ -330,6 +334,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   std::string filename_;
   uint64_t handseed_ = 1;
   int openCount_ = 0;
+  uint64_t changeCount_ = 0;
 };
 
 // Opens the object with id `id`. Erased objects are refused (eWasErased) unless asked for.

@@ -56,6 +56,7 @@ class CAD_API AcDbXrecord : public AcDbObject {
   const std::vector<DxfGroup>& data() const { return data_; }
   // Replaces the data; open for write needed. Codes 0, 5, 100, 102, 330 and those of
   // extended data (1000 and above) are refused (eInvalidInput): they would break the record.
+  // Only a group of them that the data already holds (as read from a file) may stay.
   Acad::ErrorStatus setData(std::vector<DxfGroup> data);
 
  private:

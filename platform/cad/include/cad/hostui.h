@@ -37,8 +37,12 @@ class InputSource {
   virtual bool IsJournal() const = 0;
 };
 
-// Reads a journal file; comments are skipped, '@esc' becomes Escape.
+// Reads a journal file (UTF-8 with or without a byte-order mark, or UTF-16; any line ends);
+// comments are skipped, '@esc' becomes Escape. nullptr with `error` for a folder or a file
+// that cannot be read.
 CAD_API std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& error);
+// The same for a journal's bytes already in memory.
+CAD_API std::unique_ptr<InputSource> JournalFromBytes(std::string_view bytes);
 // Reads standard input the same way (a line "@esc" or one holding the escape character is
 // Escape); the prompt has been printed before each read.
 CAD_API std::unique_ptr<InputSource> StandardInput();
@@ -94,6 +98,9 @@ struct UiHooks {
   std::function<void*()> drawingView;
   // Shows the picked object in the drawing view (selection prompts); may be empty.
   std::function<void(uint64_t handle)> highlight;
+  // A selection prompt starts (true) or ends (false): meanwhile the drawing view picks
+  // and shows the picked objects; may be empty.
+  std::function<void(bool active)> selecting;
   // A command starts and ends; the commands it runs itself (acedCommand) belong to it.
   std::function<void()> commandStarts;
   std::function<void()> commandEnds;

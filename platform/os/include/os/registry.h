@@ -29,9 +29,12 @@ class Registry {
   // Warnings about skipped lines go here ("FILE:LINE: ..."); stderr by default.
   using WarningSink = std::function<void(const std::string&)>;
 
-  // Replaces the contents with those of a .reg file. A missing or unreadable file gives an
-  // empty registry and returns false. A malformed line is skipped with one warning.
-  bool LoadFile(const std::string& path, const WarningSink& warn = {});
+  // Replaces the contents with those of a .reg file: UTF-16 (either byte order, with or
+  // without a byte-order mark) or UTF-8, lines ended by CR LF, LF or CR. A missing or
+  // unreadable file, or a folder, gives an empty registry and returns false with `reason`
+  // (German, e.g. "ist ein Ordner"). A malformed line is skipped with one warning.
+  bool LoadFile(const std::string& path, const WarningSink& warn = {},
+                std::string* reason = nullptr);
   // The same for text already in memory; `name` is used in warnings.
   void LoadText(std::string_view text, const std::string& name, const WarningSink& warn = {});
   void Clear();

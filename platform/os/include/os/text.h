@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -40,5 +41,18 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
+
+// How the bytes of a text file were written.
+enum class TextFileEncoding { Plain, Utf8WithBom, Utf16Le, Utf16Be };
+
+// The text of a file's bytes, without a byte-order mark: UTF-16 (little or big endian, with a
+// byte-order mark or without one, then known by the zero byte beside its first character) is
+// converted to UTF-8, a UTF-8 byte-order mark is dropped, other bytes are kept as they are.
+// Broken UTF-16 (a lone surrogate, an odd last byte) becomes U+FFFD.
+std::string DecodeTextFile(std::string_view bytes, TextFileEncoding* encoding = nullptr);
+
+// The lines of a text, ended by CR LF, LF or CR alone; the terminators are not kept, and an
+// end after the last terminator adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace os

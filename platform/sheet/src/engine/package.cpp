@@ -211,12 +211,43 @@ std::string Package::Take(const std::string& entryName) {
   return data;
 }
 
-void Package::WriteTo(const std::string& path, const Changes& changes) const {
-  int code = 0;
+namespace {
+
+// The bytes of a buffer source after an archive was written into it.
+std::string SourceBytes(zip_source_t* source) {
+  if (zip_source_open(source) != 0) Fail(ZipCause(zip_source_error(source)));
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    const zip_int64_t n = zip_source_read(source, chunk, sizeof chunk);
+    if (n < 0) {
+      zip_source_close(source);
+      Fail(ZipCause(zip_source_error(source)));
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<size_t>(n));
+  }
+  zip_source_close(source);
+  return bytes;
+}
+
+}  // namespace
+
+std::string Package::Build(const Changes& changes) const {
+  zip_error_t error;
+  zip_error_init(&error);
+  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> target(
+      zip_source_buffer_create(nullptr, 0, 0, &error), &zip_source_free);
+  if (!target) Fail(ZipCause(&error));
+  zip_source_keep(target.get());  // the archive's reference; ours stays for reading back
   // Discarded on every path that does not close it successfully.
   std::unique_ptr<zip_t, decltype(&zip_discard)> out(
-      zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code), &zip_discard);
-  if (!out) Fail(SystemCause(errno != 0 ? errno : EIO));
+      zip_open_from_source(target.get(), ZIP_TRUNCATE, &error), &zip_discard);
+  if (!out) {
+    zip_source_free(target.get());  // the reference the archive did not take
+    Fail(ZipCause(&error));
+  }
+  zip_error_fini(&error);
   auto addBuffer = [&](const std::string& name, const std::string& data) {
     zip_source_t* source = zip_source_buffer(out.get(), data.data(), data.size(), 0);
     const zip_int64_t index =
@@ -244,11 +275,12 @@ void Package::WriteTo(const std::string& path, const Changes& changes) const {
   }
   for (const auto& [name, data] : changes.added) addBuffer(name, data);
   if (zip_close(out.get()) != 0) {
-    const zip_error_t* error = zip_get_error(out.get());
-    const int system = zip_error_code_system(error);
-    Fail(system != 0 ? SystemCause(system) : ZipCause(error));
+    const zip_error_t* closeError = zip_get_error(out.get());
+    const int system = zip_error_code_system(closeError);
+    Fail(system != 0 ? SystemCause(system) : ZipCause(closeError));
   }
   (void)out.release();  // closed: nothing left to discard
+  return SourceBytes(target.get());
 }
 
 }  // namespace sheet::engine

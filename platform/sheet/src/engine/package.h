@@ -39,9 +39,9 @@ class Package {
     std::set<std::string> dropped;                         // entry names
     std::vector<std::pair<std::string, std::string>> added;  // appended in this order
   };
-  // Writes the package with `changes` to `path`, which must not exist yet.
-  // Fails (EngineError) with the cause; the caller removes what is left.
-  void WriteTo(const std::string& path, const Changes& changes) const;
+  // The bytes of the package with `changes`, built in memory; writing them to disk is the
+  // caller's. Fails (EngineError) with the cause.
+  std::string Build(const Changes& changes) const;
 
  private:
   Package() = default;

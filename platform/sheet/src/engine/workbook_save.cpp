@@ -1,5 +1,6 @@
 // Writing a copy of a workbook: the parts the workbook changed, the package parts that
-// make a template into a workbook, and the file written beside the target and renamed.
+// make a template into a workbook, and the file written beside the target and renamed
+// (os/replacing_file.h).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "engine/part_names.h"
 #include "engine/workbook_doc.h"
 #include "engine/xml_util.h"
+#include "os/replacing_file.h"
 #include "os/text.h"
 
 namespace sheet::engine {
@@ -38,28 +40,6 @@ void SetAttribute(pugi::xml_node node, const char* name, const char* value) {
   pugi::xml_attribute attr = node.attribute(name);
   if (!attr) attr = node.append_attribute(name);
   attr = value;
-}
-
-// Removes the temporary file unless it was handed over by rename.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const std::string& Path() const { return path_; }
-  void Release() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -194,29 +174,15 @@ void WorkbookDoc::SaveCopyAs(const std::string& target) {
   Package::Changes changes;
   PrepareForSaving(changes);
 
-  const std::filesystem::path path(target);
-  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
-  std::string pattern = (folder / (".~" + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) Fail(cannot + SystemCause(errno) + ".");
-  ::close(fd);
-  TemporaryFile temporary(pattern);
+  std::string bytes;
   try {
-    package_->WriteTo(temporary.Path(), changes);
+    bytes = package_->Build(changes);
   } catch (const EngineError& error) {
     Fail(cannot + error.description + ".");
   }
-  // The data must be on disk before the name points at it.
-  const int written = ::open(temporary.Path().c_str(), O_RDONLY);
-  const bool synced = written >= 0 && ::fsync(written) == 0;
-  const int syncError = errno;
-  if (written >= 0) ::close(written);
-  if (!synced) Fail(cannot + SystemCause(syncError) + ".");
-  ::chmod(temporary.Path().c_str(), NewFileMode());
-  if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
-    Fail(cannot + SystemCause(errno) + ".");
-  }
-  temporary.Release();
+  // Written beside the target and renamed over it once it is on disk.
+  os::ReplacingFile file(target, os::ReplacingFile::Mode::New);
+  if (!file.Write(bytes) || !file.Commit()) Fail(cannot + SystemCause(file.error()) + ".");
 }
 
 }  // namespace sheet::engine

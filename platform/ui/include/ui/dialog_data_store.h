@@ -3,7 +3,8 @@
 // "dialogdata.sqlite3" of the configuration folder. Values are texts or unsigned 32-bit
 // numbers; sections and value names are matched without regard to case (umlauts too).
 // Every write is committed and synced before the call returns; several processes may use
-// one store at once. A store file that is not a sound database is reported once, moved aside
+// one store at once. A write that fails leaves the stored value as it was, returns false
+// and is reported (once, until a write succeeds again). A store file that is not a sound database is reported once, moved aside
 // (renamed with ".beschaedigt-<time>") and replaced by a new, empty store.
 //
 // Waiting for another process that holds the store is bounded per command of the host: all

@@ -10,6 +10,10 @@ namespace ui {
 // store at `configDir` and installs the host hooks. Call once, before modules are loaded.
 void StartHostPlatform(bool headless, const std::string& configDir);
 
+// True when windows can be shown: a display is set (X11 or Wayland) or the user chose a
+// Qt platform himself (QT_QPA_PLATFORM, offscreen included).
+bool HasDisplay();
+
 // Installs the framework's hooks into the host (cadhost::uiHooks) and makes modal windows
 // pull their input from the host's command line when it replays a journal (or reads
 // standard input headless). Done by StartHostPlatform; tests that run the host's command

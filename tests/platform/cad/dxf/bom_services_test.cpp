@@ -209,6 +209,9 @@ TEST_F(OneRow, WriteBackKeepsExtendedDataAndOtherGroupsWhereTheyWere) {
       {"new key of the row data before the extended data",
        Lines({{3, "ITEM"}, {1, "7"}, {3, "QTY"}, {1, "2"}}) + xdata, {{"DESCR", "Bolzen"}},
        Lines({{3, "ITEM"}, {1, "7"}, {3, "QTY"}, {1, "2"}, {3, "DESCR"}, {1, "Bolzen"}}) + xdata},
+      {"groups a record should not hold in its data stay as they were",
+       Lines({{3, "ITEM"}, {1, "1"}, {5, "ABC"}, {330, "F"}, {3, "QTY"}, {1, "2"}}) + xdata, {},
+       Lines({{3, "ITEM"}, {1, "7"}, {5, "ABC"}, {330, "F"}, {3, "QTY"}, {1, "2"}}) + xdata},
       {"a key without value gets it right after the key",
        Lines({{3, "ITEM"}, {70, "4"}, {1, "alt"}, {3, "QTY"}, {1, "2"}}) + xdata, {},
        Lines({{3, "ITEM"}, {1, "7"}, {70, "4"}, {1, "alt"}, {3, "QTY"}, {1, "2"}}) + xdata},
@@ -269,6 +272,52 @@ TEST_F(OneRow, WriteBackKeepsTheStoredQuantityTextWhenTheQuantityIsTheReportedOn
       EXPECT_EQ(output, before) << c.storedQty;  // nothing to store: the file as it was
     }
   }
+}
+
+// Handing back what a row reported, values included, changes nothing in the file, whatever
+// the row lacks or how it spells its values.
+TEST_F(OneRow, HandingBackWhatTheRowReportedLeavesTheFileAsItWas) {
+  using dxf_samples::Lines;
+  const std::vector<std::string> rows = {
+      Lines({{3, "DESCR"}, {1, "ohne Nummer"}}),
+      Lines({{3, "ITEM"}, {3, "DESCR"}, {1, "Nummer ohne Wert"}, {3, "QTY"}}),
+      Lines({{280, "1"}, {3, "ITEM"}, {1, "01"}, {3, "QTY"}, {1, "1.5"}, {70, "4"},
+             {1001, "ACME"}, {1000, "Zusatz"}}),
+  };
+  for (const std::string& groups : rows) {
+    const AcDbObjectId row = Load(groups);
+    ASSERT_FALSE(row.isNull()) << groups;
+    const std::string before = Written(*drawing_);
+    std::string item;
+    int32_t quantity = 0;
+    AcmStringMap data;
+    ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
+    ASSERT_EQ(Bom()->SetRowData(row, item, quantity, data), Acad::eOk);
+    EXPECT_EQ(Written(*drawing_), before) << groups;
+  }
+}
+
+// Groups that would break the record are refused as new data; those the record held as read
+// may stay, each once.
+TEST_F(OneRow, XrecordDataRefusesNewGroupsThatWouldBreakTheRecord) {
+  using dxf_samples::Lines;
+  const AcDbObjectId row = Load(Lines({{3, "ITEM"}, {1, "1"}, {5, "ABC"}}));
+  ASSERT_FALSE(row.isNull());
+  Open<AcDbXrecord> record(row, AcDb::kForWrite);
+  ASSERT_TRUE(record);
+  const std::vector<DxfGroup> read = record->data();
+  ASSERT_EQ(read.size(), 3u);
+  for (const DxfGroup& added : std::vector<DxfGroup>{{0, "EOF"}, {5, "AB"}, {100, "AcDbText"},
+                                                      {102, "{ACAD"}, {330, "F"}, {1000, "x"},
+                                                      {1071, "1"}, {5, "ABC"}}) {
+    std::vector<DxfGroup> data = read;
+    data.push_back(added);
+    EXPECT_EQ(record->setData(data), Acad::eInvalidInput) << added.code << " " << added.value;
+  }
+  EXPECT_EQ(record->data().size(), 3u);
+  std::vector<DxfGroup> renumbered = read;
+  renumbered[1].value = "7";
+  EXPECT_EQ(record->setData(renumbered), Acad::eOk);
 }
 
 // Where a key is stored twice, the first pair is the one read and the one written.

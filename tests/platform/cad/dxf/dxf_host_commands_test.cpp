@@ -1,7 +1,10 @@
 // Runs the cadhost program with journals: OPEN, SAVE, SAVEAS and BOM on real files, and
-// damaged drawings that must leave the host with the drawing it had.
+// damaged drawings that must leave the host with the drawing it had, or, at start, with an
+// empty drawing that is never saved in their place.
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +28,7 @@ class HostDrawingCommands : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     Put("Welle.dxf", WelleText());
+    fs::create_directory(dir_ / "ablage");
   }
   void TearDown() override { fs::remove_all(dir_); }
   void Put(const std::string& name, const std::string& text) {
@@ -65,6 +69,41 @@ TEST_F(HostDrawingCommands, OpensAtStartListsTheBomAndSavesWithBackup) {
   EXPECT_TRUE(FileText((dir_ / "Welle.bak").string()) == WelleText());
   EXPECT_TRUE(FileText((dir_ / "Kopie.dxf").string()) == WelleText());
   EXPECT_FALSE(fs::exists(dir_ / "Kopie.bak"));
+}
+
+// A drawing saved as NAME.bak and then saved again keeps itself and gets NAME.bak.bak.
+TEST_F(HostDrawingCommands, SaveAfterSaveAsBakKeepsTheDrawing) {
+  int status = 0;
+  const std::string out = Host("Welle.dxf",
+                               "SAVEAS ablage/Welle.bak\n"
+                               "@expect-line Zeichnung ablage/Welle.bak gespeichert.\n"
+                               "SAVE\n"
+                               "@expect-line Zeichnung ablage/Welle.bak gespeichert.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_TRUE(FileText((dir_ / "ablage" / "Welle.bak").string()) == WelleText());
+  EXPECT_TRUE(FileText((dir_ / "ablage" / "Welle.bak.bak").string()) == WelleText());
+}
+
+// A save that fails is told on the command line with its cause; what was there stays.
+TEST_F(HostDrawingCommands, AFailedSaveIsToldWithItsCause) {
+  int status = 0;
+  const std::string out = Host("Welle.dxf",
+                               "SAVEAS fehlt/Welle.dxf\n"
+                               "SAVEAS ablage\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_NE(out.find("Zeichnung fehlt/Welle.dxf kann nicht gespeichert werden: Datei im Ordner "
+                     "von fehlt/Welle.dxf kann nicht angelegt werden"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Zeichnung ablage kann nicht gespeichert werden: ablage kann nicht ersetzt "
+                     "werden"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(fs::is_directory(dir_ / "ablage"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "ablage"));
 }
 
 TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) {
@@ -115,6 +154,32 @@ TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) 
         << c.file;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.file << ": " << c.message << "\n" << out;
   }
+}
+
+// A start drawing that cannot be read: the run fails, and neither SAVEAS nor SAVE writes the
+// empty drawing that stands in for it; a drawing opened afterwards saves as usual.
+TEST_F(HostDrawingCommands, UnreadableStartDrawingFailsTheRunAndIsNeverSavedAsEmpty) {
+  Put("kaputt.dxf", "Dies ist keine Zeichnung.\n");
+  int status = 0;
+  const std::string out = Host("kaputt.dxf",
+                               "SAVEAS Kopie.dxf\n"
+                               "@expect-line Zeichnung Kopie.dxf wird nicht gespeichert: die "
+                               "Zeichnung kaputt.dxf konnte nicht gelesen werden\n"
+                               "SAVE\n"
+                               "@expect-line wird nicht gespeichert\n"
+                               "OPEN Welle.dxf\n"
+                               "SAVEAS Welle2.dxf\n"
+                               "@expect-line Zeichnung Welle2.dxf gespeichert.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+  EXPECT_NE(out.find("cadhost: Zeichnung kaputt.dxf kann nicht gelesen werden"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("journal:"), std::string::npos) << out;  // every line applied
+  EXPECT_FALSE(fs::exists(dir_ / "Kopie.dxf"));
+  EXPECT_FALSE(fs::exists(dir_ / "Zeichnung1.dxf"));
+  EXPECT_EQ(FileText((dir_ / "kaputt.dxf").string()), "Dies ist keine Zeichnung.\n");
+  EXPECT_TRUE(FileText((dir_ / "Welle2.dxf").string()) == WelleText());
 }
 
 }  // namespace

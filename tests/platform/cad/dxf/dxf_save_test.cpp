@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "drawing_fixtures.h"
+#include "os/file_calls.h"
 
 namespace {
 
@@ -28,6 +33,18 @@ class SaveDrawing : public ::testing::Test {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
   static void Put(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+  std::string Save(const fs::path& target, bool keepBackup) const {
+    std::string error;
+    EXPECT_TRUE(dxf::SaveDrawing(*drawing_, target.string(), keepBackup, error)) << error;
+    return error;
+  }
 
   fs::path folder_;
   std::unique_ptr<dxf::Drawing> drawing_;
@@ -65,6 +82,125 @@ TEST_F(SaveDrawing, AFailedSaveLeavesTheOldFileWholeAndSaysWhy) {
   EXPECT_NE(error.find("kann nicht ersetzt werden"), std::string::npos) << error;
   EXPECT_EQ(FileText((folder_ / "Ordner.dxf" / "inhalt").string()), "bleibt");
   EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST(BackupPath, IsNeverTheDrawingsOwnName) {
+  const struct {
+    const char* drawing;
+    const char* backup;
+  } cases[] = {
+      {"/a/b/Welle.dxf", "/a/b/Welle.bak"}, {"Welle", "Welle.bak"},
+      {"Welle.bak", "Welle.bak.bak"},       {"/a/Welle.bak.bak", "/a/Welle.bak.bak.bak"},
+      {"Welle.BAK", "Welle.bak"},           {"/a/.bak", "/a/.bak.bak"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dxf::BackupPathOf(c.drawing), c.backup) << c.drawing;
+}
+
+// Saving a drawing named NAME.bak used to remove it: its backup name was its own name.
+TEST_F(SaveDrawing, ADrawingNamedBakKeepsItselfAndGetsABackupBesideIt) {
+  const fs::path target = folder_ / "Welle.bak";
+  Put(target, "vorher");
+  Save(target, true);
+  EXPECT_EQ(FileText(target.string()), WelleText());
+  EXPECT_EQ(FileText((folder_ / "Welle.bak.bak").string()), "vorher");
+  Save(target, true);
+  EXPECT_EQ(FileText(target.string()), WelleText());
+  EXPECT_EQ(FileText((folder_ / "Welle.bak.bak").string()), WelleText());
+  EXPECT_EQ(Names(), (std::set<std::string>{"Welle.bak", "Welle.bak.bak"}));
+}
+
+// The link stays a link; the drawing it names is written and backed up beside it.
+TEST_F(SaveDrawing, SavingThroughASymbolicLinkWritesTheFileItNames) {
+  fs::create_directory(folder_ / "ablage");
+  Put(folder_ / "ablage" / "Welle.dxf", "vorher");
+  fs::create_symlink("ablage/Welle.dxf", folder_ / "Welle.dxf");
+  Save(folder_ / "Welle.dxf", true);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "Welle.dxf"));
+  EXPECT_EQ(FileText((folder_ / "ablage" / "Welle.dxf").string()), WelleText());
+  EXPECT_EQ(FileText((folder_ / "ablage" / "Welle.bak").string()), "vorher");
+  EXPECT_EQ(Names(), (std::set<std::string>{"Welle.dxf", "ablage"}));
+}
+
+// A save killed while it writes (here by the file size limit) leaves its temporary file;
+// the next save into the folder removes it.
+TEST_F(SaveDrawing, TheTemporaryFileOfAKilledSaveGoesAtTheNextSave) {
+  const fs::path target = folder_ / "Welle.dxf";
+  Put(target, "vorher");
+  ASSERT_GT(WelleText().size(), 8192u);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit small {4096, 4096}, noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    dxf::SaveDrawing(*drawing_, target.string(), true, error);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  ASSERT_EQ(Names().size(), 2u);
+  EXPECT_EQ(FileText(target.string()), "vorher");
+  Save(target, true);
+  EXPECT_EQ(Names(), (std::set<std::string>{"Welle.bak", "Welle.dxf"}));
+  EXPECT_EQ(FileText(target.string()), WelleText());
+}
+
+// Every file call of a save with backup failing in turn, at each of its occurrences: the
+// drawing on disk is whole, the backup is the old backup or the drawing before, no
+// temporary file is left, and the failure is told.
+TEST_F(SaveDrawing, EveryFailingFileCallLeavesTheDrawingWholeAndSaysWhy) {
+  using os::file::Call;
+  const fs::path target = folder_ / "Welle.dxf";
+  const fs::path backup = folder_ / "Welle.bak";
+  const struct {
+    Call call;
+    std::vector<std::string> told;  // one of these is part of the message
+  } cases[] = {
+      {Call::Open, {"kann nicht angelegt werden"}},
+      {Call::Write, {"Schreiben von " + target.string() + " fehlgeschlagen"}},
+      {Call::Sync, {"Schreiben von " + target.string() + " fehlgeschlagen"}},
+      {Call::Close, {"Schreiben von " + target.string() + " fehlgeschlagen"}},
+      {Call::Link, {"Sicherung " + backup.string() + " kann nicht angelegt werden"}},
+      {Call::Rename,
+       {"Sicherung " + backup.string() + " kann nicht angelegt werden",
+        target.string() + " kann nicht ersetzt werden"}},
+  };
+  for (const auto& c : cases) {
+    int failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(c.call) << ", " << n);
+      Put(target, "vorher");
+      Put(backup, "ganz alt");
+      std::string error;
+      os::file::ScopedFileFault fault(c.call, n, EIO);
+      const bool saved = dxf::SaveDrawing(*drawing_, target.string(), true, error);
+      if (!fault.Fired()) {
+        EXPECT_TRUE(saved) << error;
+        EXPECT_EQ(FileText(target.string()), WelleText());
+        break;
+      }
+      ++failures;
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(FileText(target.string()), "vorher");
+      EXPECT_TRUE(FileText(backup.string()) == "ganz alt" || FileText(backup.string()) == "vorher");
+      EXPECT_EQ(Names(), (std::set<std::string>{"Welle.bak", "Welle.dxf"}));
+      bool told = false;
+      for (const std::string& text : c.told) told = told || error.find(text) != std::string::npos;
+      EXPECT_TRUE(told) << error;
+    }
+    EXPECT_GT(failures, 0);
+  }
+  // A file system without hard links gets a copied backup.
+  Put(target, "vorher");
+  {
+    os::file::ScopedFileFault noLinks(Call::Link, 1, EPERM);
+    Save(target, true);
+    EXPECT_TRUE(noLinks.Fired());
+  }
+  EXPECT_EQ(FileText(backup.string()), "vorher");
+  EXPECT_FALSE(fs::equivalent(target, backup));
 }
 
 TEST_F(SaveDrawing, ReadingAMissingOrDamagedFileSaysWhy) {

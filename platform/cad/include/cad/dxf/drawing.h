@@ -71,15 +71,19 @@ CAD_API ReadResult ReadDrawing(std::string text, const std::string& path);
 CAD_API ReadResult ReadDrawingFile(const std::string& path);
 
 // Writes the drawing to a temporary file in the folder of `path` and renames it over
-// `path`, so that a failed save leaves the old file whole. With `keepBackup` the previous
-// file is kept as NAME.bak beside it. On failure returns false with a German `error`.
+// `path`, so that a failed save leaves the old file whole (os/replacing_file.h: a symbolic
+// link is followed and its target written; temporary files a killed save left in that
+// folder are removed). With `keepBackup` the previous file is kept under BackupPathOf()
+// beside the file written; an older backup is replaced in one step, and no file is ever
+// removed on the way. On failure returns false with a German `error`.
 CAD_API bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBackup,
                          std::string& error);
 
 // The DXF text of a new, empty drawing (R2018, model and paper space, a root dictionary).
 CAD_API std::string NewDrawingText();
 
-// The backup name of a drawing file: "Welle.dxf" -> "Welle.bak".
+// The backup name of a drawing file: "Welle.dxf" -> "Welle.bak"; a drawing named
+// "Welle.bak" has the backup "Welle.bak.bak", never its own name.
 CAD_API std::string BackupPathOf(const std::string& path);
 
 }  // namespace dxf

@@ -1,12 +1,15 @@
 #pragma once
 // Where a DXF writer puts its bytes: a string (tests, small files) or a file.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "cad/rx.h"
+
+namespace os {
+class ReplacingFile;
+}
 
 namespace dxf {
 
@@ -22,24 +25,20 @@ class CAD_API StringOutput : public DxfOutput {
   std::string text;
 };
 
-// Writes into a file through a large buffer. Failures are remembered, not thrown;
-// Finish() flushes, syncs to disk and closes, and tells whether every byte arrived.
+// Writes into a file that replaces another (os/replacing_file.h) through a large buffer.
+// Failures are remembered by the file, not thrown; Finish() writes what is buffered and
+// tells whether every byte arrived. Committing the file is the caller's.
 class CAD_API FileOutput : public DxfOutput {
  public:
-  explicit FileOutput(int fd);
-  ~FileOutput() override;
+  explicit FileOutput(os::ReplacingFile& file);
   FileOutput(const FileOutput&) = delete;
   FileOutput& operator=(const FileOutput&) = delete;
   void Write(std::string_view bytes) override;
   bool Finish();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::unique_ptr<char[]> buffer_;
-  bool failed_ = false;
+  os::ReplacingFile& file_;
+  std::string buffer_;
 };
 
 }  // namespace dxf

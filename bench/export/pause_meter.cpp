@@ -1,0 +1,62 @@
+// Preloaded into the host by the export benchmark: sums the time the process spends in its
+// sleep calls (the export's pause after every line is the only sleep of a run; the host's
+// event loop waits in poll) and writes the total in nanoseconds to the file named by
+// PAUSE_METER_FILE when the process ends.
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+long long total_ns = 0;
+
+long long now_ns() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int nanosleep(const struct timespec* request, struct timespec* remaining) {
+  using Real = int (*)(const struct timespec*, struct timespec*);
+  static const Real real = Next<Real>("nanosleep");
+  const long long start = now_ns();
+  const int result = real(request, remaining);
+  total_ns += now_ns() - start;
+  return result;
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
+                    struct timespec* remaining) {
+  using Real = int (*)(clockid_t, int, const struct timespec*, struct timespec*);
+  static const Real real = Next<Real>("clock_nanosleep");
+  const long long start = now_ns();
+  const int result = real(clock, flags, request, remaining);
+  total_ns += now_ns() - start;
+  return result;
+}
+
+}  // extern "C"
+
+namespace {
+
+__attribute__((destructor)) void WriteTotal() {
+  const char* path = std::getenv("PAUSE_METER_FILE");
+  if (path == nullptr) return;
+  std::FILE* file = std::fopen(path, "w");
+  if (file == nullptr) return;
+  std::fprintf(file, "%lld\n", total_ns);
+  std::fclose(file);
+}
+
+}  // namespace

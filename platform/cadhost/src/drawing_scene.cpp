@@ -1,0 +1,792 @@
+#include "drawing_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "aci_colors.h"
+#include "cad/dbentities.h"
+#include "cad/dbopened.h"
+#include "cad/dxf/drawing.h"
+#include "cad/dxf/text_format.h"
+#include "os/text.h"
+
+namespace cadhost {
+
+void SceneBox::Add(const ScenePoint& p) {
+  minX = std::min(minX, p.x);
+  minY = std::min(minY, p.y);
+  maxX = std::max(maxX, p.x);
+  maxY = std::max(maxY, p.y);
+}
+
+void SceneBox::Add(const SceneBox& box) {
+  if (box.IsEmpty()) return;
+  Add(ScenePoint{box.minX, box.minY});
+  Add(ScenePoint{box.maxX, box.maxY});
+}
+
+bool SceneBox::Intersects(const SceneBox& other) const {
+  return !IsEmpty() && !other.IsEmpty() && minX <= other.maxX && other.minX <= maxX &&
+         minY <= other.maxY && other.minY <= maxY;
+}
+
+bool SceneBox::Contains(const SceneBox& other) const {
+  return !IsEmpty() && !other.IsEmpty() && minX <= other.minX && other.maxX <= maxX &&
+         minY <= other.minY && other.maxY <= maxY;
+}
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTextAdvance = 0.6;  // width of a letter as a part of the text height
+
+// ---- Display properties from the DXF records
+
+// What a record says beyond what the database keeps; defaults for objects without one.
+struct Extras {
+  int color = kColorByLayer;
+  double scaleX = 1, scaleY = 1;
+  double rotation = 0;  // radians
+  int flags = 0;        // group 70
+  int attachment = 1;   // MTEXT 71
+  int hAlign = 0;       // 72
+  int vAlign = 0;       // 73 (TEXT) or 74 (ATTRIB)
+  bool hasAlignPoint = false;
+  ScenePoint alignPoint;  // 11/21
+  bool hasDirection = false;
+  ScenePoint direction;  // MTEXT 11/21
+};
+
+struct Layer {
+  int color = 7;
+  bool hidden = false;  // off or frozen
+  bool frozen = false;
+};
+
+std::optional<double> Real(std::string_view text) { return dxf::ParseReal(text); }
+
+int Integer(std::string_view text, int fallback) {
+  const std::optional<int64_t> value = dxf::ParseInteger(text);
+  return value ? static_cast<int>(*value) : fallback;
+}
+
+// Visits the groups of a record up to its extended data or embedded object.
+template <typename Visit>
+void ForEachGroup(const dxf::Document& document, const dxf::Record& record, Visit visit) {
+  try {
+    dxf::DxfTokenizer tokens(document.RecordText(record), 0, record.line);
+    dxf::DxfToken token;
+    bool first = true;
+    while (tokens.Next(token)) {
+      if (first) {
+        first = false;
+        continue;  // the 0 group
+      }
+      if (token.code == 101 || token.code >= 1000) return;
+      visit(token.code, token.trimmed());
+    }
+  } catch (const dxf::DxfError&) {
+    // The reader has read this record already; a record it took is never damaged.
+  }
+}
+
+Extras ReadExtras(const dxf::Document& document, const dxf::Record& record) {
+  Extras extras;
+  const std::string_view type = record.type();
+  const bool attribute = type == "ATTRIB" || type == "ATTDEF";
+  const bool insert = type == "INSERT";
+  const bool mtext = type == "MTEXT";
+  const bool text = type == "TEXT" || attribute;
+  ForEachGroup(document, record, [&](int code, std::string_view value) {
+    switch (code) {
+      case 62: extras.color = Integer(value, extras.color); break;
+      case 70: extras.flags = Integer(value, 0); break;
+      case 71: if (mtext) extras.attachment = Integer(value, 1); break;
+      case 72: if (text) extras.hAlign = Integer(value, 0); break;
+      case 73: if (type == "TEXT") extras.vAlign = Integer(value, 0); break;
+      case 74: if (attribute) extras.vAlign = Integer(value, 0); break;
+      case 41: if (insert) extras.scaleX = Real(value).value_or(1); break;
+      case 42: if (insert) extras.scaleY = Real(value).value_or(1); break;
+      case 50:
+        if (insert || text || mtext) extras.rotation = Real(value).value_or(0) * kPi / 180.0;
+        break;
+      case 11:
+        if (text) {
+          extras.hasAlignPoint = true;
+          extras.alignPoint.x = Real(value).value_or(0);
+        } else if (mtext) {
+          extras.hasDirection = true;
+          extras.direction.x = Real(value).value_or(1);
+        }
+        break;
+      case 21:
+        if (text) extras.alignPoint.y = Real(value).value_or(0);
+        if (mtext) extras.direction.y = Real(value).value_or(0);
+        break;
+      default: break;
+    }
+  });
+  return extras;
+}
+
+// The records the scene needs, indexed: extras by object id, layers and block base points
+// by folded name.
+struct SourceIndex {
+  std::unordered_map<uint32_t, Extras> extras;
+  std::unordered_map<std::string, Layer> layers;
+  std::unordered_map<std::string, ScenePoint> basePoints;
+
+  void Read(const dxf::Drawing& drawing) {
+    const dxf::Document& document = drawing.document();
+    for (const dxf::Record& record : document.records()) {
+      const std::string_view type = record.type();
+      if (record.section == dxf::Section::Tables && type == "LAYER") {
+        ReadLayer(document, record);
+      } else if (record.section == dxf::Section::Blocks && type == "BLOCK") {
+        ReadBlock(document, record);
+      } else if ((record.section == dxf::Section::Entities ||
+                  record.section == dxf::Section::Blocks) &&
+                 record.objectId != 0) {
+        extras.emplace(record.objectId, ReadExtras(document, record));
+      }
+    }
+  }
+
+  void ReadLayer(const dxf::Document& document, const dxf::Record& record) {
+    std::string name;
+    Layer layer;
+    ForEachGroup(document, record, [&](int code, std::string_view value) {
+      if (code == 2) name = os::FoldCase(value);
+      if (code == 62) layer.color = Integer(value, 7);
+      if (code == 70) layer.frozen = (Integer(value, 0) & 1) != 0;
+    });
+    layer.hidden = layer.frozen || layer.color < 0;  // a negative colour: the layer is off
+    layer.color = std::abs(layer.color);
+    layers[name] = layer;
+  }
+
+  void ReadBlock(const dxf::Document& document, const dxf::Record& record) {
+    std::string name;
+    ScenePoint base;
+    ForEachGroup(document, record, [&](int code, std::string_view value) {
+      if (code == 2) name = os::FoldCase(value);
+      if (code == 10) base.x = Real(value).value_or(0);
+      if (code == 20) base.y = Real(value).value_or(0);
+    });
+    basePoints[name] = base;
+  }
+};
+
+// ---- Flattening
+
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
+
+  ScenePoint Apply(const ScenePoint& p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+  }
+  Affine Then(const Affine& outer) const {  // this first, then outer
+    Affine r;
+    r.a = outer.a * a + outer.c * b;
+    r.b = outer.b * a + outer.d * b;
+    r.c = outer.a * c + outer.c * d;
+    r.d = outer.b * c + outer.d * d;
+    r.tx = outer.a * tx + outer.c * ty + outer.tx;
+    r.ty = outer.b * tx + outer.d * ty + outer.ty;
+    return r;
+  }
+  double Rotation() const { return std::atan2(b, a); }
+  double LengthScale() const { return std::sqrt(std::abs(a * d - b * c)); }
+  bool Uniform() const {
+    return std::abs(a - d) < 1e-9 * (std::abs(a) + 1) && std::abs(b + c) < 1e-9 * (std::abs(b) + 1);
+  }
+};
+
+// What an INSERT passes on to the entities of its block.
+struct Context {
+  Affine transform;
+  std::string layer = "0";  // the INSERT's layer, for entities on "0"
+  int color = 7;            // the INSERT's resolved colour, for colour 0
+  int depth = 0;
+};
+
+constexpr int kMaxInsertDepth = 32;  // the reader refuses cycles; this bounds odd nesting
+
+}  // namespace
+
+class SceneBuilder {
+ public:
+  SceneBuilder(DrawingScene& scene, const SourceIndex& source) : scene_(scene), source_(source) {}
+
+  void AddModelSpace(AcDbDatabase& db) {
+    AcDbOpened<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForRead);
+    if (space.status() != Acad::eOk) return;
+    const std::vector<AcDbObjectId> ids = space->entityIds();
+    for (const AcDbObjectId id : ids) {
+      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.status() != Acad::eOk) continue;
+      SceneEntity top;
+      top.handle = entity->handle();
+      top.firstItem = static_cast<uint32_t>(scene_.items_.size());
+      entity_ = static_cast<uint32_t>(scene_.entities_.size());
+      AddEntity(*entity, Context{});
+      top.itemCount = static_cast<uint32_t>(scene_.items_.size()) - top.firstItem;
+      if (top.itemCount == 0) continue;
+      for (uint32_t i = top.firstItem; i < top.firstItem + top.itemCount; ++i) {
+        top.box.Add(scene_.items_[i].box);
+      }
+      scene_.extents_.Add(top.box);
+      scene_.entities_.push_back(top);
+    }
+  }
+
+ private:
+  const Extras& ExtrasOf(const AcDbObject& object) const {
+    static const Extras kDefaults;
+    const auto found = source_.extras.find(object.objectId().asOldId());
+    return found == source_.extras.end() ? kDefaults : found->second;
+  }
+
+  const Layer& LayerOf(const std::string& name) const {
+    static const Layer kDefault;
+    const auto found = source_.layers.find(os::FoldCase(name));
+    return found == source_.layers.end() ? kDefault : found->second;
+  }
+
+  std::string EffectiveLayer(const AcDbEntity& entity, const Context& context) const {
+    return context.depth > 0 && entity.layer() == "0" ? context.layer : entity.layer();
+  }
+
+  int ResolveColor(int color, const std::string& layer, const Context& context) const {
+    if (color == kColorByLayer) return LayerOf(layer).color;
+    if (color == kColorByBlock) return context.depth > 0 ? context.color : 7;
+    return std::abs(color);
+  }
+
+  void AddEntity(const AcDbEntity& entity, const Context& context) {
+    const Extras& extras = ExtrasOf(entity);
+    const std::string layer = EffectiveLayer(entity, context);
+    const Layer& layerState = LayerOf(layer);
+    const int color = ResolveColor(extras.color, layer, context);
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      if (layerState.frozen) return;  // nothing of a frozen INSERT shows
+      AddInsert(*reference, extras, layer, color, context);
+      return;
+    }
+    if (layerState.hidden) return;
+    rgb_ = AciToRgb(color);
+    if (const auto* line = AcDbLine::cast(&entity)) {
+      AddPolyline({{line->startPoint().x, line->startPoint().y},
+                   {line->endPoint().x, line->endPoint().y}},
+                  false, context.transform);
+    } else if (const auto* arc = AcDbArc::cast(&entity)) {
+      double sweep = arc->endAngle() - arc->startAngle();
+      while (sweep <= 0) sweep += 2 * kPi;
+      AddArc({arc->center().x, arc->center().y}, arc->radius(), arc->startAngle(), sweep,
+             context.transform);
+    } else if (const auto* circle = AcDbCircle::cast(&entity)) {
+      AddArc({circle->center().x, circle->center().y}, circle->radius(), 0, 2 * kPi,
+             context.transform);
+    } else if (const auto* polyline = AcDbPolyline::cast(&entity)) {
+      AddLwPolyline(*polyline, context.transform);
+    } else if (const auto* mtext = AcDbMText::cast(&entity)) {
+      AddMText(*mtext, extras, context.transform);
+    } else if (AcDbAttributeDefinition::cast(&entity) != nullptr) {
+      // Attribute definitions show in their block's INSERTs through the attributes.
+      if (context.depth == 0) AddText(entity, extras, context.transform);
+    } else if (AcDbText::cast(&entity) != nullptr) {
+      if (AcDbAttribute::cast(&entity) && (extras.flags & 1) != 0) return;  // invisible
+      AddText(entity, extras, context.transform);
+    }
+  }
+
+  void AddInsert(const AcDbBlockReference& reference, const Extras& extras,
+                 const std::string& layer, int color, const Context& outer) {
+    if (outer.depth >= kMaxInsertDepth) return;
+    // The block is closed again before its entities open (nested INSERTs open blocks).
+    std::vector<AcDbObjectId> ids;
+    ScenePoint base;
+    {
+      AcDbOpened<AcDbBlockTableRecord> block(reference.blockTableRecord(), AcDb::kForRead);
+      if (block.status() != Acad::eOk) return;
+      ids = block->entityIds();
+      const auto found = source_.basePoints.find(os::FoldCase(block->name()));
+      if (found != source_.basePoints.end()) base = found->second;
+    }
+
+    const double cosR = std::cos(extras.rotation), sinR = std::sin(extras.rotation);
+    Affine local;
+    local.a = cosR * extras.scaleX;
+    local.b = sinR * extras.scaleX;
+    local.c = -sinR * extras.scaleY;
+    local.d = cosR * extras.scaleY;
+    local.tx = reference.position[0] - (local.a * base.x + local.c * base.y);
+    local.ty = reference.position[1] - (local.b * base.x + local.d * base.y);
+
+    Context inner;
+    inner.transform = local.Then(outer.transform);
+    inner.layer = layer;
+    inner.color = color;
+    inner.depth = outer.depth + 1;
+    for (const AcDbObjectId id : ids) {
+      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.status() == Acad::eOk) AddEntity(*entity, inner);
+    }
+    // Attributes are placed in the coordinates of the INSERT's owner.
+    for (const AcDbObjectId id : reference.attributeIds()) {
+      AcDbOpened<AcDbAttribute> attribute(id, AcDb::kForRead);
+      if (attribute.status() == Acad::eOk) AddEntity(*attribute, outer);
+    }
+  }
+
+  SceneItem& NewItem(SceneItem::Kind kind) {
+    SceneItem& item = scene_.items_.emplace_back();
+    item.kind = kind;
+    item.rgb = rgb_;
+    item.entity = entity_;
+    return item;
+  }
+
+  void AddPolyline(const std::vector<ScenePoint>& local, bool closed, const Affine& transform) {
+    if (local.size() < 2) return;
+    SceneItem& item = NewItem(SceneItem::Polyline);
+    item.closed = closed;
+    item.first = static_cast<uint32_t>(scene_.points_.size());
+    item.count = static_cast<uint32_t>(local.size());
+    for (const ScenePoint& p : local) {
+      const ScenePoint world = transform.Apply(p);
+      scene_.points_.push_back(world);
+      item.box.Add(world);
+    }
+  }
+
+  // Points along an arc in local coordinates, at most 5 degrees apart.
+  static void AppendArcPoints(std::vector<ScenePoint>& out, const ScenePoint& center,
+                              double radius, double start, double sweep) {
+    const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 36))));
+    for (int i = 0; i <= steps; ++i) {
+      const double angle = start + sweep * i / steps;
+      out.push_back({center.x + radius * std::cos(angle), center.y + radius * std::sin(angle)});
+    }
+  }
+
+  void AddArc(const ScenePoint& center, double radius, double start, double sweep,
+              const Affine& transform) {
+    if (!(radius > 0)) return;
+    if (!transform.Uniform()) {  // an ellipse in the drawing: kept as points
+      std::vector<ScenePoint> local;
+      AppendArcPoints(local, center, radius, start, sweep);
+      AddPolyline(local, false, transform);
+      return;
+    }
+    SceneItem& item = NewItem(SceneItem::Arc);
+    item.center = transform.Apply(center);
+    item.radius = radius * transform.LengthScale();
+    const bool mirrored = transform.a * transform.d - transform.b * transform.c < 0;
+    item.start = mirrored ? transform.Rotation() - start - sweep : start + transform.Rotation();
+    item.sweep = sweep;
+    if (sweep >= 2 * kPi - 1e-12) {
+      item.box.Add(ScenePoint{item.center.x - item.radius, item.center.y - item.radius});
+      item.box.Add(ScenePoint{item.center.x + item.radius, item.center.y + item.radius});
+    } else {
+      std::vector<ScenePoint> along;
+      AppendArcPoints(along, item.center, item.radius, item.start, item.sweep);
+      for (const ScenePoint& p : along) item.box.Add(p);
+    }
+  }
+
+  void AddLwPolyline(const AcDbPolyline& polyline, const Affine& transform) {
+    const auto& vertices = polyline.vertices();
+    if (vertices.size() < 2) return;
+    std::vector<ScenePoint> local;
+    const size_t segments = polyline.isClosed() ? vertices.size() : vertices.size() - 1;
+    local.push_back({vertices[0].x, vertices[0].y});
+    for (size_t i = 0; i < segments; ++i) {
+      const auto& from = vertices[i];
+      const auto& to = vertices[(i + 1) % vertices.size()];
+      if (from.bulge != 0) AppendBulge(local, from, to);
+      local.push_back({to.x, to.y});
+    }
+    AddPolyline(local, false, transform);
+  }
+
+  // The inner points of the arc a bulge makes between two vertices.
+  static void AppendBulge(std::vector<ScenePoint>& out, const AcDbPolyline::Vertex& from,
+                          const AcDbPolyline::Vertex& to) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double chord = std::hypot(dx, dy);
+    if (chord == 0) return;
+    const double sweep = 4 * std::atan(from.bulge);
+    const double radius = chord / (2 * std::sin(std::abs(sweep) / 2));
+    // The centre lies on the chord's perpendicular, on the left for a positive bulge.
+    const double sagittaToCenter = radius * std::cos(std::abs(sweep) / 2);
+    const double side = from.bulge > 0 ? 1 : -1;
+    const ScenePoint mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    const ScenePoint center{mid.x - side * dy / chord * sagittaToCenter,
+                            mid.y + side * dx / chord * sagittaToCenter};
+    const double start = std::atan2(from.y - center.y, from.x - center.x);
+    std::vector<ScenePoint> arc;
+    AppendArcPoints(arc, center, radius, start, sweep);
+    out.insert(out.end(), arc.begin() + 1, arc.end() - 1);
+  }
+
+  void PushText(SceneText text, const Affine& transform) {
+    if (text.lines.empty()) return;
+    text.at = transform.Apply(text.at);
+    text.height *= transform.LengthScale();
+    text.rotation += transform.Rotation();
+    SceneItem& item = NewItem(SceneItem::Text);
+    item.first = static_cast<uint32_t>(scene_.texts_.size());
+    item.box = EstimatedTextBox(text);
+    scene_.texts_.push_back(std::move(text));
+  }
+
+  void AddText(const AcDbEntity& entity, const Extras& extras, const Affine& transform) {
+    const auto* source = AcDbText::cast(&entity);
+    std::string content = source->text();
+    if (const auto* definition = AcDbAttributeDefinition::cast(&entity)) {
+      content = definition->tagName();
+    }
+    content = PlainText(content);
+    if (content.empty()) return;
+    SceneText text;
+    text.at = {source->position[0], source->position[1]};
+    text.height = source->height > 0 ? source->height : 2.5;
+    text.rotation = extras.rotation;
+    // Aligned and fit texts (3, 5) are placed by their first point; middle (4) is centred.
+    const int h = extras.hAlign;
+    text.hAlign = h == 1 || h == 2 ? h : h == 4 ? 1 : 0;
+    text.vAlign = h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3);
+    if ((text.hAlign != 0 || text.vAlign != 0) && extras.hasAlignPoint) {
+      text.at = extras.alignPoint;
+    }
+    text.lines.push_back(std::move(content));
+    PushText(std::move(text), transform);
+  }
+
+  void AddMText(const AcDbMText& mtext, const Extras& extras, const Affine& transform) {
+    SceneText text;
+    text.at = {mtext.location().x, mtext.location().y};
+    text.height = mtext.textHeight() > 0 ? mtext.textHeight() : 2.5;
+    text.rotation = extras.hasDirection ? std::atan2(extras.direction.y, extras.direction.x)
+                                        : extras.rotation;
+    // Attachment 1 to 9: top, middle, bottom rows of left, centre, right.
+    const int attachment = std::clamp(extras.attachment, 1, 9);
+    text.hAlign = (attachment - 1) % 3;
+    text.vAlign = 3 - (attachment - 1) / 3;  // top 3, middle 2, bottom 1
+    text.lines = PlainMTextLines(mtext.contents());
+    PushText(std::move(text), transform);
+  }
+
+  DrawingScene& scene_;
+  const SourceIndex& source_;
+  uint32_t entity_ = 0;
+  uint32_t rgb_ = 0xFFFFFF;
+};
+
+DrawingScene DrawingScene::Build(AcDbDatabase& db, const dxf::Drawing* source) {
+  SourceIndex index;
+  if (source != nullptr && source->database() == &db) index.Read(*source);
+  DrawingScene scene;
+  SceneBuilder(scene, index).AddModelSpace(db);
+  scene.BuildIndex();
+  return scene;
+}
+
+// ---- Index and queries
+
+void DrawingScene::BuildIndex() {
+  stamps_.assign(items_.size(), 0);
+  if (items_.empty()) return;
+  const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 4.0)), 1, 512);
+  columns_ = rows_ = side;
+  cellWidth_ = std::max(extents_.Width() / columns_, 1e-9);
+  cellHeight_ = std::max(extents_.Height() / rows_, 1e-9);
+  cells_.assign(static_cast<size_t>(columns_) * rows_, {});
+  constexpr long kWideCells = 64;
+  for (uint32_t i = 0; i < items_.size(); ++i) {
+    const SceneBox& box = items_[i].box;
+    const int x0 = std::clamp(static_cast<int>((box.minX - extents_.minX) / cellWidth_), 0, columns_ - 1);
+    const int x1 = std::clamp(static_cast<int>((box.maxX - extents_.minX) / cellWidth_), 0, columns_ - 1);
+    const int y0 = std::clamp(static_cast<int>((box.minY - extents_.minY) / cellHeight_), 0, rows_ - 1);
+    const int y1 = std::clamp(static_cast<int>((box.maxY - extents_.minY) / cellHeight_), 0, rows_ - 1);
+    if (static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+      wide_.push_back(i);
+      continue;
+    }
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * columns_ + x].push_back(i);
+    }
+  }
+}
+
+std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
+  std::vector<uint32_t> found;
+  if (items_.empty() || !area.Intersects(extents_)) return found;
+  if (area.Contains(extents_)) {  // everything: no need to ask the grid
+    found.resize(items_.size());
+    for (uint32_t i = 0; i < items_.size(); ++i) found[i] = i;
+    return found;
+  }
+  if (++stamp_ == 0) {
+    std::fill(stamps_.begin(), stamps_.end(), 0);
+    stamp_ = 1;
+  }
+  auto take = [&](uint32_t i) {
+    if (stamps_[i] == stamp_) return;
+    stamps_[i] = stamp_;
+    if (items_[i].box.Intersects(area)) found.push_back(i);
+  };
+  for (const uint32_t i : wide_) take(i);
+  const int x0 = std::clamp(static_cast<int>((area.minX - extents_.minX) / cellWidth_), 0, columns_ - 1);
+  const int x1 = std::clamp(static_cast<int>((area.maxX - extents_.minX) / cellWidth_), 0, columns_ - 1);
+  const int y0 = std::clamp(static_cast<int>((area.minY - extents_.minY) / cellHeight_), 0, rows_ - 1);
+  const int y1 = std::clamp(static_cast<int>((area.maxY - extents_.minY) / cellHeight_), 0, rows_ - 1);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      for (const uint32_t i : cells_[static_cast<size_t>(y) * columns_ + x]) take(i);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+namespace {
+
+double SegmentDistance(const ScenePoint& p, const ScenePoint& a, const ScenePoint& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// True when the angle lies on the arc from `start` over `sweep`.
+bool OnSweep(double angle, double start, double sweep) {
+  if (sweep >= 2 * kPi - 1e-12) return true;
+  double delta = std::fmod(angle - start, 2 * kPi);
+  if (delta < 0) delta += 2 * kPi;
+  return delta <= sweep;
+}
+
+bool SegmentMeetsBox(ScenePoint a, ScenePoint b, const SceneBox& box) {
+  // Liang-Barsky clipping of the segment against the box.
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - box.minX, box.maxX - a.x, a.y - box.minY, box.maxY - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double DrawingScene::Distance(const SceneItem& item, const ScenePoint& at) const {
+  switch (item.kind) {
+    case SceneItem::Polyline: {
+      double best = std::numeric_limits<double>::infinity();
+      const uint32_t end = item.first + item.count;
+      for (uint32_t i = item.first + 1; i < end; ++i) {
+        best = std::min(best, SegmentDistance(at, points_[i - 1], points_[i]));
+      }
+      if (item.closed) best = std::min(best, SegmentDistance(at, points_[end - 1], points_[item.first]));
+      return best;
+    }
+    case SceneItem::Arc: {
+      const double angle = std::atan2(at.y - item.center.y, at.x - item.center.x);
+      if (OnSweep(angle, item.start, item.sweep)) {
+        return std::abs(std::hypot(at.x - item.center.x, at.y - item.center.y) - item.radius);
+      }
+      const ScenePoint a{item.center.x + item.radius * std::cos(item.start),
+                         item.center.y + item.radius * std::sin(item.start)};
+      const double end = item.start + item.sweep;
+      const ScenePoint b{item.center.x + item.radius * std::cos(end),
+                         item.center.y + item.radius * std::sin(end)};
+      return std::min(std::hypot(at.x - a.x, at.y - a.y), std::hypot(at.x - b.x, at.y - b.y));
+    }
+    case SceneItem::Text: {
+      const SceneBox& box = item.box;
+      const double dx = std::max({box.minX - at.x, 0.0, at.x - box.maxX});
+      const double dy = std::max({box.minY - at.y, 0.0, at.y - box.maxY});
+      return std::hypot(dx, dy);
+    }
+  }
+  return std::numeric_limits<double>::infinity();
+}
+
+bool DrawingScene::Meets(const SceneItem& item, const SceneBox& area) const {
+  if (!item.box.Intersects(area)) return false;
+  if (area.Contains(item.box)) return true;
+  switch (item.kind) {
+    case SceneItem::Polyline: {
+      const uint32_t end = item.first + item.count;
+      for (uint32_t i = item.first + 1; i < end; ++i) {
+        if (SegmentMeetsBox(points_[i - 1], points_[i], area)) return true;
+      }
+      return item.closed && SegmentMeetsBox(points_[end - 1], points_[item.first], area);
+    }
+    case SceneItem::Arc: {
+      std::vector<ScenePoint> along;
+      const int steps = std::max(2, static_cast<int>(std::ceil(item.sweep / (kPi / 36))));
+      ScenePoint last{item.center.x + item.radius * std::cos(item.start),
+                      item.center.y + item.radius * std::sin(item.start)};
+      for (int i = 1; i <= steps; ++i) {
+        const double angle = item.start + item.sweep * i / steps;
+        const ScenePoint next{item.center.x + item.radius * std::cos(angle),
+                              item.center.y + item.radius * std::sin(angle)};
+        if (SegmentMeetsBox(last, next, area)) return true;
+        last = next;
+      }
+      return false;
+    }
+    case SceneItem::Text:
+      return true;
+  }
+  return false;
+}
+
+std::optional<uint32_t> DrawingScene::EntityAt(const ScenePoint& at, double tolerance) const {
+  SceneBox area;
+  area.Add(ScenePoint{at.x - tolerance, at.y - tolerance});
+  area.Add(ScenePoint{at.x + tolerance, at.y + tolerance});
+  std::optional<uint32_t> best;
+  double bestDistance = tolerance;
+  for (const uint32_t i : ItemsIn(area)) {
+    const double distance = Distance(items_[i], at);
+    if (distance <= bestDistance) {  // later items win ties: they are drawn on top
+      bestDistance = distance;
+      best = items_[i].entity;
+    }
+  }
+  return best;
+}
+
+std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossing) const {
+  std::vector<uint32_t> found;
+  if (crossing) {
+    for (const uint32_t i : ItemsIn(area)) {
+      const uint32_t entity = items_[i].entity;
+      if ((found.empty() || found.back() != entity) && Meets(items_[i], area)) {
+        if (std::find(found.begin(), found.end(), entity) == found.end()) found.push_back(entity);
+      }
+    }
+  } else {
+    for (uint32_t e = 0; e < entities_.size(); ++e) {
+      if (area.Contains(entities_[e].box)) found.push_back(e);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::optional<uint32_t> DrawingScene::EntityOfHandle(uint64_t handle) const {
+  for (uint32_t e = 0; e < entities_.size(); ++e) {
+    if (entities_[e].handle == handle) return e;
+  }
+  return std::nullopt;
+}
+
+// ---- Texts
+
+namespace {
+
+// The special characters of TEXT and MTEXT: %%c diameter, %%d degree, %%p plus-minus,
+// %%% a percent sign; other %% codes (underline, overline) are dropped.
+std::string ReplacePercentCodes(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "%%") != 0 || i + 2 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char code = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 2])));
+    if (code == 'c') out += "\xC3\x98";
+    else if (code == 'd') out += "\xC2\xB0";
+    else if (code == 'p') out += "\xC2\xB1";
+    else if (code == '%') out += '%';
+    i += 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PlainText(const std::string& text) { return ReplacePercentCodes(text); }
+
+std::vector<std::string> PlainMTextLines(const std::string& contents) {
+  std::vector<std::string> lines(1);
+  const std::string text = ReplacePercentCodes(contents);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{' || c == '}') continue;
+    if (c != '\\' || i + 1 >= text.size()) {
+      lines.back() += c;
+      continue;
+    }
+    const char code = text[++i];
+    switch (code) {
+      case 'P': lines.emplace_back(); break;
+      case '~': lines.back() += ' '; break;
+      case '\\': case '{': case '}': lines.back() += code; break;
+      case 'L': case 'l': case 'O': case 'o': case 'K': case 'k': break;  // on/off switches
+      case 'S': {  // stacked "a^b;" or "a/b;" or "a#b;"
+        const size_t end = text.find(';', i + 1);
+        std::string stacked = text.substr(i + 1, end == std::string::npos ? std::string::npos
+                                                                          : end - i - 1);
+        std::replace(stacked.begin(), stacked.end(), '^', '/');
+        std::replace(stacked.begin(), stacked.end(), '#', '/');
+        lines.back() += stacked;
+        i = end == std::string::npos ? text.size() : end;
+        break;
+      }
+      default: {  // a code with a value up to ';' (\f, \H, \C, \W, \Q, \T, \A, ...)
+        const size_t end = text.find(';', i + 1);
+        i = end == std::string::npos ? text.size() : end;
+        break;
+      }
+    }
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+SceneBox EstimatedTextBox(const SceneText& text) {
+  size_t longest = 0;
+  for (const std::string& line : text.lines) {
+    size_t letters = 0;
+    for (const unsigned char c : line) letters += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
+    longest = std::max(longest, letters);
+  }
+  const double lineStep = text.height * 5.0 / 3.0;
+  const double width = text.height * kTextAdvance * static_cast<double>(longest);
+  const double height = text.height + lineStep * static_cast<double>(text.lines.size() - 1);
+  // The block of lines in the text's own frame: x right, y up, origin at the anchor.
+  const double left = text.hAlign == 1 ? -width / 2 : text.hAlign == 2 ? -width : 0;
+  // The top edge of the block: at the anchor (top), half-way (middle), a block's height
+  // above it (bottom), or a letter's height above it (baseline of the first line).
+  const double top = text.vAlign == 3   ? 0
+                     : text.vAlign == 2 ? height / 2
+                     : text.vAlign == 1 ? height
+                                        : text.height;
+  const double c = std::cos(text.rotation), s = std::sin(text.rotation);
+  SceneBox box;
+  for (const ScenePoint corner : {ScenePoint{left, top}, ScenePoint{left + width, top},
+                                  ScenePoint{left, top - height},
+                                  ScenePoint{left + width, top - height}}) {
+    box.Add(ScenePoint{text.at.x + c * corner.x - s * corner.y, text.at.y + s * corner.x + c * corner.y});
+  }
+  return box;
+}
+
+}  // namespace cadhost

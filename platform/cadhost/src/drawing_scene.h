@@ -1,0 +1,141 @@
+#pragma once
+// What the drawing view shows of a drawing's model space, flattened into primitives in
+// drawing coordinates: polylines, circles and arcs, and texts, each with its colour and
+// box, grouped by the model-space entity they belong to (an INSERT owns everything its
+// block and attributes draw). Built once per drawing (and again after a command), then
+// queried by rectangle for drawing and by point or window for picking.
+//
+// Promises: layers that are off or frozen are left out, and so is everything inside an
+// INSERT on a frozen layer; colour 256 takes the layer's colour, 0 the inserting block's,
+// and entities on layer "0" inside a block take the INSERT's layer; invisible attributes
+// are left out. Display properties the database does not keep (colours, INSERT scale and
+// rotation, text alignment, layer states) come from the DXF records the drawing was read
+// from; objects made since have the defaults.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AcDbDatabase;
+
+namespace dxf {
+class Drawing;
+}
+
+namespace cadhost {
+
+struct ScenePoint {
+  double x = 0;
+  double y = 0;
+};
+
+struct SceneBox {
+  double minX = std::numeric_limits<double>::infinity();
+  double minY = std::numeric_limits<double>::infinity();
+  double maxX = -std::numeric_limits<double>::infinity();
+  double maxY = -std::numeric_limits<double>::infinity();
+
+  bool IsEmpty() const { return minX > maxX || minY > maxY; }
+  void Add(const ScenePoint& p);
+  void Add(const SceneBox& box);
+  bool Intersects(const SceneBox& other) const;
+  bool Contains(const SceneBox& other) const;
+  double Width() const { return IsEmpty() ? 0 : maxX - minX; }
+  double Height() const { return IsEmpty() ? 0 : maxY - minY; }
+};
+
+// One text line set: anchor, height, rotation (radians) and alignment as in DXF:
+// horizontal 0 left, 1 centre, 2 right; vertical 0 baseline, 1 bottom, 2 middle, 3 top.
+struct SceneText {
+  ScenePoint at;
+  double height = 2.5;
+  double rotation = 0;
+  int hAlign = 0;
+  int vAlign = 0;
+  std::vector<std::string> lines;  // plain text, UTF-8; more than one for MTEXT
+};
+
+struct SceneItem {
+  enum Kind : uint8_t { Polyline, Arc, Text };
+  Kind kind = Polyline;
+  bool closed = false;      // Polyline: last point joins the first
+  uint32_t rgb = 0xFFFFFF;  // 0xRRGGBB
+  uint32_t entity = 0;      // index into entities()
+  uint32_t first = 0;       // Polyline: into points(); Text: into texts()
+  uint32_t count = 0;       // Polyline: number of points
+  // Arc: centre, radius, start angle and sweep (radians, counter-clockwise; 2 pi: circle).
+  ScenePoint center;
+  double radius = 0;
+  double start = 0;
+  double sweep = 0;
+  SceneBox box;
+};
+
+// A model-space entity: its handle and the range of its items.
+struct SceneEntity {
+  uint64_t handle = 0;
+  uint32_t firstItem = 0;
+  uint32_t itemCount = 0;
+  SceneBox box;
+};
+
+class DrawingScene {
+ public:
+  DrawingScene() = default;
+  // Flattens the model space of `db`; `source` is the file it was read from, or null.
+  static DrawingScene Build(AcDbDatabase& db, const dxf::Drawing* source);
+
+  const std::vector<SceneItem>& items() const { return items_; }
+  const std::vector<ScenePoint>& points() const { return points_; }
+  const std::vector<SceneText>& texts() const { return texts_; }
+  const std::vector<SceneEntity>& entities() const { return entities_; }
+  // Box of everything drawn; empty for an empty drawing.
+  const SceneBox& extents() const { return extents_; }
+
+  // Indexes of the items whose boxes meet `area`, in drawing order.
+  std::vector<uint32_t> ItemsIn(const SceneBox& area) const;
+
+  // The entity drawn nearest to `at` within `tolerance` (drawing units): for texts, inside
+  // their box grown by the tolerance. Among equally near ones the one drawn last wins.
+  std::optional<uint32_t> EntityAt(const ScenePoint& at, double tolerance) const;
+  // Entities wholly inside `area` (`crossing` false) or meeting it (`crossing` true).
+  std::vector<uint32_t> EntitiesIn(const SceneBox& area, bool crossing) const;
+
+  // Index of the entity with this handle, if it is drawn.
+  std::optional<uint32_t> EntityOfHandle(uint64_t handle) const;
+
+ private:
+  friend class SceneBuilder;
+  void BuildIndex();
+  double Distance(const SceneItem& item, const ScenePoint& at) const;
+  bool Meets(const SceneItem& item, const SceneBox& area) const;
+
+  std::vector<SceneItem> items_;
+  std::vector<ScenePoint> points_;
+  std::vector<SceneText> texts_;
+  std::vector<SceneEntity> entities_;
+  SceneBox extents_;
+  // A uniform grid of cells over the extents, each listing the items that meet it; items
+  // that span many cells are kept apart and always tested.
+  int columns_ = 0;
+  int rows_ = 0;
+  double cellWidth_ = 1;
+  double cellHeight_ = 1;
+  std::vector<std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> wide_;
+  mutable std::vector<uint32_t> stamps_;
+  mutable uint32_t stamp_ = 0;
+};
+
+// The plain text of MTEXT contents: paragraphs split at "\P", formatting codes and braces
+// removed, "\~" a blank, stacked fractions as "a/b", and the %%c, %%d, %%p codes as their
+// signs (Ø, °, ±), which TEXT uses too.
+std::vector<std::string> PlainMTextLines(const std::string& contents);
+std::string PlainText(const std::string& text);
+
+// The box a text set covers, estimated for the view's font (0.6 of the height a letter).
+SceneBox EstimatedTextBox(const SceneText& text);
+
+}  // namespace cadhost

@@ -1,0 +1,369 @@
+#include "drawing_view.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace cadhost {
+namespace {
+
+const QColor kBackground(33, 40, 48);
+const QColor kHighlight(120, 190, 255);
+constexpr double kWheelStep = 1.25;     // zoom factor of one wheel notch
+constexpr double kMarginPart = 0.05;    // room around the extents when zooming to them
+constexpr double kDragPixels = 4.0;     // a press moved further than this drags a window
+constexpr double kMinTextPixels = 4.0;  // smaller texts are drawn as a line of their size
+
+// Lines gathered by colour, so that each colour is drawn in one call.
+class LineBatches {
+ public:
+  std::vector<QLineF>& For(uint32_t rgb) {
+    if (last_ < batches_.size() && batches_[last_].first == rgb) return batches_[last_].second;
+    for (size_t i = 0; i < batches_.size(); ++i) {
+      if (batches_[i].first == rgb) {
+        last_ = i;
+        return batches_[i].second;
+      }
+    }
+    last_ = batches_.size();
+    return batches_.emplace_back(rgb, std::vector<QLineF>{}).second;
+  }
+  void Draw(QPainter& painter) const {
+    for (const auto& [rgb, lines] : batches_) {
+      painter.setPen(QPen(QColor::fromRgb(rgb), 0));
+      painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, std::vector<QLineF>>> batches_;
+  size_t last_ = 0;
+};
+
+}  // namespace
+
+DrawingView::DrawingView(QWidget* parent)
+    : QWidget(parent), scene_(std::make_shared<DrawingScene>()) {
+  setMouseTracking(true);
+  setCursor(Qt::CrossCursor);
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(200, 150);
+}
+
+void DrawingView::SetScene(std::shared_ptr<const DrawingScene> scene, bool fit) {
+  scene_ = scene ? std::move(scene) : std::make_shared<DrawingScene>();
+  // Highlights follow their handles into the new scene.
+  highlighted_.clear();
+  for (const uint64_t handle : highlightedHandles_) {
+    if (auto entity = scene_->EntityOfHandle(handle)) highlighted_.insert(*entity);
+  }
+  if (fit) {
+    fitPending_ = true;
+    ZoomExtents();
+  }
+  update();
+}
+
+void DrawingView::SetView(ScenePoint center, double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  center_ = center;
+  scale_ = scale;
+  fitPending_ = false;
+  update();
+}
+
+void DrawingView::ZoomExtents() {
+  const SceneBox& extents = scene_->extents();
+  if (width() <= 1 || height() <= 1) return;  // done once the view has its size
+  fitPending_ = false;
+  if (extents.IsEmpty()) {
+    SetView({0, 0}, 1);
+    return;
+  }
+  const double w = std::max(extents.Width(), 1e-6);
+  const double h = std::max(extents.Height(), 1e-6);
+  const double fit = std::min(width() / w, height() / h) * (1 - 2 * kMarginPart);
+  SetView({(extents.minX + extents.maxX) / 2, (extents.minY + extents.maxY) / 2}, fit);
+}
+
+void DrawingView::ZoomAt(QPointF pixel, double factor) {
+  const ScenePoint before = ToDrawing(pixel);
+  const double scale = std::clamp(scale_ * factor, 1e-9, 1e9);
+  // The drawing point under the cursor stays there: centre moves along with the zoom.
+  const double dx = pixel.x() - width() / 2.0, dy = pixel.y() - height() / 2.0;
+  SetView({before.x - dx / scale, before.y + dy / scale}, scale);
+}
+
+void DrawingView::PanBy(QPointF pixels) {
+  SetView({center_.x - pixels.x() / scale_, center_.y + pixels.y() / scale_}, scale_);
+}
+
+ScenePoint DrawingView::ToDrawing(QPointF pixel) const {
+  return {center_.x + (pixel.x() - width() / 2.0) / scale_,
+          center_.y - (pixel.y() - height() / 2.0) / scale_};
+}
+
+QPointF DrawingView::ToPixel(ScenePoint point) const {
+  return {(point.x - center_.x) * scale_ + width() / 2.0,
+          height() / 2.0 - (point.y - center_.y) * scale_};
+}
+
+SceneBox DrawingView::VisibleArea() const {
+  SceneBox area;
+  area.Add(ToDrawing({0, 0}));
+  area.Add(ToDrawing({static_cast<double>(width()), static_cast<double>(height())}));
+  return area;
+}
+
+void DrawingView::SetPicking(bool picking) {
+  picking_ = picking;
+  pressing_ = false;
+  update();
+}
+
+void DrawingView::Highlight(uint64_t handle) {
+  if (auto entity = scene_->EntityOfHandle(handle)) highlighted_.insert(*entity);
+  highlightedHandles_.push_back(handle);
+  update();
+}
+
+void DrawingView::ClearHighlight() {
+  highlighted_.clear();
+  highlightedHandles_.clear();
+  update();
+}
+
+bool DrawingView::IsHighlighted(uint64_t handle) const {
+  auto entity = scene_->EntityOfHandle(handle);
+  return entity && highlighted_.count(*entity) != 0;
+}
+
+// ---- Painting
+
+void DrawingView::Render(QImage& image) const {
+  QPainter painter(&image);
+  Paint(painter);
+}
+
+void DrawingView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Paint(painter);
+}
+
+void DrawingView::Paint(QPainter& painter) const {
+  painter.fillRect(QRect(0, 0, width(), height()), kBackground);
+  const DrawingScene& scene = *scene_;
+  const std::vector<uint32_t> visible = scene.ItemsIn(VisibleArea());
+  const auto& points = scene.points();
+  const double s = scale_;
+  const double cx = width() / 2.0 - center_.x * s;
+  const double cy = height() / 2.0 + center_.y * s;
+  auto pixel = [&](const ScenePoint& p) { return QPointF(p.x * s + cx, cy - p.y * s); };
+
+  LineBatches batches;
+  std::vector<uint32_t> texts;
+  auto addPolyline = [&](const SceneItem& item, std::vector<QLineF>& lines) {
+    QPointF last = pixel(points[item.first]);
+    for (uint32_t i = item.first + 1; i < item.first + item.count; ++i) {
+      const QPointF next = pixel(points[i]);
+      // Runs of points within a pixel of each other are drawn as one step.
+      if (std::abs(next.x() - last.x()) < 0.5 && std::abs(next.y() - last.y()) < 0.5 &&
+          i + 1 < item.first + item.count) {
+        continue;
+      }
+      lines.emplace_back(last, next);
+      last = next;
+    }
+    if (item.closed) lines.emplace_back(last, pixel(points[item.first]));
+  };
+  auto addArc = [&](const SceneItem& item, std::vector<QLineF>& lines) {
+    const double radiusPixels = item.radius * s;
+    // Enough steps that no chord strays more than about a quarter pixel from the arc.
+    const double perTurn = std::clamp(std::ceil(std::numbers::pi * std::sqrt(radiusPixels * 8)), 8.0, 720.0);
+    const int steps = std::max(2, static_cast<int>(std::ceil(perTurn * item.sweep / (2 * std::numbers::pi))));
+    QPointF last = pixel({item.center.x + item.radius * std::cos(item.start),
+                          item.center.y + item.radius * std::sin(item.start)});
+    for (int i = 1; i <= steps; ++i) {
+      const double angle = item.start + item.sweep * i / steps;
+      const QPointF next = pixel({item.center.x + item.radius * std::cos(angle),
+                                  item.center.y + item.radius * std::sin(angle)});
+      lines.emplace_back(last, next);
+      last = next;
+    }
+  };
+  auto addItem = [&](const SceneItem& item, std::vector<QLineF>& lines) {
+    const double w = item.box.Width() * s, h = item.box.Height() * s;
+    if (w < 1 && h < 1) {  // smaller than a pixel: a dot
+      const QPointF at = pixel({item.box.minX, item.box.minY});
+      lines.emplace_back(at, at + QPointF(0.5, 0));
+      return false;
+    }
+    if (item.kind == SceneItem::Polyline) addPolyline(item, lines);
+    if (item.kind == SceneItem::Arc) addArc(item, lines);
+    return item.kind == SceneItem::Text;
+  };
+
+  for (const uint32_t index : visible) {
+    const SceneItem& item = scene.items()[index];
+    if (addItem(item, batches.For(item.rgb))) texts.push_back(index);
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  batches.Draw(painter);
+
+  // Texts: as letters when large enough, else a line along their box's middle.
+  QFont font(QStringLiteral("DejaVu Sans"));
+  LineBatches greeked;
+  for (const uint32_t index : texts) {
+    const SceneItem& item = scene.items()[index];
+    const SceneText& text = scene.texts()[item.first];
+    const double heightPixels = text.height * s;
+    if (heightPixels < kMinTextPixels) {
+      const QPointF a = pixel({item.box.minX, (item.box.minY + item.box.maxY) / 2});
+      const QPointF b = pixel({item.box.maxX, (item.box.minY + item.box.maxY) / 2});
+      greeked.For(item.rgb).emplace_back(a, b);
+      continue;
+    }
+    // A cap height of `heightPixels`: DejaVu's capitals are about 0.73 of the pixel size.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(heightPixels / 0.73))));
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgb(item.rgb));
+    const QFontMetricsF metrics(font);
+    const double lineStep = heightPixels * 5.0 / 3.0;
+    const double blockHeight = heightPixels + lineStep * (static_cast<double>(text.lines.size()) - 1);
+    // The first line's baseline, measured down from the anchor.
+    double baseline = text.vAlign == 3   ? heightPixels
+                      : text.vAlign == 2 ? heightPixels - blockHeight / 2
+                      : text.vAlign == 1 ? heightPixels - blockHeight
+                                         : 0;
+    painter.save();
+    painter.translate(pixel(text.at));
+    painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
+    for (const std::string& line : text.lines) {
+      const QString string = QString::fromStdString(line);
+      const double advance = metrics.horizontalAdvance(string);
+      const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
+      painter.drawText(QPointF(x, baseline), string);
+      baseline += lineStep;
+    }
+    painter.restore();
+  }
+  greeked.Draw(painter);
+
+  if (!highlighted_.empty()) {
+    LineBatches marked;
+    for (const uint32_t entity : highlighted_) {
+      const SceneEntity& e = scene.entities()[entity];
+      for (uint32_t i = e.firstItem; i < e.firstItem + e.itemCount; ++i) {
+        const SceneItem& item = scene.items()[i];
+        std::vector<QLineF>& lines = marked.For(0);
+        if (item.kind == SceneItem::Text) {
+          const SceneBox& box = item.box;
+          const QPointF a = pixel({box.minX, box.minY}), b = pixel({box.maxX, box.maxY});
+          lines.emplace_back(a.x(), a.y(), b.x(), a.y());
+          lines.emplace_back(b.x(), a.y(), b.x(), b.y());
+          lines.emplace_back(b.x(), b.y(), a.x(), b.y());
+          lines.emplace_back(a.x(), b.y(), a.x(), a.y());
+        } else {
+          addItem(item, lines);
+        }
+      }
+    }
+    QPen pen(kHighlight, 2, Qt::DashLine);
+    painter.setPen(pen);
+    for (const QLineF& line : marked.For(0)) painter.drawLine(line);
+  }
+
+  if (pressing_ && picking_ && QLineF(pressAt_, dragTo_).length() > kDragPixels) {
+    const bool crossing = dragTo_.x() < pressAt_.x();
+    const QRectF band = QRectF(pressAt_, dragTo_).normalized();
+    painter.setPen(QPen(crossing ? QColor(120, 220, 120) : QColor(120, 160, 255), 1,
+                        crossing ? Qt::DashLine : Qt::SolidLine));
+    painter.setBrush(crossing ? QColor(80, 200, 80, 40) : QColor(80, 120, 255, 40));
+    painter.drawRect(band);
+  }
+}
+
+// ---- Mouse
+
+void DrawingView::resizeEvent(QResizeEvent*) {
+  if (fitPending_) ZoomExtents();
+}
+
+void DrawingView::wheelEvent(QWheelEvent* event) {
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0) return;
+  ZoomAt(event->position(), std::pow(kWheelStep, notches));
+  event->accept();
+}
+
+void DrawingView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    panning_ = true;
+    lastPan_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+  } else if (event->button() == Qt::LeftButton && picking_) {
+    pressing_ = true;
+    pressAt_ = dragTo_ = event->position();
+  }
+}
+
+void DrawingView::mouseMoveEvent(QMouseEvent* event) {
+  if (onCursor) onCursor(ToDrawing(event->position()));
+  if (panning_) {
+    PanBy(event->position() - lastPan_);
+    lastPan_ = event->position();
+  } else if (pressing_) {
+    dragTo_ = event->position();
+    update();
+  }
+}
+
+void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && panning_) {
+    panning_ = false;
+    setCursor(Qt::CrossCursor);
+    return;
+  }
+  if (event->button() != Qt::LeftButton || !pressing_) return;
+  pressing_ = false;
+  dragTo_ = event->position();
+  update();
+  if (!picking_) return;
+  if (QLineF(pressAt_, dragTo_).length() > kDragPixels) {
+    PickWindow(pressAt_, dragTo_);
+  } else {
+    PickAt(event->position());
+  }
+}
+
+void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    ZoomExtents();
+    return;
+  }
+  mousePressEvent(event);
+}
+
+void DrawingView::PickAt(QPointF pixel) {
+  const auto entity = scene_->EntityAt(ToDrawing(pixel), kPickPixels / scale_);
+  if (entity && onPick) onPick({scene_->entities()[*entity].handle});
+}
+
+void DrawingView::PickWindow(QPointF from, QPointF to) {
+  SceneBox area;
+  area.Add(ToDrawing(from));
+  area.Add(ToDrawing(to));
+  const bool crossing = to.x() < from.x();
+  std::vector<uint64_t> handles;
+  for (const uint32_t entity : scene_->EntitiesIn(area, crossing)) {
+    handles.push_back(scene_->entities()[entity].handle);
+  }
+  if (!handles.empty() && onPick) onPick(handles);
+}
+
+}  // namespace cadhost

@@ -1,0 +1,89 @@
+#pragma once
+// The drawing view of the host's main window: draws a DrawingScene on a dark background,
+// zooms with the wheel around the cursor, pans with the middle button, zooms to the
+// extents on a middle double click, and while a selection prompt waits, picks entities by
+// a click (the nearest within a few pixels) or by a window dragged with the left button
+// (left to right: entities wholly inside; right to left: entities it meets). Picked and
+// highlighted entities are drawn dashed in the highlight colour.
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "drawing_scene.h"
+
+namespace cadhost {
+
+class DrawingView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DrawingView(QWidget* parent = nullptr);
+
+  // Shows `scene`; with `fit` the view zooms to its extents, else it keeps its zoom.
+  void SetScene(std::shared_ptr<const DrawingScene> scene, bool fit);
+  const DrawingScene& scene() const { return *scene_; }
+
+  // Pixels per drawing unit and the drawing point at the view's centre.
+  double scale() const { return scale_; }
+  ScenePoint center() const { return center_; }
+  void SetView(ScenePoint center, double scale);
+  void ZoomExtents();
+  // Zooms by `factor` (above 1: nearer) keeping the drawing point under `pixel` in place.
+  void ZoomAt(QPointF pixel, double factor);
+  void PanBy(QPointF pixels);
+
+  ScenePoint ToDrawing(QPointF pixel) const;
+  QPointF ToPixel(ScenePoint point) const;
+  // The part of the drawing the view shows.
+  SceneBox VisibleArea() const;
+
+  // While true, clicks and windows pick; `onPick` receives the handles picked.
+  void SetPicking(bool picking);
+  bool picking() const { return picking_; }
+  std::function<void(const std::vector<uint64_t>& handles)> onPick;
+  // The cursor's drawing coordinates, as the mouse moves.
+  std::function<void(ScenePoint at)> onCursor;
+
+  void Highlight(uint64_t handle);
+  void ClearHighlight();
+  bool IsHighlighted(uint64_t handle) const;
+
+  // Draws the view's picture into `image` (its size is the view's); what paintEvent does.
+  void Render(QImage& image) const;
+
+  // Pick tolerance in pixels.
+  static constexpr double kPickPixels = 4.0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void Paint(QPainter& painter) const;
+  void PickAt(QPointF pixel);
+  void PickWindow(QPointF from, QPointF to);
+
+  std::shared_ptr<const DrawingScene> scene_;
+  double scale_ = 1;
+  ScenePoint center_;
+  bool fitPending_ = true;  // zoom to extents once the view has its size
+  bool picking_ = false;
+  std::set<uint32_t> highlighted_;  // entity indexes
+  std::vector<uint64_t> highlightedHandles_;
+  // Mouse state: panning with the middle button, a pick window with the left one.
+  bool panning_ = false;
+  QPointF lastPan_;
+  bool pressing_ = false;
+  QPointF pressAt_;
+  QPointF dragTo_;
+};
+
+}  // namespace cadhost

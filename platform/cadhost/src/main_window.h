@@ -1,0 +1,70 @@
+#pragma once
+// The host's main window: the drawing view in the middle, the command line window below
+// it, a status bar with the cursor's drawing coordinates, the drawing's name in the title
+// (marked while it has unsaved changes), and the menu bar: "Datei" with the host's file
+// commands, then the pull-down menus of the menu files loaded with MENULOAD.
+
+#include <QMainWindow>
+#include <memory>
+#include <vector>
+
+#include "menu_file.h"
+
+class QLabel;
+class QMenu;
+class AcDbDatabase;
+
+namespace cadhost {
+
+class CommandLineWindow;
+class DrawingView;
+class WindowInput;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  DrawingView* view() const { return view_; }
+  CommandLineWindow* commandLine() const { return commandLine_; }
+  // The input the window feeds; set by the host before the command loop runs.
+  void SetInput(WindowInput* input) { input_ = input; }
+
+  // Called before the host waits for input: draws the drawing again when it changed and
+  // brings the title up to date.
+  void BeforeInput();
+  // Adds pull-down menus to the menu bar; their items run their macros.
+  void AddMenus(const std::vector<PullDownMenu>& menus);
+  // Runs a menu macro as typed on the command line.
+  void RunMacro(const std::string& macro);
+  // Types a line on the command line (shown after the prompt, then sent).
+  void TypeLine(const QString& line);
+
+  // The title for the current drawing, "Welle.dxf[*] - cadhost".
+  QString TitleFor(const QString& fileName) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildFileMenu();
+  void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+  void Escape();
+  void OpenFile();
+  void SaveFileAs();
+  // True when the drawing may be closed (saved first if the user wants).
+  bool MayClose();
+
+  DrawingView* view_;
+  CommandLineWindow* commandLine_;
+  QLabel* coordinates_;
+  WindowInput* input_ = nullptr;
+  const AcDbDatabase* shownDatabase_ = nullptr;
+  uint64_t shownChanges_ = 0;
+  bool closing_ = false;
+};
+
+}  // namespace cadhost

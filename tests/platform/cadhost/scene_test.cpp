@@ -1,0 +1,208 @@
+// What the drawing view draws of a drawing: colours, layers, block insertion, bulges,
+// attributes, texts, and which entity a click or a window picks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "aci_colors.h"
+#include "cadhost_test_support.h"
+
+namespace {
+
+using cadhost::DrawingScene;
+using cadhost::SceneBox;
+using cadhost::SceneItem;
+using hosttest::TestDxf;
+
+// The colours of an entity's items; empty when it is not drawn.
+std::vector<uint32_t> ColorsOf(const DrawingScene& scene, const std::string& handle) {
+  std::vector<uint32_t> colors;
+  const auto entity = scene.EntityOfHandle(TestDxf::HandleValue(handle));
+  if (!entity) return colors;
+  const auto& e = scene.entities()[*entity];
+  for (uint32_t i = e.firstItem; i < e.firstItem + e.itemCount; ++i) {
+    colors.push_back(scene.items()[i].rgb);
+  }
+  return colors;
+}
+
+SceneBox BoxOf(const DrawingScene& scene, const std::string& handle) {
+  const auto entity = scene.EntityOfHandle(TestDxf::HandleValue(handle));
+  return entity ? scene.entities()[*entity].box : SceneBox{};
+}
+
+TEST(DrawingScene, ColoursComeFromEntityLayerOrInsertAndHiddenLayersAreLeftOut) {
+  TestDxf dxf;
+  dxf.Layer("ROT", 1);
+  dxf.Layer("AUS", -3);       // off
+  dxf.Layer("GEFROREN", 4, 1);  // frozen
+  dxf.BeginBlock("B");
+  dxf.Line(0, 0, 10, 0, "0", 0);    // by block
+  dxf.Line(0, 5, 10, 5, "0", 256);  // by layer, on "0": the INSERT's layer
+  dxf.Line(0, 9, 10, 9, "AUS", 2);  // on a layer that is off
+  dxf.EndBlock();
+  struct Case {
+    const char* what;
+    std::string handle;
+    std::vector<uint32_t> colors;
+  };
+  const std::vector<Case> cases = {
+      {"by layer", dxf.Line(0, 0, 10, 0, "ROT"), {0xFF0000}},
+      {"own colour", dxf.Line(0, 1, 10, 1, "ROT", 3), {0x00FF00}},
+      {"layer 0 without a table entry", dxf.Line(0, 2, 10, 2), {0xFFFFFF}},
+      {"layer off", dxf.Line(0, 3, 10, 3, "AUS"), {}},
+      {"layer frozen", dxf.Line(0, 4, 10, 4, "GEFROREN", 1), {}},
+      {"insert: by block, by layer 0, off layer", dxf.Insert("B", 50, 0, 1, 0, "ROT", 5),
+       {0x0000FF, 0xFF0000}},
+      {"insert on a frozen layer", dxf.Insert("B", 80, 0, 1, 0, "GEFROREN"), {}},
+  };
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  for (const Case& c : cases) EXPECT_EQ(ColorsOf(scene, c.handle), c.colors) << c.what;
+}
+
+TEST(DrawingScene, InsertsApplyBasePointScaleRotationAndNesting) {
+  TestDxf dxf;
+  dxf.BeginBlock("INNEN", 10, 0);
+  dxf.Line(10, 0, 20, 0);
+  dxf.EndBlock();
+  dxf.BeginBlock("AUSSEN");
+  dxf.Insert("INNEN", 0, 0);
+  dxf.EndBlock();
+  const std::string rotated = dxf.Insert("INNEN", 100, 100, 2, 90);
+  const std::string nested = dxf.Insert("AUSSEN", 0, 50, 3);
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+
+  const SceneBox a = BoxOf(scene, rotated);  // (100,100) to (100,120)
+  EXPECT_NEAR(a.minX, 100, 1e-9);
+  EXPECT_NEAR(a.maxX, 100, 1e-9);
+  EXPECT_NEAR(a.minY, 100, 1e-9);
+  EXPECT_NEAR(a.maxY, 120, 1e-9);
+  const SceneBox b = BoxOf(scene, nested);  // (0,50) to (30,50)
+  EXPECT_NEAR(b.minX, 0, 1e-9);
+  EXPECT_NEAR(b.maxX, 30, 1e-9);
+  EXPECT_NEAR(b.minY, 50, 1e-9);
+  EXPECT_NEAR(b.maxY, 50, 1e-9);
+  EXPECT_NEAR(scene.extents().maxY, 120, 1e-9);
+}
+
+TEST(DrawingScene, BulgesBendPolylineSegmentsToTheirSide) {
+  TestDxf dxf;
+  // Bulge 1 is a half circle counter-clockwise from (0,0) to (10,0): it dips below; -1 rises.
+  const std::string down = dxf.Polyline({{{0, 0, 1}}, {{10, 0, 0}}}, false);
+  const std::string up = dxf.Polyline({{{20, 0, -1}}, {{30, 0, 0}}}, false);
+  const std::string closed = dxf.Polyline({{{40, 0, 0}}, {{50, 0, 0}}, {{50, 10, 0}}}, true);
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  EXPECT_NEAR(BoxOf(scene, down).minY, -5, 1e-6);
+  EXPECT_NEAR(BoxOf(scene, down).maxY, 0, 1e-6);
+  EXPECT_NEAR(BoxOf(scene, up).maxY, 5, 1e-6);
+  EXPECT_NEAR(BoxOf(scene, up).minY, 0, 1e-6);
+  // The closing segment from (50,10) back to (40,0) is drawn: a click on it finds it.
+  const auto picked = scene.EntityAt({45, 5}, 0.1);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(scene.entities()[*picked].handle, TestDxf::HandleValue(closed));
+}
+
+TEST(DrawingScene, ClicksPickTheNearestEntityAndAnInsertByItsAttributes) {
+  TestDxf dxf;
+  dxf.BeginBlock("SF");
+  dxf.Line(0, 0, 40, 0);
+  dxf.EndBlock();
+  const std::string line = dxf.Line(0, 0, 100, 0);
+  const std::string circle = dxf.Circle(50, 10, 10);
+  const std::string title = dxf.Insert("SF", 0, 200, 1, 0, "0", 256,
+                                       {{"ZNR", "W-1040", 10, 210, false},
+                                        {"GEHEIM", "nicht zu sehen", 10, 230, true}});
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  struct Case {
+    double x, y, tolerance;
+    std::string expected;  // empty: nothing
+  };
+  const std::vector<Case> cases = {
+      {30, 0.5, 1, line},      // on the line, far from the circle
+      {50, 19.5, 1, circle},   // top of the circle
+      {50, 10, 1, ""},         // the circle's centre is not on it
+      {30, 5, 2, ""},          // between them, beyond the tolerance
+      {12, 211, 0.5, title},   // the attribute's text picks its INSERT
+      {12, 231, 0.5, ""},      // an invisible attribute is not there
+  };
+  for (const Case& c : cases) {
+    const auto picked = scene.EntityAt({c.x, c.y}, c.tolerance);
+    const std::string found = picked ? "h" + std::to_string(scene.entities()[*picked].handle) : "";
+    const std::string wanted = c.expected.empty() ? "" : "h" + std::to_string(TestDxf::HandleValue(c.expected));
+    EXPECT_EQ(found, wanted) << c.x << "," << c.y;
+  }
+}
+
+TEST(DrawingScene, AWindowTakesWhatLiesInsideACrossingWindowWhatItMeets) {
+  TestDxf dxf;
+  const std::string line = dxf.Line(0, 0, 100, 0);
+  const std::string circle = dxf.Circle(50, 10, 10);
+  dxf.Circle(300, 300, 5);
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  SceneBox band;
+  band.Add(cadhost::ScenePoint{-1, -1});
+  band.Add(cadhost::ScenePoint{101, 1});
+  auto handles = [&](bool crossing) {
+    std::vector<uint64_t> found;
+    for (const uint32_t e : scene.EntitiesIn(band, crossing)) found.push_back(scene.entities()[e].handle);
+    return found;
+  };
+  EXPECT_EQ(handles(false), std::vector<uint64_t>{TestDxf::HandleValue(line)});
+  EXPECT_EQ(handles(true),
+            (std::vector<uint64_t>{TestDxf::HandleValue(line), TestDxf::HandleValue(circle)}));
+}
+
+TEST(DrawingScene, ItemsInAnAreaAreFoundThroughTheGridAsByTestingEveryItem) {
+  TestDxf dxf;
+  for (int i = 0; i < 400; ++i) dxf.Line(i * 10.0, (i % 20) * 10.0, i * 10.0 + 25, (i % 20) * 10.0 + 3);
+  dxf.Line(-50, -50, 4100, 260);  // spans every cell
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  for (const auto& [x0, y0, x1, y1] : std::vector<std::array<double, 4>>{
+           {0, 0, 100, 100}, {1234, 55, 1300, 70}, {-500, -500, -400, -400}, {3990, 180, 5000, 300}}) {
+    SceneBox area;
+    area.Add(cadhost::ScenePoint{x0, y0});
+    area.Add(cadhost::ScenePoint{x1, y1});
+    std::vector<uint32_t> everyItem;
+    for (uint32_t i = 0; i < scene.items().size(); ++i) {
+      if (scene.items()[i].box.Intersects(area)) everyItem.push_back(i);
+    }
+    EXPECT_EQ(scene.ItemsIn(area), everyItem) << x0 << "," << y0;
+  }
+}
+
+TEST(DrawingScene, MTextBecomesPlainLines) {
+  struct Case {
+    const char* contents;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"Nicht bemaßte Radien R0,5\\PAllgemeintoleranz", {"Nicht bemaßte Radien R0,5", "Allgemeintoleranz"}},
+      {"{\\fArial|b1;Fett} und {\\H2.5x;\\C1;rot}", {"Fett und rot"}},
+      {"Passung \\S+0,1^-0,2; mm", {"Passung +0,1/-0,2 mm"}},
+      {"%%c40 h6\\~%%p0,1 bei 20%%d", {"Ø40 h6 ±0,1 bei 20°"}},
+      {"\\\\Pfad\\{x\\}", {"\\Pfad{x}"}},
+      {"\\LUnterstrichen\\l\\P\\P", {"Unterstrichen"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cadhost::PlainMTextLines(c.contents), c.lines) << c.contents;
+}
+
+TEST(DrawingScene, ColourIndexTable) {
+  struct Case {
+    int index;
+    uint32_t rgb;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0xFF0000}, {3, 0x00FF00}, {5, 0x0000FF}, {7, 0xFFFFFF},
+                                         {8, 0x808080}, {10, 0xFF0000}, {11, 0xFF7F7F}, {12, 0xA50000},
+                                         {30, 0xFF7F00}, {40, 0xFFBF00}, {130, 0x00FFFF},
+                                         {250, 0x333333}, {255, 0xFFFFFF}, {0, 0xFFFFFF}, {256, 0xFFFFFF}}) {
+    EXPECT_EQ(cadhost::AciToRgb(c.index), c.rgb) << c.index;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The drawing view offscreen: what it draws where, zoom and pan around the cursor, and
+// picking by click and window with the mouse.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "cadhost_test_support.h"
+#include "drawing_view.h"
+
+namespace {
+
+using cadhost::DrawingScene;
+using cadhost::DrawingView;
+using cadhost::ScenePoint;
+using hosttest::TestDxf;
+
+const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new hosttest::QtEnvironment);
+
+// A red line along y=0, a green circle above it, and a line on a layer that is off.
+class ViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dxf.Layer("ROT", 1);
+    dxf.Layer("AUS", -5);
+    line = dxf.Line(0, 0, 100, 0, "ROT");
+    circle = dxf.Circle(50, 25, 10, "0", 3);
+    hidden = dxf.Line(0, 40, 100, 40, "AUS");
+    drawing = dxf.Read();
+    view.resize(400, 300);
+    view.SetScene(std::make_shared<DrawingScene>(hosttest::SceneOf(*drawing)), true);
+  }
+
+  QRgb PixelAt(const QImage& image, ScenePoint at) const {
+    const QPoint p = view.ToPixel(at).toPoint();
+    return image.pixel(std::clamp(p.x(), 0, image.width() - 1), std::clamp(p.y(), 0, image.height() - 1));
+  }
+
+  QImage Picture() const {
+    QImage image(view.size(), QImage::Format_RGB32);
+    view.Render(image);
+    return image;
+  }
+
+  void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  }
+
+  TestDxf dxf;
+  std::string line, circle, hidden;
+  std::unique_ptr<dxf::Drawing> drawing;
+  DrawingView view;
+};
+
+TEST_F(ViewTest, DrawsVisibleEntitiesInTheirColoursAndLeavesTheRestEmpty) {
+  const QImage image = Picture();
+  const QRgb background = image.pixel(2, 2);
+  EXPECT_EQ(PixelAt(image, {50, 0}), qRgb(255, 0, 0));   // the red line
+  EXPECT_EQ(PixelAt(image, {20, 0}), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(image, {50, 35}), qRgb(0, 255, 0));  // top of the circle
+  EXPECT_EQ(PixelAt(image, {50, 25}), background);       // its centre
+  EXPECT_EQ(PixelAt(image, {50, 12}), background);       // between line and circle
+  EXPECT_EQ(PixelAt(image, {50, 40}), background);       // the line on the layer that is off
+}
+
+TEST_F(ViewTest, OpensAtTheExtentsOfTheVisibleEntities) {
+  // The extents run from (0,0) to (100,35): all of it inside, its centre in the middle.
+  const cadhost::SceneBox area = view.VisibleArea();
+  EXPECT_LE(area.minX, 0);
+  EXPECT_GE(area.maxX, 100);
+  EXPECT_LE(area.minY, 0);
+  EXPECT_GE(area.maxY, 35);
+  EXPECT_LT(area.maxY, 60);  // the line that is not shown does not count
+  EXPECT_NEAR(view.center().x, 50, 1e-9);
+  EXPECT_NEAR(view.center().y, 17.5, 1e-9);
+}
+
+TEST_F(ViewTest, ZoomAndPanKeepThePointUnderTheCursor) {
+  const QPointF cursor(123, 77);
+  const ScenePoint before = view.ToDrawing(cursor);
+  const double scale = view.scale();
+  QWheelEvent wheel(cursor, view.mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  EXPECT_NEAR(view.scale(), scale * 1.25, 1e-9);
+  EXPECT_NEAR(view.ToDrawing(cursor).x, before.x, 1e-9);
+  EXPECT_NEAR(view.ToDrawing(cursor).y, before.y, 1e-9);
+
+  // A middle-button drag moves the drawing with the mouse.
+  const ScenePoint under = view.ToDrawing({200, 150});
+  Mouse(QEvent::MouseButtonPress, {200, 150}, Qt::MiddleButton, Qt::MiddleButton);
+  Mouse(QEvent::MouseMove, {230, 140}, Qt::NoButton, Qt::MiddleButton);
+  Mouse(QEvent::MouseButtonRelease, {230, 140}, Qt::MiddleButton, Qt::NoButton);
+  EXPECT_NEAR(view.ToDrawing({230, 140}).x, under.x, 1e-9);
+  EXPECT_NEAR(view.ToDrawing({230, 140}).y, under.y, 1e-9);
+
+  // A middle double click goes back to the extents.
+  Mouse(QEvent::MouseButtonDblClick, {10, 10}, Qt::MiddleButton, Qt::MiddleButton);
+  EXPECT_NEAR(view.scale(), scale, 1e-9);
+  EXPECT_NEAR(view.center().y, 17.5, 1e-9);
+}
+
+TEST_F(ViewTest, ClicksAndWindowsPickOnlyWhileASelectionWaits) {
+  std::vector<std::vector<uint64_t>> picks;
+  view.onPick = [&](const std::vector<uint64_t>& handles) { picks.push_back(handles); };
+  auto click = [&](ScenePoint at) {
+    const QPointF p = view.ToPixel(at);
+    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  };
+  auto drag = [&](ScenePoint from, ScenePoint to) {
+    Mouse(QEvent::MouseButtonPress, view.ToPixel(from), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, view.ToPixel(to), Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, view.ToPixel(to), Qt::LeftButton, Qt::NoButton);
+  };
+  click({30, 0});
+  EXPECT_TRUE(picks.empty());  // no selection prompt
+
+  view.SetPicking(true);
+  const double pixel = 1 / view.scale();
+  click({30, 2 * pixel});     // within the tolerance of the line
+  click({50, 35 + 3 * pixel});  // the circle's top
+  click({50, 25});              // empty: no pick
+  click({50, 40});              // the line that is not shown
+  drag({-1, -1}, {101, 1});     // a window round the line alone
+  drag({101, 1}, {-1, -1});     // the same band crossing: it meets the line alone
+  drag({101, 36}, {49, 34});    // crossing the circle's top
+  const uint64_t l = TestDxf::HandleValue(line), c = TestDxf::HandleValue(circle);
+  EXPECT_EQ(picks, (std::vector<std::vector<uint64_t>>{{l}, {c}, {l}, {l}, {c}}));
+}
+
+TEST_F(ViewTest, HighlightedEntitiesAreDrawnDashedInTheHighlightColour) {
+  view.Highlight(TestDxf::HandleValue(line));
+  EXPECT_TRUE(view.IsHighlighted(TestDxf::HandleValue(line)));
+  const QImage image = Picture();
+  int highlighted = 0, red = 0;
+  for (int x = static_cast<int>(view.ToPixel({1, 0}).x()); x < view.ToPixel({99, 0}).x(); ++x) {
+    const QRgb p = image.pixel(x, static_cast<int>(view.ToPixel({0, 0}).y()));
+    highlighted += p == qRgb(120, 190, 255);
+    red += p == qRgb(255, 0, 0);
+  }
+  EXPECT_GT(highlighted, 20);
+  EXPECT_GT(red, 20);  // dashed: the line shows between the dashes
+  view.ClearHighlight();
+  EXPECT_FALSE(view.IsHighlighted(TestDxf::HandleValue(line)));
+}
+
+}  // namespace

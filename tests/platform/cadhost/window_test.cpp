@@ -1,0 +1,277 @@
+// The main window in the host: journals replayed into it with clicks in the drawing, the
+// command line window against the headless host, menus from menu files, the title, and
+// the main window's picture.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "cad/ads.h"
+#include "cad/commands.h"
+#include "cad/db.h"
+#include "cad/dbentities.h"
+#include "cad/dbopened.h"
+#include "cad/documents.h"
+#include "cad/editor.h"
+#include "cadhost_test_support.h"
+#include "command_line_window.h"
+#include "drawing_commands.h"
+#include "drawing_view.h"
+#include "host_commands.h"
+#include "main_window.h"
+#include "menu_file.h"
+#include "window_session.h"
+
+namespace {
+
+using hosttest::TestDxf;
+
+const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new hosttest::QtEnvironment);
+
+// Asks for lines and prints the handles of those picked: "Gewählt: 101 102".
+void PickLines() {
+  resbuf* filter = acutBuildList(RTDXF0, "LINE", 0);
+  ads_name set;
+  const int status = acedSSGet(nullptr, nullptr, nullptr, filter, set);
+  acutRelRb(filter);
+  if (status != RTNORM) {
+    acutPrintf("\nNichts gewählt.");
+    return;
+  }
+  int32_t length = 0;
+  acedSSLength(set, &length);
+  std::string handles;
+  for (int32_t i = 0; i < length; ++i) {
+    ads_name entity;
+    AcDbObjectId id;
+    acedSSName(set, i, entity);
+    acdbGetObjectId(id, entity);
+    char text[32];
+    std::snprintf(text, sizeof text, " %llX", static_cast<unsigned long long>(id.handle()));
+    handles += text;
+  }
+  acedSSFree(set);
+  acutPrintf("\nGewählt:%s", handles.c_str());
+}
+
+// Adds a line to model space: the drawing changes.
+void AddLine() {
+  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
+  AcDbOpened<AcDbBlockTableRecord> space(db->modelSpaceId(), AcDb::kForWrite);
+  AcDbObjectId id;
+  space->appendAcDbEntity(id, std::make_unique<AcDbLine>(AcGePoint3d{0, 0, 0}, AcGePoint3d{500, 500, 0}));
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    cadhost::RegisterHostCommands();
+    acedRegCmds()->addHostCommand("WAEHLELINIE", "WAEHLELINIE", PickLines);
+    acedRegCmds()->addHostCommand("NEUELINIE", "NEUELINIE", AddLine);
+    acedRegCmds()->addHostCommand("ZAEHLE", "ZAEHLE", [] { acutPrintf("\nGezählt."); });
+  }
+
+  void SetUp() override {
+    dxf.Layer("ROT", 1);
+    line = dxf.Line(0, 0, 100, 0, "ROT");
+    circle = dxf.Circle(50, 25, 10);
+    drawingPath = dir.filePath("test.dxf").toStdString();
+    std::ofstream(drawingPath, std::ios::binary) << dxf.Text();
+    window.resize(900, 700);
+    window.show();
+    cadhost::CommandLine::Instance().ClearTranscript();
+  }
+
+  // Replays `lines` into the window with the test drawing open; true when all applied.
+  bool Replay(std::vector<std::string> lines) {
+    const cadhost::WindowSession session(window, cadhost::ScriptedInput(std::move(lines)));
+    if (acDocManagerPtr()->curDocument() == nullptr) cadhost::OpenNewDrawing("Zeichnung1.dxf");
+    cadhost::OpenDrawingFile(drawingPath);
+    return cadhost::RunCommandLoop();
+  }
+
+  static std::string Transcript() { return cadhost::CommandLine::Instance().Transcript(); }
+
+  QTemporaryDir dir;
+  TestDxf dxf;
+  std::string line, circle, drawingPath;
+  cadhost::MainWindow window;
+};
+
+TEST_F(WindowTest, ClicksAtDrawingPointsAnswerSelectionPromptsThroughTheFilter) {
+  EXPECT_TRUE(Replay({"WAEHLELINIE", "@click-at 50,35", "@click-at 30,0", "", "@expect-line Gewählt: " + line,
+                      "WAEHLELINIE", "@drag-at -1,-1 101,1", "", "@expect-line Gewählt: " + line,
+                      "WAEHLELINIE", "@drag-at 101,36 -1,-1", "", "@expect-line Gewählt: " + line,
+                      "WAEHLELINIE", "@esc", "@expect-line Nichts gewählt."}));
+  const std::string out = Transcript();
+  // The circle is refused by the filter, the line taken.
+  const size_t refused = out.find("0 gefunden");
+  ASSERT_NE(refused, std::string::npos) << out;
+  EXPECT_NE(out.find("1 gefunden", refused), std::string::npos) << out;
+  EXPECT_FALSE(window.view()->picking());  // the prompt is over
+}
+
+TEST_F(WindowTest, ViewActionsThatCannotApplyStopTheJournal) {
+  struct Case {
+    const char* action;
+    const char* reason;
+  };
+  for (const Case& c : std::vector<Case>{{"@click-at 99999,0", "außerhalb der Ansicht"},
+                                         {"@click-at fünfzig", "kein Punkt"},
+                                         {"@drag-at 1,1", "zwei Punkte"}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Replay({"WAEHLELINIE", c.action, ""})) << c.action;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+  }
+}
+
+TEST_F(WindowTest, TheCommandLineWindowShowsWhatTheHeadlessHostPrints) {
+  const std::string copy = dir.filePath("kopie.dxf").toStdString();
+  const std::vector<std::string> lines = {"BOM", "SAVEAS " + copy, "@expect-line gespeichert", "OPEN",
+                                          "@esc"};
+  std::ofstream journal(dir.filePath("test.journal").toStdString());
+  for (const std::string& l : lines) journal << l << '\n';
+  journal.close();
+  QProcess headless;
+  headless.setWorkingDirectory(dir.path());
+  headless.start(CADHOST_PATH, {"--headless", "--config-dir", dir.filePath("config"), "--script",
+                                dir.filePath("test.journal"), QString::fromStdString(drawingPath)});
+  ASSERT_TRUE(headless.waitForFinished(60000));
+  ASSERT_EQ(headless.exitCode(), 0) << headless.readAllStandardError().toStdString();
+  const QString printed = QString::fromUtf8(headless.readAllStandardOutput());
+
+  ASSERT_TRUE(Replay(lines));
+  const QString shown = window.commandLine()->HistoryText() + "\n" + window.commandLine()->PromptText();
+  EXPECT_EQ(shown.toStdString(), printed.toStdString());
+}
+
+TEST_F(WindowTest, TheTitleNamesTheDrawingAndMarksUnsavedChanges) {
+  const std::string copy = dir.filePath("kopie.dxf").toStdString();
+  ASSERT_TRUE(Replay({}));
+  window.BeforeInput();
+  EXPECT_EQ(window.windowTitle().toStdString(), "test.dxf[*] - cadhost");
+  EXPECT_FALSE(window.isWindowModified());
+  const size_t before = window.view()->scene().entities().size();
+
+  ASSERT_TRUE(Replay({"NEUELINIE"}));
+  window.BeforeInput();
+  EXPECT_TRUE(window.isWindowModified());
+  EXPECT_EQ(window.view()->scene().entities().size(), before + 1);  // drawn again
+
+  ASSERT_TRUE(Replay({"NEUELINIE", "SAVEAS " + copy}));
+  window.BeforeInput();
+  EXPECT_FALSE(window.isWindowModified());
+  EXPECT_EQ(window.windowTitle().toStdString(), "kopie.dxf[*] - cadhost");
+}
+
+TEST_F(WindowTest, ShotWithNoDialogOpenPicturesTheMainWindow) {
+  const std::string file = dir.filePath("bilder/haupt.png").toStdString();
+  ASSERT_TRUE(Replay({"@shot " + file}));
+  const QImage image(QString::fromStdString(file));
+  EXPECT_EQ(image.size(), window.size());
+  // The red line is in the picture, in the drawing view.
+  const QPoint at = window.view()->mapTo(&window, window.view()->ToPixel({50, 0}).toPoint());
+  EXPECT_EQ(image.pixel(at), qRgb(255, 0, 0));
+}
+
+TEST_F(WindowTest, MenuFilesAddTheirPullDownMenusWhoseItemsRunTheirCommands) {
+  const std::string menu = dir.filePath("test.mns").toStdString();
+  std::ofstream(menu) << "***MENUGROUP=TEST\n"
+                         "***POP1\n"
+                         "**TEST\n"
+                         "ID_Test     [&Prüfen]\n"
+                         "ID_Zaehlen  [&Zählen]^C^CZAEHLE\n"
+                         "            [--]\n"
+                         "            [->&Mehr]\n"
+                         "ID_Stueck   [<-&Stückliste]^C^CBOM\n"
+                         "ID_Aus      [~Gesperrt]^C^CZAEHLE\n"
+                         "***TOOLBARS\n"
+                         "**TB [_Toolbar(\"Test\")]\n";
+  ASSERT_TRUE(Replay({"MENULOAD " + menu, "@expect-line geladen"}));
+  const QList<QAction*> bar = window.menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2);
+  EXPECT_EQ(bar[0]->text().toStdString(), "&Datei");
+  EXPECT_EQ(bar[1]->text().toStdString(), "&Prüfen");
+  const QList<QAction*> items = bar[1]->menu()->actions();
+  ASSERT_EQ(items.size(), 4);
+  EXPECT_EQ(items[0]->text().toStdString(), "&Zählen");
+  EXPECT_TRUE(items[1]->isSeparator());
+  ASSERT_NE(items[2]->menu(), nullptr);
+  EXPECT_EQ(items[2]->menu()->actions().at(0)->text().toStdString(), "&Stückliste");
+  EXPECT_FALSE(items[3]->isEnabled());
+
+  {  // The item runs ZAEHLE on the command line, as typed.
+    const cadhost::WindowSession session(window, cadhost::ScriptedInput({"@expect-line Gezählt."}));
+    items[0]->trigger();
+    EXPECT_TRUE(cadhost::RunCommandLoop());
+  }
+  EXPECT_NE(window.commandLine()->HistoryText().indexOf("Befehl: ZAEHLE"), -1);
+}
+
+TEST(MenuFile, PullDownSectionsItemsAndSubmenus) {
+  const auto menus = cadhost::ParseMenuText(
+      "// Kommentar\n***POP1\n[&Eins]\n[A]^C^CA\n[->B]\n[->C]\n[<-<-D]^C^CD\n[E]E;\n"
+      "***POP2\n**NAME\nID_X [Zwei]\n[\xC4nderung]\n***HELPSTRINGS\nID_X [Hilfe]\n");
+  ASSERT_EQ(menus.size(), 2u);
+  EXPECT_EQ(menus[0].title, "&Eins");
+  ASSERT_EQ(menus[0].items.size(), 3u);  // A, B (with C, with D), E
+  EXPECT_EQ(menus[0].items[1].label, "B");
+  ASSERT_EQ(menus[0].items[1].children.size(), 1u);
+  EXPECT_EQ(menus[0].items[1].children[0].children.at(0).macro, "^C^CD");
+  EXPECT_EQ(menus[0].items[2].label, "E");
+  EXPECT_EQ(menus[1].title, "Zwei");
+  EXPECT_EQ(menus[1].items.at(0).label, "Änderung");  // Latin-1 read as such
+}
+
+TEST(MenuFile, MacrosCancelThenTypeTheirLines) {
+  struct Case {
+    const char* macro;
+    int cancels;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c : std::vector<Case>{{"^C^CREX", 2, {"REX"}},
+                                         {"^c^cZELVANT;Export;", 2, {"ZELVANT", "Export"}},
+                                         {"SAVEAS;;x.dxf", 0, {"SAVEAS", "", "x.dxf"}},
+                                         {"", 0, {}}}) {
+    const cadhost::MacroSteps steps = cadhost::ParseMacro(c.macro);
+    EXPECT_EQ(steps.cancels, c.cancels) << c.macro;
+    EXPECT_EQ(steps.lines, c.lines) << c.macro;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The configuration dialog steps aside while the title block is picked by a click in the
+// drawing view, and comes back with what was picked.
+TEST(WindowedHost, TheConfigurationDialogsTitleBlockIsPickedByAClickInTheDrawing) {
+  QTemporaryDir dir;
+  const QString journal = dir.filePath("pick.journal");
+  const QString aside = dir.filePath("beiseite.png");
+  std::ofstream(journal.toStdString())
+      << "REXKONFIG\n@tab 1\n@click 227\n"
+         "@click-at 300,22\n"  // the title block's middle line
+         "@shot " << aside.toStdString() << "\n"
+         "\n@expect 249 SCHRIFTFELD\n@button ok\n";
+  QProcess host;
+  host.setWorkingDirectory(dir.path());
+  host.start(CADHOST_PATH, {"--config-dir", dir.filePath("config"), "--load", ZELVANT_MODULE_PATH,
+                            "--script", journal, QString(EXAMPLES_DIR) + "/Welle.dxf"});
+  ASSERT_TRUE(host.waitForFinished(120000));
+  const std::string out = host.readAllStandardOutput().toStdString();
+  EXPECT_EQ(host.exitCode(), 0) << out << host.readAllStandardError().toStdString();
+  EXPECT_NE(out.find("1 gefunden"), std::string::npos) << out;
+  // While the pick waited, no dialog was open: the picture is the main window's.
+  const QImage picture(aside);
+  EXPECT_GE(picture.width(), 800) << aside.toStdString();
+}
+
+}  // namespace
