@@ -73,6 +73,7 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD) --target bench_dxf
 	cmake --build $(BUILD) --target bench_bom_read
+	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter

@@ -135,7 +135,7 @@ int CTitleBlockTab::ListTitleBlocks() {
   CComboBox* blocks = List(kBlockList);
   AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   if (blocks == nullptr || db == nullptr) return 0;
-  int candidates = 0;
+  std::vector<std::string> names;
   AcDbObjectIdArray attributeIds;
   {
     AcDbOpened<AcDbBlockTable> table;
@@ -146,33 +146,30 @@ int CTitleBlockTab::ListTitleBlocks() {
       AcDbOpened<AcDbBlockTableRecord> record;
       if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
       if (!IsTitleBlockCandidate(*record.get())) continue;
-      AddComboStringOnce(*blocks, record->name());
+      names.push_back(record->name());
       CollectLastInsertionAttributeIds(*record.get(), attributeIds);
-      ++candidates;
     }
-    blocks->SetCurSel(0);
   }
+  // Added together, each name once: a drawing of thousands of blocks opens quickly.
+  AddComboStringsOnce(*blocks, names);
+  blocks->SetCurSel(0);
   if (!attributeIds.isEmpty()) AddAttributeTags(std::move(attributeIds));
-  return candidates;
+  return static_cast<int>(names.size());
 }
 
 void CTitleBlockTab::AddAttributeTags(AcDbObjectIdArray ids) {
-  std::vector<CComboBox*> lists;
-  for (int id : kAttributeLists) lists.push_back(List(id));
-  lists.push_back(List(kWorksheetBox));
+  std::vector<std::string> tags;
   for (const AcDbObjectId id : ids) {
-    std::string tag;
-    {
-      AcDbOpened<AcDbObject> object;
-      if (acdbOpenAcDbObject(object.out(), id, AcDb::kForRead) != Acad::eOk) continue;
-      const auto* attribute = AcDbAttribute::cast(object.get());
-      if (attribute == nullptr) continue;
-      tag = TakeHostText(attribute->tag());
-    }
-    for (CComboBox* list : lists) {
-      if (list) AddComboStringOnce(*list, tag);
+    AcDbOpened<AcDbObject> object;
+    if (acdbOpenAcDbObject(object.out(), id, AcDb::kForRead) != Acad::eOk) continue;
+    if (const auto* attribute = AcDbAttribute::cast(object.get())) {
+      tags.push_back(TakeHostText(attribute->tag()));
     }
   }
+  for (int id : kAttributeLists) {
+    if (CComboBox* list = List(id)) AddComboStringsOnce(*list, tags);
+  }
+  if (CComboBox* worksheets = List(kWorksheetBox)) AddComboStringsOnce(*worksheets, tags);
 }
 
 void CTitleBlockTab::ShowPickedBlock(const TitleBlockPick& pick) {

@@ -2,6 +2,7 @@
 // Combo box service shared by the configuration tabs.
 
 #include <string>
+#include <vector>
 
 class CComboBox;
 
@@ -10,3 +11,7 @@ class CComboBox;
 // the text does not stop it: otherwise a tag that begins another tag (NR after NR2) could
 // never be chosen.
 int AddComboStringOnce(CComboBox& box, const std::string& text);
+
+// The same for each of `texts` in order, with one look at the box's entries instead of a
+// search per text: the box ends as AddComboStringOnce one text after the other leaves it.
+void AddComboStringsOnce(CComboBox& box, const std::vector<std::string>& texts);

@@ -280,6 +280,24 @@ TEST_F(ExportWizard, DrawingWithoutTitleBlockGivesEmptyTextsAndToday) {
   EXPECT_EQ(run.status, 0) << run.err << run.out;
 }
 
+TEST_F(ExportWizard, EmptyBomWritesTheTitleCellsAndCountsNoEntries) {
+  Configure(WelleSettings());
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + Quote(MAKE_DRAWING_SCRIPT) + " " +
+                         Quote((dir / "leer.dxf").string()) + " --rows 0")
+                            .c_str()),
+            0);
+  const HostRun run = Run(
+      "REX\n@button next\n@button next\n@button finish\n"
+      "@expect 220 0 Einträge wurden erfolgreich exportiert\n@button finish\n",
+      "leer.dxf");
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  const std::set<std::string> cells = WrittenCells("leer.xlsx");
+  EXPECT_EQ(cells, (std::set<std::string>{"W-1040-00!H1 = W-1040-00", "W-1040-00!H2 = Antriebswelle",
+                                          "W-1040-00!H3 = komplett, Ø40 h6",
+                                          "W-1040-00!J1 = M. Köhler",
+                                          "W-1040-00!J2 = 14.03.2025"}));
+}
+
 TEST_F(ExportWizard, MissingTemplateIsReportedAndNoFileIsWritten) {
   ExportSettings settings = WelleSettings();
   settings.PartListTemplate = "fehlt.xltx";

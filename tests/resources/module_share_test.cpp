@@ -227,20 +227,27 @@ TEST(OptionsDialog, CreatedHiddenNamesItsSectionAndLoadsTheSettings) {
 
 // ---- combo box service
 
+// A sorting, upper-casing list like the title block tab's, on `carrier`.
+CComboBox* SortingList(CDialog& carrier, int id) {
+  auto* widget = new QComboBox(carrier.ClientWidget());
+  widget->setProperty(ui::kControlIdProperty, id);
+  widget->setProperty(ui::kControlKindProperty, static_cast<int>(ControlKind::ComboBox));
+  widget->setProperty(ui::kControlStyleProperty,
+                      static_cast<unsigned>(ui::style::CBS_DROPDOWNLIST | ui::style::CBS_SORT |
+                                            ui::style::CBS_UPPERCASE | ui::style::WS_VISIBLE));
+  return dynamic_cast<CComboBox*>(carrier.GetDlgItem(id));
+}
+
+std::vector<std::string> Entries(const CComboBox& box) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < box.GetCount(); ++i) entries.push_back(box.GetLBText(i));
+  return entries;
+}
+
 TEST(AddComboStringOnce, SkipsOnlyAnEqualEntryIgnoringCase) {
   CDialog carrier(225);
   ASSERT_TRUE(carrier.Create());
-  // A sorting, upper-casing list like the title block tab's.
-  ui::ControlTemplate list;
-  list.kind = ControlKind::ComboBox;
-  list.id = 4711;
-  list.style = ui::style::CBS_DROPDOWNLIST | ui::style::CBS_SORT | ui::style::CBS_UPPERCASE |
-               ui::style::WS_VISIBLE;
-  auto* widget = new QComboBox(carrier.ClientWidget());
-  widget->setProperty(ui::kControlIdProperty, 4711);
-  widget->setProperty(ui::kControlKindProperty, static_cast<int>(ControlKind::ComboBox));
-  widget->setProperty(ui::kControlStyleProperty, static_cast<unsigned>(list.style));
-  auto* box = dynamic_cast<CComboBox*>(carrier.GetDlgItem(4711));
+  CComboBox* box = SortingList(carrier, 4711);
   ASSERT_NE(box, nullptr);
   struct Step {
     const char* text;
@@ -251,9 +258,26 @@ TEST(AddComboStringOnce, SkipsOnlyAnEqualEntryIgnoringCase) {
       {"NR22", true}, {"Größe", true}, {"GRÖSSE", true}, {"größe", false},
   };
   for (const auto& s : steps) EXPECT_EQ(AddComboStringOnce(*box, s.text) >= 0, s.added) << s.text;
-  std::vector<std::string> entries;
-  for (int i = 0; i < box->GetCount(); ++i) entries.push_back(box->GetLBText(i));
-  EXPECT_EQ(entries, (std::vector<std::string>{"GRÖSSE", "GRÖßE", "NR", "NR2", "NR22"}));
+  EXPECT_EQ(Entries(*box), (std::vector<std::string>{"GRÖSSE", "GRÖßE", "NR", "NR2", "NR22"}));
+}
+
+TEST(AddComboStringOnce, ManyTextsAtOnceEndAsOneAfterTheOther) {
+  CDialog carrier(225);
+  ASSERT_TRUE(carrier.Create());
+  CComboBox* oneByOne = SortingList(carrier, 4711);
+  CComboBox* atOnce = SortingList(carrier, 4712);
+  ASSERT_TRUE(oneByOne && atOnce);
+  for (CComboBox* box : {oneByOne, atOnce}) {
+    box->AddString("zeta");
+    box->AddString("");
+  }
+  const std::vector<std::string> texts = {"NR2", "nr", "NR", "Zeta", "Größe", "b", "GRÖßE",
+                                          "a",   "",   "NR22", "B", "ä"};
+  for (const std::string& text : texts) AddComboStringOnce(*oneByOne, text);
+  AddComboStringsOnce(*atOnce, texts);
+  EXPECT_EQ(Entries(*atOnce), Entries(*oneByOne));
+  EXPECT_EQ(Entries(*atOnce), (std::vector<std::string>{"", "A", "B", "GRÖßE", "NR", "NR2", "NR22",
+                                                        "ZETA", "Ä"}));
 }
 
 // ---- file dialogs

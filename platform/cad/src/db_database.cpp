@@ -84,6 +84,7 @@ AcDbDatabase::~AcDbDatabase() {
 
 AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
                                      uint64_t handle) {
+  if (AcDbBlockReference::cast(object.get()) != nullptr) forgetReferences();
   auto& table = ObjectTable();
   table.push_back(object.get());
   const AcDbObjectId id = AcDbObjectId::fromOldId(static_cast<uint32_t>(table.size()));
@@ -97,6 +98,20 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   objects_.push_back(std::move(object));
   noteChange();
   return id;
+}
+
+const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) const {
+  if (!referencesByBlock_) {
+    referencesByBlock_ = std::make_unique<std::map<AcDbObjectId, std::vector<AcDbObjectId>>>();
+    for (const auto& object : objects_) {
+      if (const auto* reference = AcDbBlockReference::cast(object.get())) {
+        (*referencesByBlock_)[reference->blockTableRecord()].push_back(object->objectId());
+      }
+    }
+  }
+  static const std::vector<AcDbObjectId> none;
+  const auto found = referencesByBlock_->find(block);
+  return found == referencesByBlock_->end() ? none : found->second;
 }
 
 AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {

@@ -113,6 +113,7 @@ Acad::ErrorStatus AcDbAttribute::setTag(const std::string& tag) {
 Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId block) {
   if (const auto status = checkWrite(); status != Acad::eOk) return status;
   block_ = block;
+  if (database() != nullptr) database()->forgetReferences();
   return Acad::eOk;
 }
 
@@ -167,13 +168,8 @@ Acad::ErrorStatus AcDbBlockTableRecord::getBlockReferenceIds(AcDbObjectIdArray& 
                                                              bool) const {
   AcDbDatabase* db = database();
   if (db == nullptr) return Acad::eNotInDatabase;
-  for (const AcDbObjectId id : db->objectIds()) {
-    AcDbObject* object = nullptr;
-    if (db->openObject(object, id, AcDb::kForRead, false) != Acad::eOk) continue;
-    const auto* reference = AcDbBlockReference::cast(object);
-    const bool inserts = reference != nullptr && reference->blockTableRecord() == objectId();
-    object->close();
-    if (inserts) ids.append(id);
+  for (const AcDbObjectId id : db->referencesOf(objectId())) {
+    if (!id.isErased()) ids.append(id);
   }
   return Acad::eOk;
 }

@@ -1,5 +1,7 @@
 #include "ui/controls.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,13 +114,62 @@ int CComboBox::AddString(const std::string& text) {
   if (st & ui::style::CBS_UPPERCASE) entry = QString::fromStdString(os::UpperCase(text));
   int index = box->count();
   if (st & ui::style::CBS_SORT) {
-    std::string key = os::FoldCase(entry.toStdString());
-    index = 0;
-    while (index < box->count() && os::FoldCase(box->itemText(index).toStdString()) <= key) {
-      ++index;
+    // After every entry that sorts before or equal to the new one; the entries are in order,
+    // so a binary search finds the place (a box of thousands of entries stays quick).
+    const std::string key = os::FoldCase(entry.toStdString());
+    int low = 0, high = box->count();
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (os::FoldCase(box->itemText(middle).toStdString()) <= key) low = middle + 1;
+      else high = middle;
     }
+    index = low;
   }
   return InsertString(index, entry.toStdString());
+}
+
+void CComboBox::AddStrings(const std::vector<std::string>& texts) {
+  auto* box = As<QComboBox>(GetSafeHwnd());
+  if (!box || texts.empty()) return;
+  const uint32_t st = StyleOf(box);
+  struct Entry {
+    std::string key;
+    QString text;
+    bool selected;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(static_cast<size_t>(box->count()) + texts.size());
+  const bool sorted = (st & ui::style::CBS_SORT) != 0;
+  for (int i = 0; i < box->count(); ++i) {
+    const QString text = box->itemText(i);
+    entries.push_back({sorted ? os::FoldCase(text.toStdString()) : std::string(), text,
+                       i == box->currentIndex()});
+  }
+  for (const std::string& text : texts) {
+    const std::string entry = (st & ui::style::CBS_UPPERCASE) ? os::UpperCase(text) : text;
+    entries.push_back({sorted ? os::FoldCase(entry) : std::string(), QString::fromStdString(entry),
+                       false});
+  }
+  // One after the other, each new entry would go behind every entry that sorts before or
+  // equal to it: a stable sort of the old entries (in order already) followed by the new.
+  if (sorted) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  }
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(entries.size()));
+  int selected = -1;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    items.push_back(entries[i].text);
+    if (entries[i].selected) selected = static_cast<int>(i);
+  }
+  const QString editText = box->isEditable() ? box->currentText() : QString();
+  const bool keepEditText = box->isEditable() && box->currentIndex() < 0;
+  const QSignalBlocker block(box);
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(selected);
+  if (keepEditText) box->setEditText(editText);
 }
 
 int CComboBox::InsertString(int index, const std::string& text) {

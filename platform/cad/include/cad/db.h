@@ -4,6 +4,7 @@
 // check that nothing stays open.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -326,6 +327,13 @@ class CAD_API AcDbDatabase : public AcRxObject {
   friend class AcDbBlockReference;
   friend class AcDbBlockTableRecord;
   friend class AcDbBlockTable;
+  // The block references that insert `block`, erased ones too, in the order of objectIds().
+  // An index of all references is built on the first question and dropped whenever a
+  // reference is added or comes to insert another block, so that asking every block of a
+  // large drawing stays quick.
+  const std::vector<AcDbObjectId>& referencesOf(AcDbObjectId block) const;
+  void forgetReferences() { referencesByBlock_.reset(); }
+
   std::vector<std::unique_ptr<AcDbObject>> objects_;
   std::vector<AcDbObjectId> order_;
   std::unordered_map<uint64_t, AcDbObjectId> handles_;
@@ -335,6 +343,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   uint64_t handseed_ = 1;
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
+  mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
 };
 
 // Opens the object with id `id`. Erased objects are refused (eWasErased) unless asked for.

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "ui/wnd.h"
 
@@ -39,6 +40,9 @@ class CComboBox : public CWnd {
   // Adds an entry: sorted into place in a sorting box (letter case ignored), upper-cased in
   // an upper-casing one. Returns its index.
   int AddString(const std::string& text);
+  // Adds every text as AddString would one after the other, in one step (a box of thousands
+  // of entries fills quickly). The selection stays on its entry; an edit part keeps its text.
+  void AddStrings(const std::vector<std::string>& texts);
   int InsertString(int index, const std::string& text);
   int DeleteString(int index);
   void ResetContent();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cad/db.h"
+#include "drawing_builder.h"
 #include "drawing_fixture.h"
 
 namespace {
@@ -94,6 +95,37 @@ TEST(Database, BlockTableRecordsKnowTheirDefinitionsAndReferences) {
   EXPECT_EQ(table->add(id, std::move(duplicate)), Acad::eDuplicateKey);
   table->close();
   EXPECT_EQ(drawing.db->openObjectCount(), 0);
+}
+
+TEST(Database, BlockReferencesFollowInsertsRetargetsAndErasures) {
+  DrawingBuilder builder;
+  const AcDbObjectId a = builder.AddBlock("A", {"T"});
+  const AcDbObjectId b = builder.AddBlock("B", {"T"});
+  auto referencesOf = [](AcDbObjectId block) {
+    AcDbBlockTableRecord* record = nullptr;
+    EXPECT_EQ(acdbOpenObject(record, block, AcDb::kForRead), Acad::eOk);
+    AcDbObjectIdArray ids;
+    EXPECT_EQ(record->getBlockReferenceIds(ids), Acad::eOk);
+    record->close();
+    return std::vector<AcDbObjectId>(ids.begin(), ids.end());
+  };
+  const AcDbObjectId first = builder.Insert(a, {});
+  EXPECT_EQ(referencesOf(a), std::vector<AcDbObjectId>{first});
+  // Asked again after each change: a new insert, one that comes to insert another block,
+  // one erased (and brought back), one still open for write.
+  const AcDbObjectId second = builder.Insert(a, {});
+  EXPECT_EQ(referencesOf(a), (std::vector<AcDbObjectId>{first, second}));
+  AcDbBlockReference* reference = nullptr;
+  ASSERT_EQ(acdbOpenObject(reference, first, AcDb::kForWrite), Acad::eOk);
+  ASSERT_EQ(reference->setBlockTableRecord(b), Acad::eOk);
+  EXPECT_EQ(referencesOf(a), std::vector<AcDbObjectId>{second});
+  EXPECT_EQ(referencesOf(b), std::vector<AcDbObjectId>{first});
+  ASSERT_EQ(reference->erase(), Acad::eOk);
+  EXPECT_TRUE(referencesOf(b).empty());
+  ASSERT_EQ(reference->erase(false), Acad::eOk);
+  EXPECT_EQ(referencesOf(b), std::vector<AcDbObjectId>{first});
+  reference->close();
+  EXPECT_EQ(builder.db()->openObjectCount(), 0);
 }
 
 TEST(Database, HandlesAreUniqueAndFindTheirObjects) {
