@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as soon as it is measured
   const std::string scripts = argv[1], work = argv[2], python = argv[3];
   const int candidates = argc > 4 ? std::atoi(argv[4]) : 5000;
   const bool withPeer = !(argc > 5 && std::string(argv[5]) == "nopeer");

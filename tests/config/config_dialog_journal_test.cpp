@@ -237,8 +237,11 @@ TEST_F(ConfigDialogJournal, ColumnEditsTakeTwoCapitals) {
 TEST_F(ConfigDialogJournal, ExportedFileIsWhatAnIndependentPackerWrites) {
   // The title block is chosen from the example drawing's blocks (the empty stored name is
   // the list's first entry).
+  // Imported again into the same dialog after changes, the file gives back every entry.
+  const std::string file = (dir / "a.cfg").string();
   HostOk("REXKONFIG\n" + TypeEveryEntry() + "@tab 1\n@select 249 SCHRIFTFELD\n@menu 32770\n@file " +
-             (dir / "a.cfg").string() + "\n@button cancel\n",
+             file + "\n@tab 0\n@set 1022 99\n@tab 2\n@set 218 ZZ\n@menu 32769\n@file " + file +
+             "\n" + ExpectEveryEntry() + "@tab 1\n@expect 249 SCHRIFTFELD\n@button cancel\n",
          kWelle);
   ASSERT_TRUE(fs::exists(dir / "a.cfg"));
   std::string json = "[{";

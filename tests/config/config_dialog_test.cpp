@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "cad/dxf/drawing.h"
+#include "cad/dxf/text_format.h"
+#include "cad/editor.h"
 #include "cad/hostui.h"
 #include "config/config_dialog.h"
+#include "drawing_builder.h"
 #include "dxf_samples.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
@@ -87,6 +90,7 @@ class ConfigDialogTest : public ::testing::Test {
     }
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   }
+  AcDbDatabase* Database() const { return drawing_->database(); }
   void UseDrawing(const std::string& text) {
     dxf::ReadResult read = dxf::ReadDrawing(text, "test.dxf");
     ASSERT_TRUE(read.drawing) << read.reason;
@@ -241,6 +245,38 @@ TEST_F(ConfigDialogTest, HelpFollowsTheRememberedTab) {
   }
   EXPECT_EQ(topics, (std::vector<std::string>{"html/zelvant1111", "html/zelvant1113",
                                               "html/zelvant1112"}));
+}
+
+TEST_F(ConfigDialogTest, DialogStepsAsideWhileTheTitleBlockIsPicked) {
+  UseDrawing(dxf::NewDrawingText());
+  DrawingBuilder builder(Database());
+  const AcDbObjectId block = builder.AddBlock("Kopf", {"NR", "NR2", "DATUM"});
+  const AcDbObjectId insert = builder.Insert(block, {{"NR2", "1"}, {"NR", "2"}});
+  GetExportSettings().TitleZnrAttribute = "NR";
+  GetExportSettings().TitleDateAttribute = "DATUM";
+  auto& line = cadhost::CommandLine::Instance();
+  line.SetInput(cadhost::ScriptedInput({dxf::FormatHandle(insert.handle()), ""}));
+  line.ClearTranscript();
+  std::vector<bool> visibleAtPick;
+  cadhost::uiHooks().highlight = [&](uint64_t) { visibleAtPick.push_back(shown->IsWindowVisible()); };
+  Script script;
+  script.Do("tab 1").Do("click 227").Then([&](QWidget* active) {
+    EXPECT_EQ(active, shown->GetSafeHwnd());  // shown again after the pick
+    auto* list = dynamic_cast<CComboBox*>(shown->titleBlockTab.GetDlgItem(250));
+    ASSERT_NE(list, nullptr);
+    // Both tags, although NR begins NR2; the stored NR is selected, the missing date is not.
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetLBText(list->GetCurSel()), "NR");
+    EXPECT_EQ(dynamic_cast<CComboBox*>(shown->titleBlockTab.GetDlgItem(248))->GetCurSel(), CB_ERR);
+  }).Do("button ok");
+  EXPECT_EQ(Run(script), IDOK);
+  cadhost::uiHooks().highlight = nullptr;
+  line.SetInput(nullptr);
+  EXPECT_EQ(visibleAtPick, std::vector<bool>{false});
+  EXPECT_NE(line.Transcript().find("\nSchriftfeld wählen\n"), std::string::npos) << line.Transcript();
+  EXPECT_EQ(GetExportSettings().TitleBlockname, "KOPF");
+  EXPECT_EQ(GetExportSettings().TitleZnrAttribute, "NR");
+  EXPECT_EQ(GetExportSettings().TitleDateAttribute, "");
 }
 
 }  // namespace
