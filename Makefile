@@ -7,12 +7,14 @@
 #               every fuzz target for CHECK_FUZZ_SECONDS
 #   make fuzz   the libFuzzer targets of the file readers, FUZZ_SECONDS each (clang)
 #   make bench  the benchmarks beside their peers (not part of make test)
+#   make install  build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
 
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 CHECK_FUZZ_SECONDS ?= 5
+PREFIX     ?= /usr/local
 
 # Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
@@ -20,7 +22,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
             python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
 
-.PHONY: deps build test check demo clean fuzz bench
+.PHONY: deps build test check demo clean fuzz bench install
 
 deps:
 	@missing=""; \
@@ -75,9 +77,13 @@ bench: build
 	cmake --build $(BUILD) --target bench_bom_read
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
+	cmake --build $(BUILD) --target bench_view
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter
 	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-check $(BUILD)-fuzz

@@ -133,23 +133,14 @@ void CTitleBlockTab::SelectCurrentValues(const std::string& blockName) {
 
 int CTitleBlockTab::ListTitleBlocks() {
   CComboBox* blocks = List(kBlockList);
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  if (blocks == nullptr || db == nullptr) return 0;
+  if (blocks == nullptr) return 0;
   std::vector<std::string> names;
   AcDbObjectIdArray attributeIds;
-  {
-    AcDbOpened<AcDbBlockTable> table;
-    if (db->getSymbolTable(table.out(), AcDb::kForRead) != Acad::eOk) return 0;
-    std::unique_ptr<AcDbBlockTableIterator> iterator;
-    if (table->newIterator(iterator, true, true) != Acad::eOk || !iterator) return 0;
-    for (; !iterator->done(); iterator->step(true, true)) {
-      AcDbOpened<AcDbBlockTableRecord> record;
-      if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
-      if (!IsTitleBlockCandidate(*record.get())) continue;
-      names.push_back(record->name());
-      CollectLastInsertionAttributeIds(*record.get(), attributeIds);
-    }
-  }
+  ForEachTitleBlockCandidate(acdbHostApplicationServices()->workingDatabase(),
+                             [&](const AcDbBlockTableRecord& record) {
+                               names.push_back(record.name());
+                               CollectLastInsertionAttributeIds(record, attributeIds);
+                             });
   // Added together, each name once: a drawing of thousands of blocks opens quickly.
   AddComboStringsOnce(*blocks, names);
   blocks->SetCurSel(0);

@@ -15,22 +15,12 @@ TitleBlockSettings TitleBlockSettingsOf(const ExportSettings& settings) {
 
 int ReadTitleBlock(TitleData& data, TitleAttributeMap& attributes,
                    const TitleBlockSettings& settings) {
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
-  if (db == nullptr) return 0;
   AcDbObjectIdArray ids;
-  {
-    AcDbOpened<AcDbBlockTable> table;
-    if (db->getSymbolTable(table.out(), AcDb::kForRead) != Acad::eOk) return 0;
-    std::unique_ptr<AcDbBlockTableIterator> iterator;
-    if (table->newIterator(iterator, true, true) != Acad::eOk || !iterator) return 0;
-    for (; !iterator->done(); iterator->step(true, true)) {
-      AcDbOpened<AcDbBlockTableRecord> record;
-      if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
-      if (!IsTitleBlockCandidate(*record.get())) continue;
-      if (!os::EqualsNoCase(record->name(), settings.blockName)) continue;
-      CollectLastInsertionAttributeIds(*record.get(), ids);
-    }
-  }
+  ForEachTitleBlockCandidate(acdbHostApplicationServices()->workingDatabase(),
+                             [&](const AcDbBlockTableRecord& record) {
+                               if (!os::EqualsNoCase(record.name(), settings.blockName)) return;
+                               CollectLastInsertionAttributeIds(record, ids);
+                             });
   const int found = ids.length();
   if (found > 0) ApplyTitleAttributes(ids, data, attributes, settings);
   return found;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "cad/db.h"
+#include "cad/dbopened.h"
 
 namespace {
 
@@ -77,4 +78,19 @@ bool IsTitleBlockCandidate(const AcDbBlockTableRecord& record) {
   if (name.find("Space") != std::string::npos) return false;
   if (name.find("GENAXEH") != std::string::npos) return false;
   return record.hasAttributeDefinitions() && !record.isAnonymous();
+}
+
+bool ForEachTitleBlockCandidate(AcDbDatabase* db,
+                                const std::function<void(const AcDbBlockTableRecord&)>& visit) {
+  if (db == nullptr) return false;
+  AcDbOpened<AcDbBlockTable> table;
+  if (db->getSymbolTable(table.out(), AcDb::kForRead) != Acad::eOk) return false;
+  std::unique_ptr<AcDbBlockTableIterator> iterator;
+  if (table->newIterator(iterator, true, true) != Acad::eOk || !iterator) return false;
+  for (; !iterator->done(); iterator->step(true, true)) {
+    AcDbOpened<AcDbBlockTableRecord> record;
+    if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
+    if (IsTitleBlockCandidate(*record.get())) visit(*record.get());
+  }
+  return true;
 }

@@ -2,9 +2,11 @@
 // The data of a drawing's title block, and the date in its text form "dd.mm.yyyy".
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class AcDbBlockTableRecord;
+class AcDbDatabase;
 
 struct TitleData {
   std::string drawingNumber;
@@ -31,3 +33,9 @@ int64_t ParseTitleDate(const std::string& text);
 // Whether a block definition can be a title block: its name contains neither "Space" nor
 // "GENAXEH" (letter case significant), it has attribute definitions and is not anonymous.
 bool IsTitleBlockCandidate(const AcDbBlockTableRecord& record);
+
+// Runs `visit` on every title block candidate of the block table of `db`, in table order,
+// erased records and records that cannot be opened passed over; each record is open only
+// during its visit. False when there is no database or its block table cannot be read.
+bool ForEachTitleBlockCandidate(AcDbDatabase* db,
+                                const std::function<void(const AcDbBlockTableRecord&)>& visit);

@@ -41,21 +41,12 @@ void FillListsWithSearchPerTag(CTitleBlockTab& tab) {
   CComboBox* blocks = list(249);
   std::vector<CComboBox*> tagLists = {list(250), list(251), list(247), list(253), list(248),
                                       list(225)};
-  AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
   AcDbObjectIdArray ids;
-  {
-    AcDbOpened<AcDbBlockTable> table;
-    if (db->getSymbolTable(table.out(), AcDb::kForRead) != Acad::eOk) return;
-    std::unique_ptr<AcDbBlockTableIterator> iterator;
-    if (table->newIterator(iterator, true, true) != Acad::eOk || !iterator) return;
-    for (; !iterator->done(); iterator->step(true, true)) {
-      AcDbOpened<AcDbBlockTableRecord> record;
-      if (iterator->getRecord(record.out(), AcDb::kForRead, false) != Acad::eOk) continue;
-      if (!IsTitleBlockCandidate(*record.get())) continue;
-      AddComboStringOnce(*blocks, record->name());
-      CollectLastInsertionAttributeIds(*record.get(), ids);
-    }
-  }
+  ForEachTitleBlockCandidate(acdbHostApplicationServices()->workingDatabase(),
+                             [&](const AcDbBlockTableRecord& record) {
+                               AddComboStringOnce(*blocks, record.name());
+                               CollectLastInsertionAttributeIds(record, ids);
+                             });
   for (const AcDbObjectId id : ids) {
     AcDbOpened<AcDbAttribute> attribute(id, AcDb::kForRead);
     if (attribute.status() != Acad::eOk) continue;
