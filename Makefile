@@ -68,7 +68,10 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZELVANT_FUZZ=ON -DZELVANT_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
-	@for target in $$(cmake --build $(BUILD)-fuzz --target help | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); do \
+	@# The run_ targets as ninja lists them ("help" names the folder help/ in this project).
+	@targets=$$(ninja -C $(BUILD)-fuzz -t targets all | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); \
+	if [ -z "$$targets" ]; then echo "make fuzz: no fuzz targets found" >&2; exit 1; fi; \
+	for target in $$targets; do \
 	  echo "== $$target"; cmake --build $(BUILD)-fuzz --target $$target || exit 1; \
 	done
 
