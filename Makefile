@@ -5,11 +5,13 @@
 #   make demo   deps, build, then the example journal in the headless host
 #   make fuzz   the libFuzzer targets of the file readers, FUZZ_SECONDS each (clang)
 #   make bench  the benchmarks beside their peers (not part of make test)
+#   make install  build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
 
 BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX     ?= /usr/local
 
 # Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
@@ -17,7 +19,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
             python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
 
-.PHONY: deps build test demo clean fuzz bench
+.PHONY: deps build test demo clean fuzz bench install
 
 deps:
 	@missing=""; \
@@ -53,7 +55,10 @@ fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZELVANT_FUZZ=ON -DZELVANT_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	@for target in $$(cmake --build $(BUILD)-fuzz --target help | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); do \
+	@# The run_ targets as ninja lists them ("help" names the folder help/ in this project).
+	@targets=$$(ninja -C $(BUILD)-fuzz -t targets all | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); \
+	if [ -z "$$targets" ]; then echo "make fuzz: no fuzz targets found" >&2; exit 1; fi; \
+	for target in $$targets; do \
 	  echo "== $$target"; cmake --build $(BUILD)-fuzz --target $$target || exit 1; \
 	done
 
@@ -62,9 +67,13 @@ bench: build
 	cmake --build $(BUILD) --target bench_bom_read
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
+	cmake --build $(BUILD) --target bench_view
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter
 	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz

@@ -81,8 +81,9 @@ def title_block(doc):
 
 def frame_block(doc):
     block = doc.blocks.new("RAHMEN")
-    block.add_lwpolyline([(0, 0), (420, 0), (420, 297), (0, 297)], close=True)
-    block.add_lwpolyline([(20, 10), (410, 10), (410, 287), (20, 287)], close=True)
+    # Colour 0 (by block): the frame takes the colour of its INSERT.
+    block.add_lwpolyline([(0, 0), (420, 0), (420, 297), (0, 297)], close=True, dxfattribs={"color": 0})
+    block.add_lwpolyline([(20, 10), (410, 10), (410, 287), (20, 287)], close=True, dxfattribs={"color": 0})
     return block
 
 
@@ -91,13 +92,13 @@ def shaft(msp):
                (330, 150), (330, 146), (360, 146), (360, 134), (330, 134), (330, 130),
                (250, 130), (250, 126), (80, 126), (80, 130)]
     msp.add_lwpolyline(outline, close=True)
-    msp.add_line((30, 140), (370, 140), dxfattribs={"linetype": "CENTER"})
-    msp.add_circle((300, 230), 20)
-    msp.add_circle((300, 230), 6)
-    msp.add_arc((165, 140), 14, 90, 270)
-    msp.add_text("A-A", dxfattribs={"height": 5, "insert": (290, 258)})
+    msp.add_line((30, 140), (370, 140), dxfattribs={"linetype": "CENTER", "color": 1})
+    msp.add_circle((300, 230), 20, dxfattribs={"color": 4})
+    msp.add_circle((300, 230), 6, dxfattribs={"color": 4})
+    msp.add_arc((165, 140), 14, 90, 270, dxfattribs={"color": 4})
+    msp.add_text("A-A", dxfattribs={"height": 5, "insert": (290, 258), "color": 3})
     msp.add_mtext("Nicht bemaßte Radien R0,5\\PAllgemeintoleranz ISO 2768-mK",
-                  dxfattribs={"insert": (40, 90), "char_height": 3.5, "width": 120})
+                  dxfattribs={"insert": (40, 90), "char_height": 3.5, "width": 120, "color": 3})
 
 
 def bom(doc):
@@ -126,7 +127,7 @@ def main():
     title_block(doc)
     frame_block(doc)
     msp = doc.modelspace()
-    msp.add_blockref("RAHMEN", (0, 0))
+    msp.add_blockref("RAHMEN", (0, 0), dxfattribs={"color": 8})
     shaft(msp)
     title = msp.add_blockref("SCHRIFTFELD", (230, 10))
     title.add_auto_attribs({tag: value for tag, _, value, _ in TITLE})

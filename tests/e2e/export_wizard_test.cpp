@@ -356,4 +356,12 @@ TEST_F(ExportWizard, LibreOfficeReadsTheExportedWorkbook) {
   EXPECT_NE(table.find("W-1040-00"), std::string::npos) << table;
 }
 
+// The shipped example configuration is what the module's writer makes of the example's values
+// now (rebuild it with the target example_config after a change).
+TEST_F(ExportWizard, ExampleConfigurationIsWhatTheWriterMakes) {
+  const fs::path written = dir / "neu.cfg";
+  ASSERT_EQ(std::system((Quote(EXAMPLE_CONFIG_TOOL) + " " + Quote(written.string())).c_str()), 0);
+  EXPECT_EQ(host_run::ReadFile(written), host_run::ReadFile(fs::path(EXAMPLES_DIR) / "zelvant.cfg"));
+}
+
 }  // namespace

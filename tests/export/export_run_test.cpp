@@ -110,7 +110,8 @@ class ExportRunTest : public ::testing::Test {
   std::vector<std::string> SheetNames() {
     sheet_test::WrittenWorkbook book(Page().fileText);
     std::vector<std::string> names;
-    for (pugi::xml_node s : book.Parse("xl/workbook.xml").child("workbook").child("sheets").children("sheet")) {
+    const pugi::xml_document workbook = book.Parse("xl/workbook.xml");
+    for (pugi::xml_node s : workbook.child("workbook").child("sheets").children("sheet")) {
       names.push_back(s.attribute("name").value());
     }
     return names;

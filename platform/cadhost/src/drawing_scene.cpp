@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <unordered_map>
 
 #include "aci_colors.h"
@@ -72,23 +73,42 @@ int Integer(std::string_view text, int fallback) {
   return value ? static_cast<int>(*value) : fallback;
 }
 
-// Visits the groups of a record up to its extended data or embedded object.
+// Visits the groups of a record up to its extended data or embedded object. The reader
+// has checked every record it took; this only splits lines, which is what makes the scene
+// quick to build on a large drawing.
 template <typename Visit>
 void ForEachGroup(const dxf::Document& document, const dxf::Record& record, Visit visit) {
-  try {
-    dxf::DxfTokenizer tokens(document.RecordText(record), 0, record.line);
-    dxf::DxfToken token;
-    bool first = true;
-    while (tokens.Next(token)) {
-      if (first) {
-        first = false;
-        continue;  // the 0 group
+  const std::string_view text = document.RecordText(record);
+  size_t pos = 0;
+  auto nextLine = [&](std::string_view& line) {
+    if (pos >= text.size()) return false;
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    return true;
+  };
+  std::string_view codeLine, value;
+  bool first = true;
+  while (nextLine(codeLine) && nextLine(value)) {
+    int code = 0;
+    bool digits = false;
+    for (const char c : codeLine) {
+      if (c >= '0' && c <= '9') {
+        code = code * 10 + (c - '0');
+        digits = true;
+      } else if (c != ' ' && c != '\t') {
+        return;  // not a group code: nothing more is read
       }
-      if (token.code == 101 || token.code >= 1000) return;
-      visit(token.code, token.trimmed());
     }
-  } catch (const dxf::DxfError&) {
-    // The reader has read this record already; a record it took is never damaged.
+    if (!digits) return;
+    if (first) {
+      first = false;
+      continue;  // the 0 group
+    }
+    if (code == 101 || code >= 1000) return;
+    if (!visit(code, dxf::TrimBlanks(value))) return;
   }
 }
 
@@ -99,7 +119,12 @@ Extras ReadExtras(const dxf::Document& document, const dxf::Record& record) {
   const bool insert = type == "INSERT";
   const bool mtext = type == "MTEXT";
   const bool text = type == "TEXT" || attribute;
+  // Lines, circles, arcs and polylines have nothing to tell beyond their colour, which
+  // comes with the common entity groups, before the second subclass marker.
+  const bool colourOnly = !attribute && !insert && !mtext && !text;
+  int markers = 0;
   ForEachGroup(document, record, [&](int code, std::string_view value) {
+    if (code == 100 && colourOnly && ++markers == 2) return false;
     switch (code) {
       case 62: extras.color = Integer(value, extras.color); break;
       case 70: extras.flags = Integer(value, 0); break;
@@ -127,31 +152,57 @@ Extras ReadExtras(const dxf::Document& document, const dxf::Record& record) {
         break;
       default: break;
     }
+    return true;
   });
   return extras;
+}
+
+// Records that hold an entity of their own (not the block brackets, nor the SEQEND and
+// VERTEX records that follow one).
+bool IsEntityRecord(std::string_view type) {
+  return type != "BLOCK" && type != "ENDBLK" && type != "SEQEND" && type != "VERTEX";
 }
 
 // The records the scene needs, indexed: extras by object id, layers and block base points
 // by folded name.
 struct SourceIndex {
-  std::unordered_map<uint32_t, Extras> extras;
+  std::vector<Extras> extras;  // by object id; defaults for objects without a record
   std::unordered_map<std::string, Layer> layers;
   std::unordered_map<std::string, ScenePoint> basePoints;
 
   void Read(const dxf::Drawing& drawing) {
     const dxf::Document& document = drawing.document();
-    for (const dxf::Record& record : document.records()) {
+    const std::vector<dxf::Record>& records = document.records();
+    uint32_t highest = 0;
+    for (const dxf::Record& record : records) {
+      highest = std::max(highest, record.objectId);
       const std::string_view type = record.type();
       if (record.section == dxf::Section::Tables && type == "LAYER") {
         ReadLayer(document, record);
       } else if (record.section == dxf::Section::Blocks && type == "BLOCK") {
         ReadBlock(document, record);
-      } else if ((record.section == dxf::Section::Entities ||
-                  record.section == dxf::Section::Blocks) &&
-                 record.objectId != 0) {
-        extras.emplace(record.objectId, ReadExtras(document, record));
       }
     }
+    extras.assign(static_cast<size_t>(highest) + 1, Extras{});
+    // The entity records are many and independent: read in a few threads.
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t chunk = (records.size() + threads - 1) / threads;
+    auto readRange = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        const dxf::Record& record = records[i];
+        if ((record.section == dxf::Section::Entities || record.section == dxf::Section::Blocks) &&
+            record.objectId != 0 && IsEntityRecord(record.type())) {
+          extras[record.objectId] = ReadExtras(document, record);
+        }
+      }
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) {
+      workers.emplace_back(readRange, std::min(records.size(), t * chunk),
+                           std::min(records.size(), (t + 1) * chunk));
+    }
+    readRange(0, std::min(records.size(), chunk));
+    for (std::thread& worker : workers) worker.join();
   }
 
   void ReadLayer(const dxf::Document& document, const dxf::Record& record) {
@@ -161,6 +212,7 @@ struct SourceIndex {
       if (code == 2) name = os::FoldCase(value);
       if (code == 62) layer.color = Integer(value, 7);
       if (code == 70) layer.frozen = (Integer(value, 0) & 1) != 0;
+      return true;
     });
     layer.hidden = layer.frozen || layer.color < 0;  // a negative colour: the layer is off
     layer.color = std::abs(layer.color);
@@ -174,6 +226,7 @@ struct SourceIndex {
       if (code == 2) name = os::FoldCase(value);
       if (code == 10) base.x = Real(value).value_or(0);
       if (code == 20) base.y = Real(value).value_or(0);
+      return true;
     });
     basePoints[name] = base;
   }
@@ -212,7 +265,15 @@ struct Context {
   int depth = 0;
 };
 
-constexpr int kMaxInsertDepth = 32;  // the reader refuses cycles; this bounds odd nesting
+constexpr int kMaxInsertDepth = 32;
+
+// True when the angle lies on the arc from `start` over `sweep`.
+bool OnSweep(double angle, double start, double sweep) {
+  if (sweep >= 2 * kPi - 1e-12) return true;
+  double delta = std::fmod(angle - start, 2 * kPi);
+  if (delta < 0) delta += 2 * kPi;
+  return delta <= sweep;
+}  // the reader refuses cycles; this bounds odd nesting
 
 }  // namespace
 
@@ -245,17 +306,21 @@ class SceneBuilder {
  private:
   const Extras& ExtrasOf(const AcDbObject& object) const {
     static const Extras kDefaults;
-    const auto found = source_.extras.find(object.objectId().asOldId());
-    return found == source_.extras.end() ? kDefaults : found->second;
+    const uint32_t id = object.objectId().asOldId();
+    return id < source_.extras.size() ? source_.extras[id] : kDefaults;
   }
 
+  // Drawings use few layers, mostly one after another: the last one is kept at hand.
   const Layer& LayerOf(const std::string& name) const {
     static const Layer kDefault;
+    if (lastLayer_ != nullptr && name == lastLayerName_) return *lastLayer_;
     const auto found = source_.layers.find(os::FoldCase(name));
-    return found == source_.layers.end() ? kDefault : found->second;
+    lastLayerName_ = name;
+    lastLayer_ = found == source_.layers.end() ? &kDefault : &found->second;
+    return *lastLayer_;
   }
 
-  std::string EffectiveLayer(const AcDbEntity& entity, const Context& context) const {
+  const std::string& EffectiveLayer(const AcDbEntity& entity, const Context& context) const {
     return context.depth > 0 && entity.layer() == "0" ? context.layer : entity.layer();
   }
 
@@ -267,7 +332,7 @@ class SceneBuilder {
 
   void AddEntity(const AcDbEntity& entity, const Context& context) {
     const Extras& extras = ExtrasOf(entity);
-    const std::string layer = EffectiveLayer(entity, context);
+    const std::string& layer = EffectiveLayer(entity, context);
     const Layer& layerState = LayerOf(layer);
     const int color = ResolveColor(extras.color, layer, context);
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {
@@ -278,9 +343,9 @@ class SceneBuilder {
     if (layerState.hidden) return;
     rgb_ = AciToRgb(color);
     if (const auto* line = AcDbLine::cast(&entity)) {
-      AddPolyline({{line->startPoint().x, line->startPoint().y},
-                   {line->endPoint().x, line->endPoint().y}},
-                  false, context.transform);
+      const ScenePoint ends[2] = {{line->startPoint().x, line->startPoint().y},
+                                  {line->endPoint().x, line->endPoint().y}};
+      AddPoints(ends, 2, false, context.transform);
     } else if (const auto* arc = AcDbArc::cast(&entity)) {
       double sweep = arc->endAngle() - arc->startAngle();
       while (sweep <= 0) sweep += 2 * kPi;
@@ -350,13 +415,17 @@ class SceneBuilder {
   }
 
   void AddPolyline(const std::vector<ScenePoint>& local, bool closed, const Affine& transform) {
-    if (local.size() < 2) return;
+    AddPoints(local.data(), local.size(), closed, transform);
+  }
+
+  void AddPoints(const ScenePoint* local, size_t count, bool closed, const Affine& transform) {
+    if (count < 2) return;
     SceneItem& item = NewItem(SceneItem::Polyline);
     item.closed = closed;
     item.first = static_cast<uint32_t>(scene_.points_.size());
-    item.count = static_cast<uint32_t>(local.size());
-    for (const ScenePoint& p : local) {
-      const ScenePoint world = transform.Apply(p);
+    item.count = static_cast<uint32_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+      const ScenePoint world = transform.Apply(local[i]);
       scene_.points_.push_back(world);
       item.box.Add(world);
     }
@@ -391,9 +460,17 @@ class SceneBuilder {
       item.box.Add(ScenePoint{item.center.x - item.radius, item.center.y - item.radius});
       item.box.Add(ScenePoint{item.center.x + item.radius, item.center.y + item.radius});
     } else {
-      std::vector<ScenePoint> along;
-      AppendArcPoints(along, item.center, item.radius, item.start, item.sweep);
-      for (const ScenePoint& p : along) item.box.Add(p);
+      // The end points, and the quadrant points the arc passes.
+      auto at = [&](double angle) {
+        return ScenePoint{item.center.x + item.radius * std::cos(angle),
+                          item.center.y + item.radius * std::sin(angle)};
+      };
+      item.box.Add(at(item.start));
+      item.box.Add(at(item.start + item.sweep));
+      for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        const double angle = quadrant * kPi / 2;
+        if (OnSweep(angle, item.start, item.sweep)) item.box.Add(at(angle));
+      }
     }
   }
 
@@ -482,6 +559,8 @@ class SceneBuilder {
 
   DrawingScene& scene_;
   const SourceIndex& source_;
+  mutable std::string lastLayerName_;
+  mutable const Layer* lastLayer_ = nullptr;
   uint32_t entity_ = 0;
   uint32_t rgb_ = 0xFFFFFF;
 };
@@ -497,6 +576,21 @@ DrawingScene DrawingScene::Build(AcDbDatabase& db, const dxf::Drawing* source) {
 
 // ---- Index and queries
 
+bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int& y1) const {
+  auto column = [&](double x) {
+    return std::clamp(static_cast<int>((x - extents_.minX) / cellWidth_), 0, columns_ - 1);
+  };
+  auto row = [&](double y) {
+    return std::clamp(static_cast<int>((y - extents_.minY) / cellHeight_), 0, rows_ - 1);
+  };
+  x0 = column(box.minX);
+  x1 = column(box.maxX);
+  y0 = row(box.minY);
+  y1 = row(box.maxY);
+  constexpr long kWideCells = 64;
+  return static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) <= kWideCells;
+}
+
 void DrawingScene::BuildIndex() {
   stamps_.assign(items_.size(), 0);
   if (items_.empty()) return;
@@ -504,22 +598,34 @@ void DrawingScene::BuildIndex() {
   columns_ = rows_ = side;
   cellWidth_ = std::max(extents_.Width() / columns_, 1e-9);
   cellHeight_ = std::max(extents_.Height() / rows_, 1e-9);
-  cells_.assign(static_cast<size_t>(columns_) * rows_, {});
-  constexpr long kWideCells = 64;
-  for (uint32_t i = 0; i < items_.size(); ++i) {
-    const SceneBox& box = items_[i].box;
-    const int x0 = std::clamp(static_cast<int>((box.minX - extents_.minX) / cellWidth_), 0, columns_ - 1);
-    const int x1 = std::clamp(static_cast<int>((box.maxX - extents_.minX) / cellWidth_), 0, columns_ - 1);
-    const int y0 = std::clamp(static_cast<int>((box.minY - extents_.minY) / cellHeight_), 0, rows_ - 1);
-    const int y1 = std::clamp(static_cast<int>((box.maxY - extents_.minY) / cellHeight_), 0, rows_ - 1);
-    if (static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
-      wide_.push_back(i);
-      continue;
+  // Two passes: count the items of each cell, then place them.
+  const size_t cells = static_cast<size_t>(columns_) * rows_;
+  cellStart_.assign(cells + 1, 0);
+  auto forEachCell = [&](auto visit) {
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      int x0, x1, y0, y1;
+      if (!CellRange(items_[i].box, x0, x1, y0, y1)) {
+        visit(i, cells);  // kept apart
+        continue;
+      }
+      for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) visit(i, static_cast<size_t>(y) * columns_ + x);
+      }
     }
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * columns_ + x].push_back(i);
+  };
+  forEachCell([&](uint32_t, size_t cell) {
+    if (cell < cells) ++cellStart_[cell + 1];
+  });
+  for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+  cellItems_.resize(cellStart_[cells]);
+  std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+  forEachCell([&](uint32_t item, size_t cell) {
+    if (cell < cells) {
+      cellItems_[fill[cell]++] = item;
+    } else {
+      wide_.push_back(item);
     }
-  }
+  });
 }
 
 std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
@@ -540,13 +646,12 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
     if (items_[i].box.Intersects(area)) found.push_back(i);
   };
   for (const uint32_t i : wide_) take(i);
-  const int x0 = std::clamp(static_cast<int>((area.minX - extents_.minX) / cellWidth_), 0, columns_ - 1);
-  const int x1 = std::clamp(static_cast<int>((area.maxX - extents_.minX) / cellWidth_), 0, columns_ - 1);
-  const int y0 = std::clamp(static_cast<int>((area.minY - extents_.minY) / cellHeight_), 0, rows_ - 1);
-  const int y1 = std::clamp(static_cast<int>((area.maxY - extents_.minY) / cellHeight_), 0, rows_ - 1);
+  int x0, x1, y0, y1;
+  CellRange(area, x0, x1, y0, y1);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
-      for (const uint32_t i : cells_[static_cast<size_t>(y) * columns_ + x]) take(i);
+      const size_t cell = static_cast<size_t>(y) * columns_ + x;
+      for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) take(cellItems_[k]);
     }
   }
   std::sort(found.begin(), found.end());
@@ -561,14 +666,6 @@ double SegmentDistance(const ScenePoint& p, const ScenePoint& a, const ScenePoin
   double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
   t = std::clamp(t, 0.0, 1.0);
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-// True when the angle lies on the arc from `start` over `sweep`.
-bool OnSweep(double angle, double start, double sweep) {
-  if (sweep >= 2 * kPi - 1e-12) return true;
-  double delta = std::fmod(angle - start, 2 * kPi);
-  if (delta < 0) delta += 2 * kPi;
-  return delta <= sweep;
 }
 
 bool SegmentMeetsBox(ScenePoint a, ScenePoint b, const SceneBox& box) {

@@ -109,6 +109,8 @@ class DrawingScene {
  private:
   friend class SceneBuilder;
   void BuildIndex();
+  // The cells an item's box covers, or false when it spans so many that it is kept apart.
+  bool CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int& y1) const;
   double Distance(const SceneItem& item, const ScenePoint& at) const;
   bool Meets(const SceneItem& item, const SceneBox& area) const;
 
@@ -123,7 +125,8 @@ class DrawingScene {
   int rows_ = 0;
   double cellWidth_ = 1;
   double cellHeight_ = 1;
-  std::vector<std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> cellStart_;  // per cell, where its items begin in cellItems_
+  std::vector<uint32_t> cellItems_;
   std::vector<uint32_t> wide_;
   mutable std::vector<uint32_t> stamps_;
   mutable uint32_t stamp_ = 0;

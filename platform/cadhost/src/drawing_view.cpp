@@ -1,10 +1,14 @@
 #include "drawing_view.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <map>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <thread>
 #include <cmath>
 #include <numbers>
 
@@ -44,6 +48,59 @@ class LineBatches {
   size_t last_ = 0;
 };
 
+// Adds the pixel lines of a polyline or arc item; returns true for a text item, which the
+// caller draws. Items smaller than a pixel become a dot.
+template <typename ToPixel>
+bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, const ToPixel& pixel,
+                  double scale, std::vector<QLineF>& lines) {
+  const QPointF low = pixel({item.box.minX, item.box.minY});
+  const QPointF high = pixel({item.box.maxX, item.box.maxY});
+  const double w = std::abs(high.x() - low.x()), h = std::abs(high.y() - low.y());
+  if (w < 1 && h < 1) {  // a dot
+    lines.emplace_back(low, low + QPointF(0.5, 0));
+    return false;
+  }
+  if (w < 2.5 && h < 2.5 && item.kind != SceneItem::Text) {  // a small square shows as much
+    lines.emplace_back(low.x(), low.y(), high.x(), low.y());
+    lines.emplace_back(high.x(), low.y(), high.x(), high.y());
+    lines.emplace_back(high.x(), high.y(), low.x(), high.y());
+    lines.emplace_back(low.x(), high.y(), low.x(), low.y());
+    return false;
+  }
+  if (item.kind == SceneItem::Polyline) {
+    QPointF last = pixel(points[item.first]);
+    const uint32_t end = item.first + item.count;
+    for (uint32_t i = item.first + 1; i < end; ++i) {
+      const QPointF next = pixel(points[i]);
+      // Runs of points within a pixel of each other are drawn as one step.
+      if (std::abs(next.x() - last.x()) < 0.5 && std::abs(next.y() - last.y()) < 0.5 && i + 1 < end) {
+        continue;
+      }
+      lines.emplace_back(last, next);
+      last = next;
+    }
+    if (item.closed) lines.emplace_back(last, pixel(points[item.first]));
+  } else if (item.kind == SceneItem::Arc) {
+    const double radiusPixels = item.radius * scale;
+    // Chords that stray at most about a third of a pixel from the arc; a tiny circle is
+    // a diamond.
+    const double perTurn = radiusPixels < 1.5
+                               ? 4.0
+                               : std::clamp(std::ceil(std::numbers::pi * std::sqrt(1.7 * radiusPixels)), 6.0, 720.0);
+    const int steps = std::max(2, static_cast<int>(std::ceil(perTurn * item.sweep / (2 * std::numbers::pi))));
+    QPointF last = pixel({item.center.x + item.radius * std::cos(item.start),
+                          item.center.y + item.radius * std::sin(item.start)});
+    for (int i = 1; i <= steps; ++i) {
+      const double angle = item.start + item.sweep * i / steps;
+      const QPointF next = pixel({item.center.x + item.radius * std::cos(angle),
+                                  item.center.y + item.radius * std::sin(angle)});
+      lines.emplace_back(last, next);
+      last = next;
+    }
+  }
+  return item.kind == SceneItem::Text;
+}
+
 }  // namespace
 
 DrawingView::DrawingView(QWidget* parent)
@@ -66,7 +123,7 @@ void DrawingView::SetScene(std::shared_ptr<const DrawingScene> scene, bool fit) 
     fitPending_ = true;
     ZoomExtents();
   }
-  update();
+  Invalidate();
 }
 
 void DrawingView::SetView(ScenePoint center, double scale) {
@@ -74,7 +131,7 @@ void DrawingView::SetView(ScenePoint center, double scale) {
   center_ = center;
   scale_ = scale;
   fitPending_ = false;
-  update();
+  Invalidate();
 }
 
 void DrawingView::ZoomExtents() {
@@ -146,19 +203,55 @@ bool DrawingView::IsHighlighted(uint64_t handle) const {
 // ---- Painting
 
 void DrawingView::Render(QImage& image) const {
+  RenderScene(image);
   QPainter painter(&image);
-  Paint(painter);
+  PaintOverlays(painter);
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
+  // The drawing is drawn again only when it or the view changed; highlights and the pick
+  // window are drawn over the kept picture.
+  if (!cacheValid_ || cache_.size() != size()) {
+    cache_ = QImage(size(), QImage::Format_RGB32);
+    RenderScene(cache_);
+    cacheValid_ = true;
+  }
   QPainter painter(this);
-  Paint(painter);
+  painter.drawImage(0, 0, cache_);
+  PaintOverlays(painter);
 }
 
-void DrawingView::Paint(QPainter& painter) const {
-  painter.fillRect(QRect(0, 0, width(), height()), kBackground);
+void DrawingView::Invalidate() {
+  cacheValid_ = false;
+  update();
+}
+
+// The picture is drawn in horizontal strips, one thread each: on a large drawing most of
+// the time goes into turning items into pixels, which the strips share out.
+void DrawingView::RenderScene(QImage& image) const {
+  image.fill(kBackground);
+  const std::vector<uint32_t> visible = scene_->ItemsIn(VisibleArea());
+  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  const int strips = visible.size() < 500 ? 1 : threads;
+  const int stripHeight = (image.height() + strips - 1) / strips;
+  auto drawStrip = [&](int index) {
+    const int top = index * stripHeight;
+    const int height = std::min(stripHeight, image.height() - top);
+    if (height <= 0) return;
+    QImage strip(image.scanLine(top), image.width(), height, image.bytesPerLine(), image.format());
+    QPainter painter(&strip);
+    painter.translate(0, -top);
+    DrawItems(painter, visible, top, top + height);
+  };
+  std::vector<std::thread> workers;
+  for (int i = 1; i < strips; ++i) workers.emplace_back(drawStrip, i);
+  drawStrip(0);
+  for (std::thread& worker : workers) worker.join();
+}
+
+void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visible, int top,
+                            int bottom) const {
   const DrawingScene& scene = *scene_;
-  const std::vector<uint32_t> visible = scene.ItemsIn(VisibleArea());
   const auto& points = scene.points();
   const double s = scale_;
   const double cx = width() / 2.0 - center_.x * s;
@@ -167,56 +260,18 @@ void DrawingView::Paint(QPainter& painter) const {
 
   LineBatches batches;
   std::vector<uint32_t> texts;
-  auto addPolyline = [&](const SceneItem& item, std::vector<QLineF>& lines) {
-    QPointF last = pixel(points[item.first]);
-    for (uint32_t i = item.first + 1; i < item.first + item.count; ++i) {
-      const QPointF next = pixel(points[i]);
-      // Runs of points within a pixel of each other are drawn as one step.
-      if (std::abs(next.x() - last.x()) < 0.5 && std::abs(next.y() - last.y()) < 0.5 &&
-          i + 1 < item.first + item.count) {
-        continue;
-      }
-      lines.emplace_back(last, next);
-      last = next;
-    }
-    if (item.closed) lines.emplace_back(last, pixel(points[item.first]));
-  };
-  auto addArc = [&](const SceneItem& item, std::vector<QLineF>& lines) {
-    const double radiusPixels = item.radius * s;
-    // Enough steps that no chord strays more than about a quarter pixel from the arc.
-    const double perTurn = std::clamp(std::ceil(std::numbers::pi * std::sqrt(radiusPixels * 8)), 8.0, 720.0);
-    const int steps = std::max(2, static_cast<int>(std::ceil(perTurn * item.sweep / (2 * std::numbers::pi))));
-    QPointF last = pixel({item.center.x + item.radius * std::cos(item.start),
-                          item.center.y + item.radius * std::sin(item.start)});
-    for (int i = 1; i <= steps; ++i) {
-      const double angle = item.start + item.sweep * i / steps;
-      const QPointF next = pixel({item.center.x + item.radius * std::cos(angle),
-                                  item.center.y + item.radius * std::sin(angle)});
-      lines.emplace_back(last, next);
-      last = next;
-    }
-  };
-  auto addItem = [&](const SceneItem& item, std::vector<QLineF>& lines) {
-    const double w = item.box.Width() * s, h = item.box.Height() * s;
-    if (w < 1 && h < 1) {  // smaller than a pixel: a dot
-      const QPointF at = pixel({item.box.minX, item.box.minY});
-      lines.emplace_back(at, at + QPointF(0.5, 0));
-      return false;
-    }
-    if (item.kind == SceneItem::Polyline) addPolyline(item, lines);
-    if (item.kind == SceneItem::Arc) addArc(item, lines);
-    return item.kind == SceneItem::Text;
-  };
-
   for (const uint32_t index : visible) {
     const SceneItem& item = scene.items()[index];
-    if (addItem(item, batches.For(item.rgb))) texts.push_back(index);
+    // Items of other strips are left to them.
+    if (cy - item.box.maxY * s > bottom + 1 || cy - item.box.minY * s < top - 1) continue;
+    if (AddItemLines(item, points, pixel, s, batches.For(item.rgb))) texts.push_back(index);
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
   batches.Draw(painter);
 
   // Texts: as letters when large enough, else a line along their box's middle.
   QFont font(QStringLiteral("DejaVu Sans"));
+  std::map<int, QRawFont> rawFonts;  // by pixel size
   LineBatches greeked;
   for (const uint32_t index : texts) {
     const SceneItem& item = scene.items()[index];
@@ -229,10 +284,14 @@ void DrawingView::Paint(QPainter& painter) const {
       continue;
     }
     // A cap height of `heightPixels`: DejaVu's capitals are about 0.73 of the pixel size.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(heightPixels / 0.73))));
-    painter.setFont(font);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(heightPixels / 0.73)));
+    auto found = rawFonts.find(pixelSize);
+    if (found == rawFonts.end()) {
+      font.setPixelSize(pixelSize);
+      found = rawFonts.emplace(pixelSize, QRawFont::fromFont(font)).first;
+    }
+    const QRawFont& raw = found->second;
     painter.setPen(QColor::fromRgb(item.rgb));
-    const QFontMetricsF metrics(font);
     const double lineStep = heightPixels * 5.0 / 3.0;
     const double blockHeight = heightPixels + lineStep * (static_cast<double>(text.lines.size()) - 1);
     // The first line's baseline, measured down from the anchor.
@@ -240,20 +299,45 @@ void DrawingView::Paint(QPainter& painter) const {
                       : text.vAlign == 2 ? heightPixels - blockHeight / 2
                       : text.vAlign == 1 ? heightPixels - blockHeight
                                          : 0;
-    painter.save();
-    painter.translate(pixel(text.at));
-    painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
+    const bool rotated = text.rotation != 0;
+    const QPointF anchor = pixel(text.at);
+    if (rotated) {
+      painter.save();
+      painter.translate(anchor);
+      painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
+    }
     for (const std::string& line : text.lines) {
-      const QString string = QString::fromStdString(line);
-      const double advance = metrics.horizontalAdvance(string);
+      // Glyphs set one after another by their advances: CAD texts need no shaping, and
+      // this is several times quicker than laying out each text.
+      const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromStdString(line));
+      const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+      QList<QPointF> positions;
+      positions.reserve(glyphs.size());
+      double advance = 0;
+      for (const QPointF& step : advances) {
+        positions.append(QPointF(advance, 0));
+        advance += step.x();
+      }
       const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
-      painter.drawText(QPointF(x, baseline), string);
+      QGlyphRun run;
+      run.setRawFont(raw);
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+      painter.drawGlyphRun(rotated ? QPointF(x, baseline) : anchor + QPointF(x, baseline), run);
       baseline += lineStep;
     }
-    painter.restore();
+    if (rotated) painter.restore();
   }
   greeked.Draw(painter);
+}
 
+void DrawingView::PaintOverlays(QPainter& painter) const {
+  const DrawingScene& scene = *scene_;
+  const auto& points = scene.points();
+  const double s = scale_;
+  const double cx = width() / 2.0 - center_.x * s;
+  const double cy = height() / 2.0 + center_.y * s;
+  auto pixel = [&](const ScenePoint& p) { return QPointF(p.x * s + cx, cy - p.y * s); };
   if (!highlighted_.empty()) {
     LineBatches marked;
     for (const uint32_t entity : highlighted_) {
@@ -269,7 +353,7 @@ void DrawingView::Paint(QPainter& painter) const {
           lines.emplace_back(b.x(), b.y(), a.x(), b.y());
           lines.emplace_back(a.x(), b.y(), a.x(), a.y());
         } else {
-          addItem(item, lines);
+          AddItemLines(item, points, pixel, s, lines);
         }
       }
     }
@@ -291,6 +375,7 @@ void DrawingView::Paint(QPainter& painter) const {
 // ---- Mouse
 
 void DrawingView::resizeEvent(QResizeEvent*) {
+  cacheValid_ = false;
   if (fitPending_) ZoomExtents();
 }
 

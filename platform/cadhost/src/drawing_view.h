@@ -6,6 +6,7 @@
 // (left to right: entities wholly inside; right to left: entities it meets). Picked and
 // highlighted entities are drawn dashed in the highlight colour.
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -67,11 +68,16 @@ class DrawingView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  void Paint(QPainter& painter) const;
+  void Invalidate();
+  void RenderScene(QImage& image) const;
+  void DrawItems(QPainter& painter, const std::vector<uint32_t>& visible, int top, int bottom) const;
+  void PaintOverlays(QPainter& painter) const;
   void PickAt(QPointF pixel);
   void PickWindow(QPointF from, QPointF to);
 
   std::shared_ptr<const DrawingScene> scene_;
+  QImage cache_;  // the drawing as last drawn, without highlights and pick window
+  bool cacheValid_ = false;
   double scale_ = 1;
   ScenePoint center_;
   bool fitPending_ = true;  // zoom to extents once the view has its size

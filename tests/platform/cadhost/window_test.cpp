@@ -171,6 +171,14 @@ TEST_F(WindowTest, TheTitleNamesTheDrawingAndMarksUnsavedChanges) {
   EXPECT_EQ(window.windowTitle().toStdString(), "kopie.dxf[*] - cadhost");
 }
 
+TEST_F(WindowTest, DialogsAreChildrenOfTheDrawingViewWhileTheWindowIsTheHosts) {
+  {
+    const cadhost::WindowSession session(window, cadhost::ScriptedInput({}));
+    EXPECT_EQ(acedGetAcadDwgView(), static_cast<void*>(window.view()));
+  }
+  EXPECT_EQ(acedGetAcadDwgView(), nullptr);
+}
+
 TEST_F(WindowTest, ShotWithNoDialogOpenPicturesTheMainWindow) {
   const std::string file = dir.filePath("bilder/haupt.png").toStdString();
   ASSERT_TRUE(Replay({"@shot " + file}));

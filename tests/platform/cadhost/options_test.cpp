@@ -1,0 +1,98 @@
+// The cadhost program's command line conventions, where it looks for modules, and the
+// installed host with its module, menu and example registry.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "host_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ProcessRun Start(const QString& program, const QStringList& args) {
+  QProcess process;
+  process.start(program, args);
+  ProcessRun run;
+  if (!process.waitForFinished(120000)) return run;
+  run.exitCode = process.exitCode();
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+TEST(HostOptions, HelpVersionAndUnknownOptions) {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    std::string out, err;  // texts the streams contain; empty: the stream is empty
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "Aufruf: cadhost [--load MODUL]", ""},
+      {{"-h"}, 0, "--version", ""},
+      {{"--version"}, 0, "cadhost " CADHOST_VERSION, ""},
+      {{"--gibtsnicht"}, 2, "", "unbekannte Option --gibtsnicht\nAufruf: cadhost"},
+      {{"--load"}, 2, "", "Option --load braucht einen Wert"},
+      {{"a.dxf", "b.dxf"}, 2, "", "nur eine Zeichnung"},
+  };
+  for (const Case& c : cases) {
+    const ProcessRun run = Start(CADHOST_PATH, c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << what;
+    if (c.out.empty()) EXPECT_EQ(run.out, "") << what;
+    else EXPECT_NE(run.out.find(c.out), std::string::npos) << what << ": " << run.out;
+    if (c.err.empty()) EXPECT_EQ(run.err, "") << what;
+    else EXPECT_NE(run.err.find(c.err), std::string::npos) << what << ": " << run.err;
+  }
+}
+
+TEST(HostOptions, ModulesNamedWithoutAFolderAreFoundBesideTheProgram) {
+  QTemporaryDir dir;
+  const fs::path root = dir.path().toStdString();
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "lib/cadhost/modules");
+  std::ofstream(root / "lib/cadhost/modules/installed.so") << "x";
+  std::ofstream(root / "lib/built.so") << "x";
+  std::ofstream(root / "lib/cadhost/modules/both.so") << "x";
+  std::ofstream(root / "lib/both.so") << "x";
+  const std::string bin = (root / "bin").string();
+  EXPECT_EQ(cadhost::ResolveModulePath("installed.so", bin), (root / "lib/cadhost/modules/installed.so").string());
+  EXPECT_EQ(cadhost::ResolveModulePath("built.so", bin), (root / "lib/built.so").string());
+  EXPECT_EQ(cadhost::ResolveModulePath("both.so", bin), (root / "lib/cadhost/modules/both.so").string());
+  EXPECT_EQ(cadhost::ResolveModulePath("fehlt.so", bin), "fehlt.so");  // left to the linker
+  EXPECT_EQ(cadhost::ResolveModulePath("./built.so", bin), "./built.so");
+}
+
+// Installs the build into a folder of its own and runs the installed host there: it loads
+// the module by its bare name and, through the example registry, the installed menu.
+TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
+  QTemporaryDir dir;
+  const QString prefix = dir.filePath("prefix");
+  const ProcessRun install = Start("cmake", {"--install", ZELVANT_BINARY_DIR, "--prefix", prefix});
+  ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+  for (const char* file : {"bin/cadhost", "lib/libcadrt.so", "lib/cadhost/modules/zelvant.so",
+                           "lib/cadhost/modules/zelvant.chm", "share/cadhost/acadm/wendelkit.mns",
+                           "share/cadhost/examples/Welle.dxf", "share/applications/cadhost.desktop",
+                           "share/icons/hicolor/scalable/apps/cadhost.svg"}) {
+    EXPECT_TRUE(fs::exists(fs::path(prefix.toStdString()) / file)) << file;
+  }
+  std::ofstream(dir.filePath("menu.journal").toStdString())
+      << "@expect-line wendelkit.mns geladen.\nBOM\n@expect-line 16 BOM-Zeilen.\n";
+  const ProcessRun run = Start(prefix + "/bin/cadhost",
+                        {"--headless", "--config-dir", dir.filePath("config"), "--registry",
+                         prefix + "/share/cadhost/examples/registry.reg", "--load", "zelvant.so",
+                         "--script", dir.filePath("menu.journal"),
+                         prefix + "/share/cadhost/examples/Welle.dxf"});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("kann nicht geladen werden"), std::string::npos) << run.out;
+}
+
+}  // namespace
