@@ -3,6 +3,8 @@
 #   make build  configure and build into build/
 #   make test   deps, build, then every test through ctest
 #   make demo   deps, build, then the example journal in the headless host
+#   make check  deps, then every test again in $(BUILD)-check built with ASan and UBSan, then
+#               every fuzz target for CHECK_FUZZ_SECONDS
 #   make fuzz   the libFuzzer targets of the file readers, FUZZ_SECONDS each (clang)
 #   make bench  the benchmarks beside their peers (not part of make test)
 #   make install  build, then install into PREFIX (default /usr/local; DESTDIR is honoured)
@@ -11,6 +13,7 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+CHECK_FUZZ_SECONDS ?= 5
 PREFIX     ?= /usr/local
 
 # Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
@@ -19,7 +22,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
             python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
 
-.PHONY: deps build test demo clean fuzz bench install
+.PHONY: deps build test check demo clean fuzz bench install
 
 deps:
 	@missing=""; \
@@ -51,11 +54,24 @@ demo: build
 	@echo "Geschriebene Zellen in build/demo/Welle.xlsx:"
 	@$(BUILD)/bin/sheet-cells build/demo/Welle.xlsx examples/Stueckliste.xltx
 
+# The sanitizers' options (leak suppressions, fatal undefined behaviour) are set by the test
+# launcher, so ctest run by hand in $(BUILD)-check behaves the same.
+check: deps
+	cmake -S . -B $(BUILD)-check -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DZELVANT_SANITIZE=ON
+	cmake --build $(BUILD)-check -j $(JOBS)
+	cd $(BUILD)-check && ctest --output-on-failure -j $(JOBS) --timeout 1200
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(CHECK_FUZZ_SECONDS)
+
+# Every fuzz target below tests/fuzz is built, then run for FUZZ_SECONDS; a finding stops make.
 fuzz: deps
 	cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZELVANT_FUZZ=ON -DZELVANT_FUZZ_SECONDS=$(FUZZ_SECONDS)
-	@for target in $$(cmake --build $(BUILD)-fuzz --target help | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); do \
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+	@# The run_ targets as ninja lists them ("help" names the folder help/ in this project).
+	@targets=$$(ninja -C $(BUILD)-fuzz -t targets all | sed -n 's/^\(run_[A-Za-z0-9_]*\):.*/\1/p'); \
+	if [ -z "$$targets" ]; then echo "make fuzz: no fuzz targets found" >&2; exit 1; fi; \
+	for target in $$targets; do \
 	  echo "== $$target"; cmake --build $(BUILD)-fuzz --target $$target || exit 1; \
 	done
 
@@ -73,4 +89,4 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-check $(BUILD)-fuzz

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "cad/ads.h"
+#include "os/text.h"
 #include "settings/export_settings.h"
 
 namespace {
@@ -20,6 +21,10 @@ int32_t QuantityOf(const CBomItem& item) {
 }
 
 }  // namespace
+
+bool CBomRows::SortKeyLess::operator()(const std::string& a, const std::string& b) const {
+  return os::LessInWindows1252Order(a, b);
+}
 
 BomLayout BomLayoutOf(const ExportSettings& settings) {
   return BomLayout{settings.PartListFirstPos, settings.PartListStepWidth, settings.PartListFreeNum,

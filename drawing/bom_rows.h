@@ -39,10 +39,15 @@ class CBomProgress {
 
 class CBomRows {
  public:
+  // Sort keys compare ordinally by the character codes of the host's code page
+  // (os::LessInWindows1252Order), case-sensitively; the empty key comes first.
+  struct SortKeyLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
   // A category list, sorted by its key; equal keys keep the order of insertion. Inserting
   // finds the place by binary search; the lists' nodes come from one pool, which keeps them
   // close together and spares the allocator a call per row.
-  using CategoryList = std::pmr::multimap<std::string, std::unique_ptr<CBomItem>>;
+  using CategoryList = std::pmr::multimap<std::string, std::unique_ptr<CBomItem>, SortKeyLess>;
 
   CBomRows() = default;
   virtual ~CBomRows() = default;

@@ -41,15 +41,35 @@ std::string FormatTitleDate(int64_t date) {
   return text;
 }
 
+namespace {
+
+bool IsLeapYear(long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Whether the pieces name a day of the calendar that the date control and the workbook can
+// show: day 1 to the month's last day, month 1 to 12, year 1970 to 3000.
+bool IsRealDate(long day, long month, long year) {
+  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1970 || year > 3000 || month < 1 || month > 12) return false;
+  const long last = kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+  return day >= 1 && day <= last;
+}
+
+}  // namespace
+
 int64_t ParseTitleDate(const std::string& text) {
+  const long day = ReadPiece(text, 0, 2);
+  const long month = ReadPiece(text, 3, 2);
+  const long year = ReadPiece(text, 6, 4);
+  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  if (!IsRealDate(day, month, year)) return now;
   std::tm local{};
-  local.tm_mday = static_cast<int>(ReadPiece(text, 0, 2));
-  local.tm_mon = static_cast<int>(ReadPiece(text, 3, 2)) - 1;
-  local.tm_year = static_cast<int>(ReadPiece(text, 6, 4)) - 1900;
+  local.tm_mday = static_cast<int>(day);
+  local.tm_mon = static_cast<int>(month) - 1;
+  local.tm_year = static_cast<int>(year) - 1900;
   local.tm_isdst = -1;  // the system decides daylight saving time for that day
   const time_t seconds = mktime(&local);
-  // -1 is the conversion's failure value; no local midnight falls on it.
-  if (seconds == static_cast<time_t>(-1)) return 0;
+  // -1 is the conversion's failure value; no local midnight of these years falls on it.
+  if (seconds == static_cast<time_t>(-1)) return now;
   return static_cast<int64_t>(seconds);
 }
 

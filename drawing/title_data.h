@@ -24,9 +24,10 @@ std::string FormatTitleDate(int64_t date);
 // Midnight local time of the day written at the fixed positions "dd.mm.yyyy": day from the
 // first two characters, month from the two starting at the fourth, year from the four
 // starting at the seventh; each piece read as a decimal integer (leading blanks and one sign
-// allowed; no leading digit gives 0). Numbers that form no real date are normalised as the
-// system's calendar does (month 0 is December of the year before, day 32 of January is the
-// first of February); a text too broken even for that gives 0.
+// allowed; no leading digit gives 0). Pieces that form no real date - day 1 to the month's
+// last day, month 1 to 12, year 1970 to 3000 - give the current date and time, as a drawing
+// without a date does ("TT.MM.JJJJ", "-", "5.3.2003", "31.04.2024"); the user sees it on
+// the title page and can correct it there.
 int64_t ParseTitleDate(const std::string& text);
 
 // Whether a block definition can be a title block: its name contains neither "Space" nor

@@ -182,10 +182,14 @@ void Run(CExportPage& page) {
     QuitQuietly(application);
     return;
   }
-  bool saved = false;
   try {
-    saved = FillAndSave(page, workbook);
-    if (!saved) CloseQuietly(workbook, false);
+    if (!FillAndSave(page, workbook)) {
+      // The worksheet position was refused: cleanup only, whose errors are not reported.
+      CloseQuietly(workbook, false);
+      workbook.Reset();
+      QuitQuietly(application);
+      return;
+    }
     workbook.Reset();
     application.Quit();
   } catch (const AutomationError& error) {
@@ -195,7 +199,7 @@ void Run(CExportPage& page) {
     QuitQuietly(application);
     return;
   }
-  if (saved) ShowResult(page);
+  ShowResult(page);
 }
 
 }  // namespace

@@ -63,9 +63,12 @@ bool CFixedLenRecord::ReadInfo(CRecordFile& file) {
   recordCount_ = (*info)[0];
   recordLength_ = (*info)[1];
   headerLength_ = (*info)[2];
-  // A header shorter than its own three numbers would overlap the first record.
-  if (headerLength_ > 0 && headerLength_ < kHeaderLength) return false;
-  if (headerLength_ > 0 && !CheckHeader(file)) return false;
+  if (headerLength_ == 0) return IsReadableLayout(file);
+  // The header is looked at first, so that a set Unicode flag shows its message whatever
+  // the lengths say; then a header shorter than its own three numbers, which would overlap
+  // the first record, is refused.
+  if (!CheckHeader(file)) return false;
+  if (headerLength_ < kHeaderLength) return false;
   return IsReadableLayout(file);
 }
 

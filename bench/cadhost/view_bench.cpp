@@ -37,6 +37,24 @@ double Best(int runs, const std::function<void()>& work) {
   return best;
 }
 
+// Opens the drawing `runs` times and keeps the best time; each opened drawing is freed
+// after its clock stopped, so that freeing the last one is not counted against the next.
+double BestOpen(int runs, const std::string& path,
+                const std::function<void(std::unique_ptr<dxf::Drawing>&)>& then,
+                std::unique_ptr<dxf::Drawing>& kept) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    std::unique_ptr<dxf::Drawing> opened;
+    const double time = Milliseconds([&] {
+      opened = dxf::ReadDrawingFile(path).drawing;
+      if (opened) then(opened);
+    });
+    best = std::min(best, time);
+    kept.swap(opened);  // the previous one is freed here, outside the clock
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,9 +73,7 @@ int main(int argc, char** argv) {
   ui::StartPlatform(qtArgc, argv);
 
   std::unique_ptr<dxf::Drawing> drawing;
-  const double load = Best(3, [&] {
-    drawing = dxf::ReadDrawingFile(path).drawing;
-  });
+  const double load = BestOpen(3, path, [](std::unique_ptr<dxf::Drawing>&) {}, drawing);
   if (!drawing) {
     std::fprintf(stderr, "%s cannot be read\n", path.c_str());
     return 1;
@@ -67,15 +83,15 @@ int main(int argc, char** argv) {
   view.resize(1600, 1000);
   QImage image(view.size(), QImage::Format_RGB32);
   size_t items = 0;
-  const double firstFrame = Best(3, [&] {
-    std::unique_ptr<dxf::Drawing> opened = dxf::ReadDrawingFile(path).drawing;
+  std::shared_ptr<cadhost::DrawingScene> shown;
+  const double firstFrame = BestOpen(3, path, [&](std::unique_ptr<dxf::Drawing>& opened) {
     auto scene = std::make_shared<cadhost::DrawingScene>(
         cadhost::DrawingScene::Build(*opened->database(), opened.get()));
     items = scene->items().size();
     view.SetScene(scene, true);
     view.Render(image);
-    drawing = std::move(opened);  // the scene points into it no more than the view needs
-  });
+    shown.swap(scene);  // the previous scene is freed when the lambda returns
+  }, drawing);
   const double scene = Best(3, [&] {
     cadhost::DrawingScene::Build(*drawing->database(), drawing.get());
   });

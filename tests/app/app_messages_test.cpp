@@ -1,5 +1,6 @@
 // The application object of the module code linked into this test.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -55,7 +56,9 @@ TEST_F(AppMessages, UnknownMessagesAreAnsweredWithSuccess) {
 }
 
 TEST_F(AppMessages, HelpFileIsNamedAfterTheApplicationNotTheModuleFile) {
-  const auto folder = std::filesystem::temp_directory_path() / "zelvant_renamed";
+  // A folder of this process, so that another build's run cannot replace the module in it.
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("zelvant_renamed_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const auto renamed = folder / "anders_benannt.so";
   std::filesystem::copy_file(ZELVANT_MODULE_PATH, renamed,
@@ -79,6 +82,8 @@ TEST_F(AppMessages, HelpFileIsNamedAfterTheApplicationNotTheModuleFile) {
   EXPECT_EQ(app->HandleAppMessage(AcRx::kUnloadAppMsg, nullptr), 0);
   EXPECT_TRUE(app->commandTables.empty());
   EXPECT_EQ(acedRegCmds()->lookup("REX"), nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The real module, loaded into this process through the host's linker.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
+
 
 #include <filesystem>
 #include <string>
@@ -20,12 +20,20 @@ namespace {
 // the test's own.
 class HostPlatform : public ::testing::Environment {
  public:
+  // A folder of this process: ctest runs the cases as processes side by side, and another
+  // build on the machine may run them at the same time; a shared store would be locked.
   void SetUp() override {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("module_lifecycle_store_" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    ui::StartHostPlatform(true, folder.string());
+    std::filesystem::remove_all(folder_);
+    ui::StartHostPlatform(true, folder_.string());
   }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  const std::filesystem::path folder_ = std::filesystem::temp_directory_path() /
+                                        ("module_lifecycle_store_" + std::to_string(getpid()));
 };
 const auto* const kPlatform = ::testing::AddGlobalTestEnvironment(new HostPlatform);
 

@@ -95,6 +95,33 @@ TEST_F(BomRowsTest, RowsAreClassifiedAndSortedOrdinally) {
   for (const auto& write : bom.writes) EXPECT_NE(write.row, 8u);
 }
 
+// Keys compare by the host's code page, Windows-1252: € Š – (0x80 to 0x9F there) before the
+// Latin-1 letters, characters outside the code page last. UTF-8 byte order would put Ä and ÿ
+// first and – and € after Ω.
+TEST_F(BomRowsTest, KeysSortByTheCodesOfTheHostsCodePage) {
+  for (const char* id : {"ÿ-1", "Ä-1", "Ω-1", "€-1", "Z-1", "–-1", "Š-1"}) bom.Add({{"USERID", id}});
+  for (const char* standard : {"Ä 1", "€ 1", "A 1"}) {
+    bom.Add({{"DESCR", "Kaufteil"}, {"STANDARD", standard}});
+  }
+  Read();
+  EXPECT_EQ(Lines(reader), (std::vector<std::string>{"1:Z-1", "2:€-1", "3:Š-1", "4:–-1", "5:Ä-1",
+                                                     "6:ÿ-1", "7:Ω-1", "8:A 1", "9:€ 1", "10:Ä 1"}));
+}
+
+// Values under keys the reader does not know still make the row a purchased part.
+TEST_F(BomRowsTest, RowWhoseOnlyValuesAreUnderUnknownKeysIsPurchased) {
+  bom.Add({{"FOO", "bar"}, {"ZZZ", ""}});
+  Read();
+  ASSERT_EQ(reader.RowCount(), 1u);
+  const CBomItem& item = *reader.GetRow(0);
+  EXPECT_EQ(item.hasOtherData, 1);
+  EXPECT_EQ(CategoryOf(item), PartCategory::Purchased);
+  EXPECT_FALSE(item.IsGapLine());
+  EXPECT_EQ(reader.exportedCount, 1);
+  ASSERT_EQ(bom.writes.size(), 1u);
+  EXPECT_EQ(bom.writes[0].item, "1");
+}
+
 TEST_F(BomRowsTest, ValuesAreCopiedAndWrittenBackWithTheNewNumber) {
   bom.Add({{"USERID", "W-1"},   {"DESCR", "Welle"}, {"DESCR2", "gehärtet"},
            {"MATERIAL", "C45"}, {"MASS", "1,2"},    {"PRICE", "12,50"},

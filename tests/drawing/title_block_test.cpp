@@ -108,6 +108,39 @@ TEST_F(TitleBlockTest, EmptyTextsChangeNothingAndTheFirstMatchingSettingDecides)
   EXPECT_EQ(titleAttributes.count("ZNR"), 0u);
 }
 
+// When two settings name the same tag, the first of drawing number, description line 1,
+// description line 2, author and date decides; only its field is filled.
+TEST_F(TitleBlockTest, OfTwoSettingsNamingOneTagTheFirstInOrderDecides) {
+  using Setting = std::string TitleBlockSettings::*;
+  using Field = std::string TitleData::*;
+  struct Case {
+    Setting first, second;
+    Field filled;  // null: the date
+  } cases[] = {
+      {&TitleBlockSettings::znrAttribute, &TitleBlockSettings::descr1Attribute, &TitleData::drawingNumber},
+      {&TitleBlockSettings::descr2Attribute, &TitleBlockSettings::descr1Attribute, &TitleData::description1},
+      {&TitleBlockSettings::descr2Attribute, &TitleBlockSettings::authorAttribute, &TitleData::description2},
+      {&TitleBlockSettings::dateAttribute, &TitleBlockSettings::authorAttribute, &TitleData::author},
+  };
+  const Field fields[] = {&TitleData::drawingNumber, &TitleData::description1,
+                          &TitleData::description2, &TitleData::author};
+  const AcDbObjectId block = TitleBlock();
+  drawing.Insert(block, {{"DOPPELT", "05.03.2003"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const TitleBlockSettings defaults = settings;
+    settings.*c.first = "DOPPELT";
+    settings.*c.second = "doppelt";
+    data = TitleData{};
+    EXPECT_EQ(Read(), 1);
+    for (const Field field : fields) {
+      EXPECT_EQ(data.*field, field == c.filled ? "05.03.2003" : "");
+    }
+    EXPECT_EQ(data.date, 0);
+    settings = defaults;
+  }
+}
+
 TEST_F(TitleBlockTest, LaterAttributesOfTheSameTagWin) {
   const AcDbObjectId block = TitleBlock();
   drawing.Insert(block, {{"ZNR", "erste"}, {"ZNR", "zweite"}});

@@ -107,17 +107,21 @@ TEST(ConfigFileReadingTest, FileWithoutRecordsChangesNothing) {
 }
 
 // Wide texts are announced by the flag; the message comes before any other check, since
-// such a file also has records of another length.
+// such a file also has records of another length, and is shown also when the stated header
+// length is too short for a valid header.
 TEST(ConfigFileReadingTest, UnicodeFlagShowsItsMessageAndChangesNothing) {
-  for (const uint32_t recordLength : {876u, 1752u}) {
-    SCOPED_TRACE(recordLength);
-    std::vector<uint8_t> bytes = WrittenFile(SampleRecord("neu", 9));
-    PutNumber(bytes, 4, recordLength);
-    PutNumber(bytes, 16, 1);
-    const ReadOutcome outcome = Read(bytes);
-    EXPECT_EQ(outcome.result, ConfigImport::Refused);
-    EXPECT_EQ(outcome.values, SampleRecord("alt", 4));
-    EXPECT_EQ(outcome.messages, std::vector<int>{61470});
+  for (const uint32_t headerLength : {12u, 1u, 4u, 11u}) {
+    for (const uint32_t recordLength : {876u, 1752u}) {
+      SCOPED_TRACE(testing::Message() << "header " << headerLength << ", record " << recordLength);
+      std::vector<uint8_t> bytes = WrittenFile(SampleRecord("neu", 9));
+      PutNumber(bytes, 4, recordLength);
+      PutNumber(bytes, 8, headerLength);
+      PutNumber(bytes, 16, 1);
+      const ReadOutcome outcome = Read(bytes);
+      EXPECT_EQ(outcome.result, ConfigImport::Refused);
+      EXPECT_EQ(outcome.values, SampleRecord("alt", 4));
+      EXPECT_EQ(outcome.messages, std::vector<int>{61470});
+    }
   }
 }
 

@@ -16,10 +16,11 @@ using namespace config_fixture;
 // differ in every byte.
 ConfigRecord FullRecord() {
   ConfigRecord values;
-  int32_t number = -1;
+  // Unsigned, so that the sequence wraps around instead of overflowing.
+  uint32_t number = 0xFFFFFFFFu;
   for (const IntegerAt& field : kIntegers) {
-    values.*field.member = number;
-    number = number * 3 - 0x01020304;
+    values.*field.member = static_cast<int32_t>(number);
+    number = number * 3u - 0x01020304u;
   }
   char letter = 'A';
   for (const TextAt& field : kTexts) {

@@ -1,6 +1,9 @@
 #include "drawing_view.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <map>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -52,8 +55,16 @@ bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, 
                   double scale, std::vector<QLineF>& lines) {
   const QPointF low = pixel({item.box.minX, item.box.minY});
   const QPointF high = pixel({item.box.maxX, item.box.maxY});
-  if (std::abs(high.x() - low.x()) < 1 && std::abs(high.y() - low.y()) < 1) {
+  const double w = std::abs(high.x() - low.x()), h = std::abs(high.y() - low.y());
+  if (w < 1 && h < 1) {  // a dot
     lines.emplace_back(low, low + QPointF(0.5, 0));
+    return false;
+  }
+  if (w < 2.5 && h < 2.5 && item.kind != SceneItem::Text) {  // a small square shows as much
+    lines.emplace_back(low.x(), low.y(), high.x(), low.y());
+    lines.emplace_back(high.x(), low.y(), high.x(), high.y());
+    lines.emplace_back(high.x(), high.y(), low.x(), high.y());
+    lines.emplace_back(low.x(), high.y(), low.x(), low.y());
     return false;
   }
   if (item.kind == SceneItem::Polyline) {
@@ -260,6 +271,7 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
 
   // Texts: as letters when large enough, else a line along their box's middle.
   QFont font(QStringLiteral("DejaVu Sans"));
+  std::map<int, QRawFont> rawFonts;  // by pixel size
   LineBatches greeked;
   for (const uint32_t index : texts) {
     const SceneItem& item = scene.items()[index];
@@ -272,10 +284,14 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
       continue;
     }
     // A cap height of `heightPixels`: DejaVu's capitals are about 0.73 of the pixel size.
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(heightPixels / 0.73))));
-    painter.setFont(font);
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(heightPixels / 0.73)));
+    auto found = rawFonts.find(pixelSize);
+    if (found == rawFonts.end()) {
+      font.setPixelSize(pixelSize);
+      found = rawFonts.emplace(pixelSize, QRawFont::fromFont(font)).first;
+    }
+    const QRawFont& raw = found->second;
     painter.setPen(QColor::fromRgb(item.rgb));
-    const QFontMetricsF metrics(font);
     const double lineStep = heightPixels * 5.0 / 3.0;
     const double blockHeight = heightPixels + lineStep * (static_cast<double>(text.lines.size()) - 1);
     // The first line's baseline, measured down from the anchor.
@@ -283,17 +299,34 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
                       : text.vAlign == 2 ? heightPixels - blockHeight / 2
                       : text.vAlign == 1 ? heightPixels - blockHeight
                                          : 0;
-    painter.save();
-    painter.translate(pixel(text.at));
-    painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
+    const bool rotated = text.rotation != 0;
+    const QPointF anchor = pixel(text.at);
+    if (rotated) {
+      painter.save();
+      painter.translate(anchor);
+      painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
+    }
     for (const std::string& line : text.lines) {
-      const QString string = QString::fromStdString(line);
-      const double advance = metrics.horizontalAdvance(string);
+      // Glyphs set one after another by their advances: CAD texts need no shaping, and
+      // this is several times quicker than laying out each text.
+      const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromStdString(line));
+      const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+      QList<QPointF> positions;
+      positions.reserve(glyphs.size());
+      double advance = 0;
+      for (const QPointF& step : advances) {
+        positions.append(QPointF(advance, 0));
+        advance += step.x();
+      }
       const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
-      painter.drawText(QPointF(x, baseline), string);
+      QGlyphRun run;
+      run.setRawFont(raw);
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+      painter.drawGlyphRun(rotated ? QPointF(x, baseline) : anchor + QPointF(x, baseline), run);
       baseline += lineStep;
     }
-    painter.restore();
+    if (rotated) painter.restore();
   }
   greeked.Draw(painter);
 }

@@ -94,7 +94,47 @@ constexpr std::array<char16_t, 32> kHigh1252 = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The Windows-1252 byte of a code point, or -1 when the code page has none for it. The five
+// undefined bytes come back from FromWindows1252 as C1 controls; they map to themselves.
+int Windows1252Code(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  if (cp <= 0x9F) return kHigh1252[cp - 0x80] == 0 ? static_cast<int>(cp) : -1;
+  for (size_t i = 0; i < kHigh1252.size(); ++i) {
+    if (kHigh1252[i] == cp) return static_cast<int>(0x80 + i);
+  }
+  return -1;
+}
+
+// The weight of the character at `pos` in the code page's order, advancing `pos`: the
+// Windows-1252 code, then every other character after all of them by code point, then
+// bytes that are no UTF-8 after those by their value.
+uint32_t SortWeight(std::string_view s, size_t& pos) {
+  const size_t start = pos;
+  const char32_t cp = DecodeOne(s, pos);
+  if (cp == kInvalid) return 0x110100 + static_cast<unsigned char>(s[start]);
+  const int code = Windows1252Code(cp);
+  return code >= 0 ? static_cast<uint32_t>(code) : 0x100 + static_cast<uint32_t>(cp);
+}
+
 }  // namespace
+
+bool LessInWindows1252Order(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[j]);
+    if (ca < 0x80 && cb < 0x80) {  // ASCII is its own code: no decoding needed
+      if (ca != cb) return ca < cb;
+      ++i;
+      ++j;
+      continue;
+    }
+    const uint32_t wa = SortWeight(a, i);
+    const uint32_t wb = SortWeight(b, j);
+    if (wa != wb) return wa < wb;
+  }
+  return i == a.size() && j < b.size();
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -140,13 +180,8 @@ std::string ToWindows1252(std::string_view utf8, char replacement) {
     } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);
     } else {
-      char mapped = replacement;
-      for (size_t i = 0; i < kHigh1252.size(); ++i) {
-        if (kHigh1252[i] != 0 && kHigh1252[i] == cp) mapped = static_cast<char>(0x80 + i);
-      }
-      // The undefined bytes come back from FromWindows1252 as C1 controls; keep them.
-      if (cp >= 0x80 && cp <= 0x9F && kHigh1252[cp - 0x80] == 0) mapped = static_cast<char>(cp);
-      out += mapped;
+      const int code = Windows1252Code(cp);
+      out += code >= 0 ? static_cast<char>(code) : replacement;
     }
   }
   return out;

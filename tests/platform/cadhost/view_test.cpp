@@ -148,3 +148,34 @@ TEST_F(ViewTest, HighlightedEntitiesAreDrawnDashedInTheHighlightColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts are drawn as letters inside their box, in their colour; smaller ones as a line.
+TEST(ViewText, LargeTextsShowTheirLettersSmallOnesALine) {
+  TestDxf dxf;
+  dxf.Text(0, 0, 10, "HHHH", "0", 2);        // yellow, 10 units high
+  dxf.Text(0, -30, 0.5, "kleiner Text", "0", 6);  // magenta, far below 4 pixels
+  dxf.Line(-5, -40, 60, 20);
+  const auto drawing = dxf.Read();
+  DrawingView view;
+  view.resize(400, 300);
+  view.SetScene(std::make_shared<DrawingScene>(hosttest::SceneOf(*drawing)), true);
+  QImage image(view.size(), QImage::Format_RGB32);
+  view.Render(image);
+  auto count = [&](QRgb color, ScenePoint from, ScenePoint to) {
+    const QRect area = QRectF(view.ToPixel(from), view.ToPixel(to)).normalized().toRect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += image.pixel(x, y) == color;
+    }
+    return n;
+  };
+  // The letters lie between the baseline and the cap height, not above it.
+  EXPECT_GT(count(qRgb(255, 255, 0), {0, 0.5}, {24, 9.5}), 50);
+  EXPECT_EQ(count(qRgb(255, 255, 0), {0, 13}, {24, 20}), 0);
+  // The small text is a line across its middle.
+  EXPECT_GT(count(qRgb(255, 0, 255), {0, -30}, {4, -29.5}), 3);
+}
+
+}  // namespace

@@ -37,6 +37,25 @@ TEST(Text, Windows1252RoundTripAndReplacement) {
   EXPECT_EQ(os::ToWindows1252(os::FromWindows1252("\x81\x8D\x8F\x90\x9D")), "\x81\x8D\x8F\x90\x9D");
 }
 
+TEST(Text, Windows1252OrderPutsItsHighCharactersBeforeLatin1AndForeignOnesLast) {
+  // Ascending: ASCII, then 0x80..0x9F of the code page (€ 0x80, „ 0x84, Š 0x8A, Œ 0x8C,
+  // Ž 0x8E, – 0x96, — 0x97), then Latin-1 (Ä 0xC4, ÿ 0xFF), then characters outside the code
+  // page by code point (Ā U+0100, Ω U+03A9, 中 U+4E2D, 😀 U+1F600), then bytes that are no
+  // UTF-8. In UTF-8 byte order Ä and ÿ would come before €, and Ω before –.
+  const std::vector<std::string> ascending = {
+      "",  "A", "AB", "Z", "a",  "z~", "€", "€A", "„",    "Š",    "Œ", "Ž",
+      "–", "—", "Ä",  "Äa", "ÿ", "Ā",  "Ω", "中", "😀", "\x80", "\xFF"};
+  for (size_t i = 0; i < ascending.size(); ++i) {
+    EXPECT_FALSE(os::LessInWindows1252Order(ascending[i], ascending[i])) << ascending[i];
+    for (size_t j = i + 1; j < ascending.size(); ++j) {
+      EXPECT_TRUE(os::LessInWindows1252Order(ascending[i], ascending[j]))
+          << ascending[i] << " < " << ascending[j];
+      EXPECT_FALSE(os::LessInWindows1252Order(ascending[j], ascending[i]))
+          << ascending[j] << " < " << ascending[i];
+    }
+  }
+}
+
 TEST(Text, TrimRightRemovesTrailingWhiteSpaceOnly) {
   EXPECT_EQ(os::TrimRight("  C:\\ACAD\\  \t\r\n"), "  C:\\ACAD\\");
   EXPECT_EQ(os::TrimRight("   "), "");

@@ -29,6 +29,13 @@ std::string ToWindows1252(std::string_view utf8, char replacement = '?');
 // map to the C1 control characters of the same value, so nothing is lost.
 std::string FromWindows1252(std::string_view bytes);
 
+// Ordinal order of the host's code page: characters compare by their Windows-1252 code, so
+// that the characters at 0x80 to 0x9F there (€, Š, Œ, Ž, dashes, quotes) come before the
+// Latin-1 letters; characters outside Windows-1252 come after all of them, in code point
+// order, and bytes that are no UTF-8 after those. A text sorts before any longer text it
+// begins. A strict weak order, equal only for equal texts.
+bool LessInWindows1252Order(std::string_view a, std::string_view b);
+
 // Appends the UTF-8 form of a code point (at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t codePoint);
 
