@@ -229,6 +229,17 @@ TEST_F(ConfigDialogJournal, OptionPromptRunsTheCommandItNames) {
   EXPECT_NE(run.err.find("journal:3:"), std::string::npos) << run.err;
 }
 
+TEST_F(ConfigDialogJournal, BrowsingForATemplateShowsItsPathAndTheTabsFields) {
+  std::ofstream(dir / "Stückliste.xltx") << "Vorlage";
+  const std::string path = (dir / "Stückliste.xltx").string();
+  // The chosen path fills the template edit; an entry typed before is shown as last taken.
+  HostOk("REXKONFIG\n@set 1022 77\n@click 220\n@file cancel\n@expect 1022 77\n"
+         "@click 220\n@file " + path + "\n@expect 219 " + path + "\n@expect 1022 1\n"
+         "@button ok\n");
+  EXPECT_EQ(Stored("PartListTemplate"), path);
+  EXPECT_EQ(Stored("PartListFirstRow"), "1");
+}
+
 TEST_F(ConfigDialogJournal, ColumnEditsTakeTwoCapitals) {
   HostOk("REXKONFIG\n@tab 2\n@set 218 abc\n@expect 218 AB\n@set 238 x\n@expect 238 X\n"
          "@tab 1\n@set 219 a12345\n@expect 219 A123\n@button cancel\n");

@@ -110,6 +110,12 @@ class ExportWizard : public host_run::HostJournal {
     return Lines(CommandOutput(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
                         " " + Quote((dir / "vorlage.xltx").string())));
   }
+  // A drawing of the test drawing generator in the test's folder.
+  bool MakeDrawing(const std::string& name, const std::string& options) {
+    return std::system(("/usr/bin/python3 " + Quote(MAKE_DRAWING_SCRIPT) + " " +
+                        Quote((dir / name).string()) + " " + options)
+                           .c_str()) == 0;
+  }
   HostRun Run(const std::string& journal, const std::string& drawing = "Welle.dxf") {
     return Host(journal, drawing);
   }
@@ -260,10 +266,7 @@ TEST_F(ExportWizard, ConfigurationVisitsKeepTheNameAndMakeTheFinishPageReady) {
 
 TEST_F(ExportWizard, DrawingWithoutTitleBlockGivesEmptyTextsAndToday) {
   Configure(WelleSettings());
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + Quote(MAKE_DRAWING_SCRIPT) + " " +
-                         Quote((dir / "ohne.dxf").string()) + " --rows 3 --no-title")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(MakeDrawing("ohne.dxf", "--rows 3 --no-title"));
   const HostRun run = Run(
       "REX\n"
       "@expect 203 ohne.xlsx\n"
@@ -282,10 +285,7 @@ TEST_F(ExportWizard, DrawingWithoutTitleBlockGivesEmptyTextsAndToday) {
 
 TEST_F(ExportWizard, EmptyBomWritesTheTitleCellsAndCountsNoEntries) {
   Configure(WelleSettings());
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + Quote(MAKE_DRAWING_SCRIPT) + " " +
-                         Quote((dir / "leer.dxf").string()) + " --rows 0")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(MakeDrawing("leer.dxf", "--rows 0"));
   const HostRun run = Run(
       "REX\n@button next\n@button next\n@button finish\n"
       "@expect 220 0 Einträge wurden erfolgreich exportiert\n@button finish\n",

@@ -418,8 +418,15 @@ class SceneBuilder {
     AddPoints(local.data(), local.size(), closed, transform);
   }
 
+  // Points that overflow (a huge INSERT scale of huge coordinates) cannot be drawn: such an
+  // item is left out rather than spoiling the extents and the index.
+  static bool Finite(const ScenePoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
   void AddPoints(const ScenePoint* local, size_t count, bool closed, const Affine& transform) {
     if (count < 2) return;
+    for (size_t i = 0; i < count; ++i) {
+      if (!Finite(transform.Apply(local[i]))) return;
+    }
     SceneItem& item = NewItem(SceneItem::Polyline);
     item.closed = closed;
     item.first = static_cast<uint32_t>(scene_.points_.size());
@@ -443,7 +450,10 @@ class SceneBuilder {
 
   void AddArc(const ScenePoint& center, double radius, double start, double sweep,
               const Affine& transform) {
-    if (!(radius > 0)) return;
+    if (!(radius > 0) || !Finite(transform.Apply(center)) ||
+        !std::isfinite(radius * transform.LengthScale() + std::abs(center.x) + std::abs(center.y))) {
+      return;
+    }
     if (!transform.Uniform()) {  // an ellipse in the drawing: kept as points
       std::vector<ScenePoint> local;
       AppendArcPoints(local, center, radius, start, sweep);
@@ -514,9 +524,11 @@ class SceneBuilder {
     text.at = transform.Apply(text.at);
     text.height *= transform.LengthScale();
     text.rotation += transform.Rotation();
+    const SceneBox box = EstimatedTextBox(text);
+    if (!Finite({box.minX, box.minY}) || !Finite({box.maxX, box.maxY})) return;
     SceneItem& item = NewItem(SceneItem::Text);
     item.first = static_cast<uint32_t>(scene_.texts_.size());
-    item.box = EstimatedTextBox(text);
+    item.box = box;
     scene_.texts_.push_back(std::move(text));
   }
 

@@ -138,7 +138,7 @@ class TestDxf {
   }
   static std::string Num(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.6f", value);
+    std::snprintf(text, sizeof text, "%.17g", value);
     return text;
   }
   std::string Handle() {

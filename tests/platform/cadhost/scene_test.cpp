@@ -206,3 +206,24 @@ TEST(DrawingScene, ColourIndexTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// An INSERT scale that makes coordinates overflow leaves those items out; the rest stays.
+TEST(DrawingScene, OverflowingCoordinatesAreLeftOutAndTheRestDrawn) {
+  TestDxf dxf;
+  dxf.BeginBlock("RIESIG");
+  dxf.Line(0, 0, 1e300, 1e300);
+  dxf.Circle(1e300, 0, 1e300);
+  dxf.Text(1e300, 1e300, 1e300, "zu groß");
+  dxf.EndBlock();
+  dxf.Insert("RIESIG", 0, 0, 1e300);
+  const std::string kept = dxf.Line(0, 0, 10, 10);
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  ASSERT_EQ(scene.entities().size(), 1u);
+  EXPECT_EQ(scene.entities()[0].handle, TestDxf::HandleValue(kept));
+  EXPECT_NEAR(scene.extents().maxX, 10, 1e-9);
+}
+
+}  // namespace
