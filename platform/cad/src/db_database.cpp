@@ -8,9 +8,11 @@ namespace {
 
 // Ids are indexes into one table for the whole process, so that an id alone finds its
 // object in whichever database holds it. Entries of destroyed databases become null.
+// The table is never destroyed: drawings still open when the process ends are destroyed by
+// statics made before the table (the host's document list), which run after it would be gone.
 std::vector<AcDbObject*>& ObjectTable() {
-  static std::vector<AcDbObject*> table;
-  return table;
+  static std::vector<AcDbObject*>* const table = new std::vector<AcDbObject*>();
+  return *table;
 }
 
 AcDbObject* Lookup(AcDbObjectId id) {

@@ -92,11 +92,28 @@ std::string ResolveModulePath(const std::string& module, const std::string& prog
   return module;
 }
 
+std::string DefaultRegistryFile(const std::string& systemFile, const std::string& programDir) {
+  std::error_code error;
+  if (std::filesystem::exists(systemFile, error) || programDir.empty()) return systemFile;
+  const std::filesystem::path own =
+      std::filesystem::path(programDir) / ".." / "share" / "cadhost" / "registry.reg";
+  if (std::filesystem::exists(own, error)) return own.lexically_normal().string();
+  return systemFile;
+}
+
 namespace {
+
+std::string ProgramDir() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.parent_path().string();
+}
 
 void LoadRegistry(const HostOptions& options) {
   HostSettings& settings = HostSettings::Instance();
-  if (!options.registryFile.empty()) settings.registryFile = options.registryFile;
+  settings.registryFile = options.registryFile.empty()
+                              ? DefaultRegistryFile(settings.registryFile, ProgramDir())
+                              : options.registryFile;
   std::string reason;
   const bool loaded = os::Registry::Machine().LoadFile(settings.registryFile, {}, &reason);
   // The default registry may well be absent; one asked for by name must be there, and one
@@ -113,12 +130,6 @@ void OpenStartDrawing() {
   // A new drawing is named as if it lay in the current folder.
   const std::string name = (std::filesystem::current_path() / "Zeichnung1.dxf").string();
   OpenNewDrawing(name);
-}
-
-std::string ProgramDir() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : self.parent_path().string();
 }
 
 void LoadModules(const HostOptions& options) {

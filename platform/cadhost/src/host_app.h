@@ -28,6 +28,12 @@ std::string VersionText();
 // program (PREFIX/lib, as in the build tree); a name with a folder is taken as given.
 std::string ResolveModulePath(const std::string& module, const std::string& programDir);
 
+// The registry read when none is given by --registry: the machine's (`systemFile`, normally
+// /etc/cadhost/registry.reg) when it exists, otherwise PREFIX/share/cadhost/registry.reg
+// beside the program (the build tree and an install each carry one), otherwise `systemFile`
+// again, whose absence then means an empty registry.
+std::string DefaultRegistryFile(const std::string& systemFile, const std::string& programDir);
+
 // Parses the command line; false with `error` for an unknown option or a missing value.
 bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options,
                       std::string& error);

@@ -71,8 +71,57 @@ TEST(HostOptions, ModulesNamedWithoutAFolderAreFoundBesideTheProgram) {
   EXPECT_EQ(cadhost::ResolveModulePath("./built.so", bin), "./built.so");
 }
 
+TEST(HostOptions, TheDefaultRegistryIsTheMachinesElseTheOneInTheProgramsShareFolder) {
+  QTemporaryDir dir;
+  const fs::path root = dir.path().toStdString();
+  const fs::path machine = root / "etc/registry.reg";
+  const fs::path own = root / "share/cadhost/registry.reg";
+  fs::create_directories(root / "bin");
+  struct Case {
+    bool machineExists, ownExists;
+    fs::path expected;
+  };
+  for (const Case& c : std::vector<Case>{{true, true, machine},
+                                         {true, false, machine},
+                                         {false, true, own},
+                                         {false, false, machine}}) {
+    fs::remove_all(root / "etc");
+    fs::remove_all(root / "share");
+    for (const auto& [exists, file] : {std::pair{c.machineExists, machine}, std::pair{c.ownExists, own}}) {
+      if (!exists) continue;
+      fs::create_directories(file.parent_path());
+      std::ofstream(file) << "Windows Registry Editor Version 5.00\n";
+    }
+    EXPECT_EQ(cadhost::DefaultRegistryFile(machine.string(), (root / "bin").string()),
+              c.expected.string())
+        << c.machineExists << c.ownExists;
+  }
+  // Without a known program folder only the machine's is looked at.
+  EXPECT_EQ(cadhost::DefaultRegistryFile(machine.string(), ""), machine.string());
+}
+
+// Started from the build tree without --registry, the host reads the build's own registry,
+// so the module loads its menu from the source folder, headless and in the window alike.
+TEST(BuildTreeHost, LoadsTheModulesMenuWithoutARegistryOption) {
+  if (fs::exists("/etc/cadhost/registry.reg")) GTEST_SKIP() << "this machine has a registry";
+  QTemporaryDir dir;
+  std::ofstream(dir.filePath("menu.journal").toStdString())
+      << "@expect-line wendelkit.mns geladen.\nBOM\n@expect-line 16 BOM-Zeilen.\n";
+  for (const bool headless : {true, false}) {
+    QStringList args = {"--config-dir", dir.filePath("config"), "--load",
+                        QString(ZELVANT_BINARY_DIR) + "/lib/zelvant.so", "--script",
+                        dir.filePath("menu.journal"), QString(EXAMPLES_DIR) + "/Welle.dxf"};
+    if (headless) args.prepend("--headless");
+    const ProcessRun run = Start(CADHOST_PATH, args);
+    EXPECT_EQ(run.exitCode, 0) << headless << run.out << run.err;
+    EXPECT_NE(run.out.find("Menü " EXAMPLES_DIR "/acadm\\wendelkit.mns geladen."),
+              std::string::npos)
+        << run.out;
+  }
+}
+
 // Installs the build into a folder of its own and runs the installed host there: it loads
-// the module by its bare name and, through the example registry, the installed menu.
+// the module by its bare name and, through the registry it brings along, the installed menu.
 TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   QTemporaryDir dir;
   const QString prefix = dir.filePath("prefix");
@@ -80,17 +129,20 @@ TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   for (const char* file : {"bin/cadhost", "lib/libcadrt.so", "lib/cadhost/modules/zelvant.so",
                            "lib/cadhost/modules/zelvant.chm", "share/cadhost/acadm/wendelkit.mns",
-                           "share/cadhost/examples/Welle.dxf", "share/applications/cadhost.desktop",
+                           "share/cadhost/examples/Welle.dxf", "share/cadhost/registry.reg", "share/applications/cadhost.desktop",
                            "share/icons/hicolor/scalable/apps/cadhost.svg"}) {
     EXPECT_TRUE(fs::exists(fs::path(prefix.toStdString()) / file)) << file;
   }
   std::ofstream(dir.filePath("menu.journal").toStdString())
       << "@expect-line wendelkit.mns geladen.\nBOM\n@expect-line 16 BOM-Zeilen.\n";
-  const ProcessRun run = Start(prefix + "/bin/cadhost",
-                        {"--headless", "--config-dir", dir.filePath("config"), "--registry",
-                         prefix + "/share/cadhost/examples/registry.reg", "--load", "zelvant.so",
-                         "--script", dir.filePath("menu.journal"),
-                         prefix + "/share/cadhost/examples/Welle.dxf"});
+  QStringList args = {"--headless", "--config-dir", dir.filePath("config"), "--load", "zelvant.so",
+                      "--script", dir.filePath("menu.journal"),
+                      prefix + "/share/cadhost/examples/Welle.dxf"};
+  // A machine registry would be read first; name the installed one then.
+  if (fs::exists("/etc/cadhost/registry.reg")) {
+    args << "--registry" << prefix + "/share/cadhost/registry.reg";
+  }
+  const ProcessRun run = Start(prefix + "/bin/cadhost", args);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("kann nicht geladen werden"), std::string::npos) << run.out;
 }
