@@ -648,6 +648,17 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
     for (uint32_t i = 0; i < items_.size(); ++i) found[i] = i;
     return found;
   }
+  int x0, x1, y0, y1;
+  CellRange(area, x0, x1, y0, y1);
+  // An area over a large part of the grid: one pass over the items in order is cheaper than
+  // visiting their cells (each item in every cell it meets), marking and sorting.
+  const size_t areaCells = static_cast<size_t>(x1 - x0 + 1) * (y1 - y0 + 1);
+  if (4 * areaCells >= static_cast<size_t>(columns_) * rows_) {
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      if (items_[i].box.Intersects(area)) found.push_back(i);
+    }
+    return found;
+  }
   if (++stamp_ == 0) {
     std::fill(stamps_.begin(), stamps_.end(), 0);
     stamp_ = 1;
@@ -658,8 +669,6 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
     if (items_[i].box.Intersects(area)) found.push_back(i);
   };
   for (const uint32_t i : wide_) take(i);
-  int x0, x1, y0, y1;
-  CellRange(area, x0, x1, y0, y1);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const size_t cell = static_cast<size_t>(y) * columns_ + x;

@@ -164,7 +164,8 @@ TEST(DrawingScene, ItemsInAnAreaAreFoundThroughTheGridAsByTestingEveryItem) {
   const auto drawing = dxf.Read();
   const DrawingScene scene = hosttest::SceneOf(*drawing);
   for (const auto& [x0, y0, x1, y1] : std::vector<std::array<double, 4>>{
-           {0, 0, 100, 100}, {1234, 55, 1300, 70}, {-500, -500, -400, -400}, {3990, 180, 5000, 300}}) {
+           {0, 0, 100, 100}, {1234, 55, 1300, 70}, {-500, -500, -400, -400}, {3990, 180, 5000, 300},
+           {10, 5, 3900, 190}}) {  // most of the drawing
     SceneBox area;
     area.Add(cadhost::ScenePoint{x0, y0});
     area.Add(cadhost::ScenePoint{x1, y1});
