@@ -1,5 +1,9 @@
 #!/usr/bin/python3
-"""Writes examples/Welle.dxf: a shaft drawing with a title block, a frame and a BOM.
+"""Writes examples/Welle.dxf: a shaft drawing with a title block, a frame, part references and a BOM.
+
+The part references are balloons (a circle with the position number) with a leader line to the
+part, on their own layer POSITIONEN. They are made last, so that every other entity keeps the
+handle it had before they were added.
 
 The BOM and its BOM standard are stored as the host keeps them: the root dictionary's entry
 CADHOST_BOM is a DICTIONARY with KEYS (an XRECORD of group-3 keys), ROWS (a DICTIONARY of
@@ -101,6 +105,33 @@ def shaft(msp):
                   dxfattribs={"insert": (40, 90), "char_height": 3.5, "width": 120, "color": 3})
 
 
+# (position, point on the part, balloon centre): the leaders of parts seen from above start
+# in the row over the shaft, the others in the row under it; row 15 has no part.
+BALLOONS = [
+    ("4", (45, 150), (40, 190)), ("6", (70, 150), (65, 190)), ("2", (90, 150), (90, 190)),
+    ("1", (120, 154), (120, 190)), ("3", (165, 154), (165, 190)), ("5", (290, 150), (240, 190)),
+    ("16", (314, 244), (350, 258)),
+    ("12", (40, 134), (28, 108)), ("13", (44, 130), (50, 108)), ("7", (60, 130), (72, 108)),
+    ("9", (75, 130), (95, 108)), ("10", (165, 140), (150, 108)), ("11", (250, 128), (240, 108)),
+    ("14", (335, 132), (330, 108)), ("8", (355, 136), (365, 108)),
+]
+BALLOON_RADIUS = 6
+
+
+def part_references(doc, msp):
+    doc.layers.add("POSITIONEN", color=2)
+    attribs = {"layer": "POSITIONEN"}
+    for position, (px, py), (bx, by) in BALLOONS:
+        msp.add_circle((bx, by), BALLOON_RADIUS, dxfattribs=attribs)
+        msp.add_text(position, height=5, dxfattribs=attribs).set_placement(
+            (bx, by), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
+        # The leader starts on the balloon's circle, on the way to the part.
+        dx, dy = px - bx, py - by
+        length = (dx * dx + dy * dy) ** 0.5
+        start = (bx + dx * BALLOON_RADIUS / length, by + dy * BALLOON_RADIUS / length)
+        msp.add_line(start, (px, py), dxfattribs=attribs)
+
+
 def bom(doc):
     root = doc.rootdict
     bom_dict = root.add_new_dict("CADHOST_BOM")
@@ -132,6 +163,12 @@ def main():
     title = msp.add_blockref("SCHRIFTFELD", (230, 10))
     title.add_auto_attribs({tag: value for tag, _, value, _ in TITLE})
     bom(doc)
+    # Saving adds two application ids and a metadata entry after everything else; made before
+    # the part references, they keep the handles they had before there were any.
+    for appid in ("HATCHBACKGROUNDCOLOR", "EZDXF"):
+        doc.appids.new(appid)
+    doc.ezdxf_metadata()["WRITTEN_BY_EZDXF"] = ""
+    part_references(doc, msp)
     auditor = doc.audit()
     if auditor.has_errors or auditor.has_fixes:
         auditor.print_error_report()

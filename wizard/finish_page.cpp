@@ -2,6 +2,7 @@
 
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
+#include "ui/input_hold.h"
 #include "wizard/first_page.h"
 #include "wizard/help_topics.h"
 #include "wizard/second_page.h"
@@ -68,7 +69,12 @@ bool CFinishPage::OnSetActive() {
 
 bool CFinishPage::OnWizardFinish() {
   if (exportDone == 0) {
-    ExportToExcel();
+    {
+      // The run blocks the event loop; what the user does in the wizard meanwhile is
+      // discarded instead of acting on the wizard after the run.
+      const ui::UserInputHold hold(GetSheet());
+      ExportToExcel();
+    }
     bomRows.DeleteRows();
     const auto* firstPage =
         GetSheet() ? dynamic_cast<CFirstPage*>(GetSheet()->GetPage(kFirstPageIndex)) : nullptr;

@@ -18,9 +18,10 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+import measure  # noqa: E402  (bench/measure.py)
 SOURCE = HERE.parent.parent
 CONFIG = "examples/zelvant.cfg"
 TEMPLATE = "examples/Stueckliste.xltx"
@@ -45,17 +46,8 @@ QUIT
 
 
 def run(command, env=None):
-    """Runs `command`; returns (wall seconds, peak resident KiB)."""
-    start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               env=env, cwd=SOURCE)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - start
-    stderr = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(command), stderr))
-    return wall, usage.ru_maxrss
+    """Runs `command` in the repository; returns (wall seconds, peak resident KiB)."""
+    return measure.run(command, env=env, cwd=SOURCE)
 
 
 def host(build, config_dir, journal, drawing, env):

@@ -14,24 +14,12 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+import measure  # noqa: E402  (bench/measure.py)
 SOURCE = HERE.parent.parent
 LO_TEMPLATE = "/usr/lib/libreoffice/share/template/common/wizard/styles/black_white.ots"
-
-
-def run(command):
-    """Runs `command`; returns (wall seconds, peak resident KiB)."""
-    start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - start
-    stderr = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(command), stderr))
-    return wall, usage.ru_maxrss
 
 
 def convert_template(folder):
@@ -61,11 +49,11 @@ def main():
         print("-" * len(header))
         for rows in args.rows:
             out = lambda name: os.path.join(folder, "%s-%d.xlsx" % (name, rows))
-            ours = run([str(bench), template, out("sheet"), str(rows)])
+            ours = measure.run([str(bench), template, out("sheet"), str(rows)])
             peers = {
-                "openpyxl": run(["/usr/bin/python3", str(HERE / "openpyxl_peer.py"), template,
-                                 out("openpyxl"), str(rows)]),
-                "libxlsxwriter": run([str(writer), out("xlsxwriter"), str(rows)]),
+                "openpyxl": measure.run(["/usr/bin/python3", str(HERE / "openpyxl_peer.py"),
+                                          template, out("openpyxl"), str(rows)]),
+                "libxlsxwriter": measure.run([str(writer), out("xlsxwriter"), str(rows)]),
             }
             print("%8d  %-14s %9.3f %10.1f %12s %11s" % (rows, "sheet-bench", ours[0],
                                                         ours[1] / 1024, "1.00", "1.00"))

@@ -298,22 +298,6 @@ TEST_F(ExportWizard, EmptyBomWritesTheTitleCellsAndCountsNoEntries) {
                                           "W-1040-00!J2 = 14.03.2025"}));
 }
 
-TEST_F(ExportWizard, MissingTemplateIsReportedAndNoFileIsWritten) {
-  ExportSettings settings = WelleSettings();
-  settings.PartListTemplate = "fehlt.xltx";
-  Configure(settings);
-  const HostRun run = Run(
-      "REX\n"
-      "@button next\n"
-      "@button next\n"
-      "@button finish\n"
-      "@expect 220 Warte...\n"
-      "@button finish\n");
-  EXPECT_EQ(run.status, 0) << run.err << run.out;
-  EXPECT_NE(run.out.find("\nOops - hit an error!\nCode = "), std::string::npos) << run.out;
-  EXPECT_FALSE(fs::exists(dir / "Welle.xlsx"));
-}
-
 // Failures of the run as the wizard shows them: the status line keeps "Warte...", no file is
 // written, and the page stays open for a second Finish that closes it.
 TEST_F(ExportWizard, FailedRunsKeepWaitingAndWriteNoFile) {
@@ -322,8 +306,11 @@ TEST_F(ExportWizard, FailedRunsKeepWaitingAndWriteNoFile) {
     void (*change)(ExportSettings&);
     const char* answer;    // the journal line after the first Finish
     const char* printed;   // on the command line
-    const char* bomLine;   // the Distanzbuchse's row after the run
+    const char* bomLine;   // the Distanzbuchse's row after the run; nullptr: not looked at
   } cases[] = {
+      // A template that is not there: the report.
+      {"template", [](ExportSettings& s) { s.PartListTemplate = "fehlt.xltx"; }, "",
+       "\nOops - hit an error!\nCode = ", nullptr},
       // Beyond the template's two sheets: the message, and the drawing keeps its numbers.
       {"position", [](ExportSettings& s) { s.WorksheetPosition = 3; }, "@answer ok\n",
        "Befehl: BOM", "\n2 2 DESCR=Distanzbuchse"},
@@ -340,7 +327,9 @@ TEST_F(ExportWizard, FailedRunsKeepWaitingAndWriteNoFile) {
                             c.answer + "@expect 220 Warte...\n@button finish\nBOM\n");
     EXPECT_EQ(run.status, 0) << c.name << run.err << run.out;
     EXPECT_NE(run.out.find(c.printed), std::string::npos) << c.name << run.out;
-    EXPECT_NE(run.out.find(c.bomLine), std::string::npos) << c.name << run.out;
+    if (c.bomLine) {
+      EXPECT_NE(run.out.find(c.bomLine), std::string::npos) << c.name << run.out;
+    }
     EXPECT_FALSE(fs::exists(dir / "Welle.xlsx")) << c.name;
   }
 }

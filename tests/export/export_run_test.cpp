@@ -11,6 +11,7 @@
 #include "cad/hostui.h"
 #include "export/export_page.h"
 #include "fake_bom.h"
+#include "office_programs.h"
 #include "output_reader.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
@@ -435,25 +436,6 @@ TEST_F(ExportRunTest, CallsTheObjectModelByDispatchIdAndQuitsOnEveryPath) {
   }
 }
 
-// Runs `command` in the shell; its standard output (the test fails on a non-zero status).
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
-  return output;
-}
-
-// openpyxl's view of a workbook, one fact a line (see workbook_dump.py).
-std::string Dump(const std::string& path, bool values) {
-  const std::string source = uitest::SourceDir();
-  return RunCommand("/usr/bin/python3 '" + source + "/tests/platform/sheet/workbook_dump.py' '" + path +
-             "'" + (values ? " --values" : ""));
-}
-
 // The example template with the example's settings: what the demo does, read back by
 // openpyxl, and by LibreOffice after it calculated the formulas.
 TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
@@ -478,7 +460,7 @@ TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
   ASSERT_EQ(Printed(), "");
   ASSERT_TRUE(Written());
 
-  const std::string facts = Dump(Page().fileText, false);
+  const std::string facts = sheet_test::DumpWorkbook(Page().fileText);
   for (const char* line :
        {"sheet 4711-01\n", "sheet Hinweise\n", "active 4711-01\n", "cell 4711-01!A1 str Stückliste\n",
         "cell 4711-01!B2 str 4711-01\n", "cell 4711-01!B3 str Welle\n",
@@ -493,9 +475,8 @@ TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
   EXPECT_EQ(facts.find("cell 4711-01!A8 "), std::string::npos);  // the gap line
 
   sheet_test::TempFolder scratch;
-  RunCommand("libreoffice -env:UserInstallation=file://" + scratch.Path() + "/profile --headless " +
-      "--convert-to xlsx --outdir '" + scratch.File("out") + "' '" + Page().fileText + "'");
-  const std::string computed = Dump(scratch.File("out/Welle.xlsx"), true);
+  sheet_test::ConvertWithLibreOffice(Page().fileText, "xlsx", scratch.File("out"), scratch);
+  const std::string computed = sheet_test::DumpWorkbook(scratch.File("out/Welle.xlsx"), true);
   for (const char* line : {"sheet 4711-01\n", "cell Hinweise!B5 int 2\n", "cell 4711-01!C7 str 0815\n",
                            "cell 4711-01!F3 date 2003-03-05\n"}) {
     EXPECT_NE(computed.find(line), std::string::npos) << line << "in:\n" << computed;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "qt_environment.h"
 #include "ui/help.h"
 #include "ui/platform.h"
 #include "wizard/help_topics.h"
@@ -24,16 +25,7 @@ namespace fs = std::filesystem;
 const std::string kHelpFile = HELP_TEST_HELP_FILE;
 const fs::path kHtmlFolder = fs::path(kHelpFile) / "html";
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "help_content_test";
-    static char* argv[] = {name, nullptr};
-    ui::StartPlatform(argc, argv);
-  }
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new testsupport::QtEnvironment);
 
 // The windows with popup tables: template id and the controls that have a popup. The help
 // number follows from both, except where a window's table deviates.

@@ -12,6 +12,7 @@
 #include "cad/hostui.h"
 #include "host/combo_box_utils.h"
 #include "host/file_nav_dialog.h"
+#include "module_environment.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
 #include "settings/options_dialog.h"
@@ -26,23 +27,8 @@
 
 namespace {
 
-class ModuleEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "ui_module_share_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_RUNTIME_DIR", UI_TEST_BINARY_DIR "/xdg-runtime", 0);
-    ui::StartPlatform(argc, argv);
-    instance = RegisterZelvantResources();
-    ui::SetCurrentResourceModule(ui::ModuleFromInstance(instance));
-  }
-  void TearDown() override { UnregisterZelvantResources(instance); }
-  static inline void* instance = nullptr;
-};
 
-auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ModuleEnvironment);
+auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new testsupport::ModuleEnvironment);
 
 using ui::ControlKind;
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "cad/hostui.h"
+#include "module_environment.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
 #include "ui/help.h"
@@ -15,21 +16,7 @@
 
 namespace {
 
-class ModuleEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "wizard_sheet_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::StartPlatform(argc, argv);
-    instance = RegisterZelvantResources();
-    ui::SetCurrentResourceModule(ui::ModuleFromInstance(instance));
-  }
-  void TearDown() override { UnregisterZelvantResources(instance); }
-  static inline void* instance = nullptr;
-};
-auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ModuleEnvironment);
+auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new testsupport::ModuleEnvironment);
 
 // What the application object shares with the wizard, with the built help beside the module.
 struct Shared {

@@ -48,6 +48,17 @@ class LineBatches {
   size_t last_ = 0;
 };
 
+// The view's mapping of drawing points to pixels, its offsets worked out once for the
+// drawing loops (the same as DrawingView::ToPixel).
+struct PixelMap {
+  double s, cx, cy;
+  QPointF operator()(const ScenePoint& p) const { return QPointF(p.x * s + cx, cy - p.y * s); }
+};
+
+PixelMap PixelMapOf(ScenePoint center, double scale, int width, int height) {
+  return {scale, width / 2.0 - center.x * scale, height / 2.0 + center.y * scale};
+}
+
 // Adds the pixel lines of a polyline or arc item; returns true for a text item, which the
 // caller draws. Items smaller than a pixel become a dot.
 template <typename ToPixel>
@@ -253,10 +264,9 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
                             int bottom) const {
   const DrawingScene& scene = *scene_;
   const auto& points = scene.points();
-  const double s = scale_;
-  const double cx = width() / 2.0 - center_.x * s;
-  const double cy = height() / 2.0 + center_.y * s;
-  auto pixel = [&](const ScenePoint& p) { return QPointF(p.x * s + cx, cy - p.y * s); };
+  const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
+  const double s = pixel.s;
+  const double cy = pixel.cy;
 
   LineBatches batches;
   std::vector<uint32_t> texts;
@@ -334,10 +344,8 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
 void DrawingView::PaintOverlays(QPainter& painter) const {
   const DrawingScene& scene = *scene_;
   const auto& points = scene.points();
-  const double s = scale_;
-  const double cx = width() / 2.0 - center_.x * s;
-  const double cy = height() / 2.0 + center_.y * s;
-  auto pixel = [&](const ScenePoint& p) { return QPointF(p.x * s + cx, cy - p.y * s); };
+  const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
+  const double s = pixel.s;
   if (!highlighted_.empty()) {
     LineBatches marked;
     for (const uint32_t entity : highlighted_) {

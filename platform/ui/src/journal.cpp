@@ -21,6 +21,7 @@
 
 #include "modal.h"
 #include "template_builder.h"
+#include "widgets.h"
 #include "ui/dialog.h"
 #include "ui/property_sheet.h"
 #include "ui/tab_dialog.h"
@@ -206,6 +207,9 @@ class Actions {
     if (auto* c = qobject_cast<QComboBox*>(control)) return c->currentText().toStdString();
     if (auto* d = qobject_cast<QDateTimeEdit*>(control)) {
       return d->date().toString("dd.MM.yyyy").toStdString();
+    }
+    if (auto* p = dynamic_cast<detail::ProgressBar*>(control)) {
+      return std::to_string(p->ShownPosition());
     }
     if (auto* p = qobject_cast<QProgressBar*>(control)) return std::to_string(p->value());
     if (auto* t = qobject_cast<QTabWidget*>(control)) return std::to_string(t->currentIndex());

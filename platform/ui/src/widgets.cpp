@@ -2,6 +2,8 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <cstdint>
+#include <cstdlib>
 
 namespace ui::detail {
 
@@ -33,7 +35,18 @@ void ProgressBar::SetRangeOf(int lo, int hi) {
 
 void ProgressBar::SetPosition(int p) {
   position = p;
+  // Every value handed to the bar costs a query of the style, even when nothing is painted.
+  // A move of less than one pixel's worth shows nothing, so the bar takes the new value once
+  // the moves since the last one add up to a pixel, or at either end of the range.
+  if (upper > lower && p > lower && p < upper) {
+    const int64_t moved = std::abs(static_cast<int64_t>(p) - value());
+    if (moved * std::max(1, width()) < static_cast<int64_t>(upper) - lower) return;
+  }
   Apply();
+}
+
+int ProgressBar::ShownPosition() const {
+  return upper <= lower ? 0 : std::clamp(position, lower, upper);
 }
 
 void ProgressBar::Apply() {

@@ -40,6 +40,9 @@ class ProgressBar : public QProgressBar {
   explicit ProgressBar(QWidget* parent);
   void SetRangeOf(int lower, int upper);
   void SetPosition(int position);
+  // The position the bar stands for (0 for an empty range); the painted value may trail it
+  // by less than one pixel's worth.
+  int ShownPosition() const;
   int lower = 0, upper = 100, position = 0, step = 10;
 
  private:

@@ -13,20 +13,12 @@
 
 #include "cad/dxf/drawing.h"
 #include "drawing_scene.h"
+#include "qt_environment.h"
 #include "ui/platform.h"
 
 namespace hosttest {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "cadhost_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::StartPlatform(argc, argv);
-  }
-};
+using QtEnvironment = testsupport::QtEnvironment;
 
 // A drawing made of DXF records; entities go to model space unless a block is open.
 class TestDxf {

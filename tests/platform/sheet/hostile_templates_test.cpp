@@ -32,15 +32,8 @@ void WriteFile(const std::string& path, const std::string& data) {
 
 // Renames the active sheet, writes two cells, saves the copy and quits.
 void ExportInto(const std::string& templatePath, const std::string& target) {
-  ServerSession s(templatePath);
-  s.book.Activate();
-  s.sheet.Activate();
-  s.sheet.SetName("Stückliste");
-  s.Put("B2", "Getriebegehäuse");
-  s.Put("A5", "1");
-  s.book.SaveCopyAs(target);
-  s.book.Close(false);
-  s.app.Quit();
+  sheet_test::ExportCopy(templatePath, "Stückliste", {{"B2", "Getriebegehäuse"}, {"A5", "1"}},
+                         target);
 }
 
 TEST(HostileTemplateTest, Utf16PartsAreWrittenAsWhatTheirDeclarationSays) {

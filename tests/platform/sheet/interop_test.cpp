@@ -10,43 +10,22 @@
 #include <set>
 #include <sstream>
 
+#include "office_programs.h"
 #include "server_session.h"
 #include "test_workbooks.h"
 
 namespace {
 
-using sheet_test::ServerSession;
 using sheet_test::TempFolder;
 
-// Where the dump script and sheet-bench are; the build tells, the environment may override.
-std::string DumpScript() {
-  const char* dir = std::getenv("ZELVANT_SOURCE_DIR");
-  return dir != nullptr ? std::string(dir) + "/tests/platform/sheet/workbook_dump.py"
-                        : SHEET_TEST_DUMP_SCRIPT;
-}
-
+// Where sheet-bench is; the build tells, the environment may override.
 std::string SheetBench() {
   const char* dir = std::getenv("ZELVANT_BINARY_DIR");
   return dir != nullptr ? std::string(dir) + "/bin/sheet-bench" : SHEET_TEST_SHEET_BENCH;
 }
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
-
-// Runs a shell command; returns its standard output, or fails the test.
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return {};
-  }
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  EXPECT_EQ(status, 0) << command << "\n" << output;
-  return output;
-}
+using sheet_test::RunCommand;
+using sheet_test::ShellQuoted;
 
 std::set<std::string> Lines(const std::string& text) {
   std::set<std::string> lines;
@@ -57,15 +36,13 @@ std::set<std::string> Lines(const std::string& text) {
 
 // openpyxl's view of the workbook, one fact a line.
 std::set<std::string> Dump(const std::string& path, bool values = false) {
-  return Lines(RunCommand("/usr/bin/python3 " + Quote(DumpScript()) +
-                   " " + Quote(path) + (values ? " --values" : "")));
+  return Lines(sheet_test::DumpWorkbook(path, values));
 }
 
 // LibreOffice converts `path` with `filter` into `outDir` (a fresh profile each time).
 std::string Convert(const std::string& path, const std::string& filter, const std::string& outDir,
                     const TempFolder& scratch) {
-  RunCommand("libreoffice -env:UserInstallation=file://" + scratch.Path() + "/profile --headless " +
-      "--convert-to " + Quote(filter) + " --outdir " + Quote(outDir) + " " + Quote(path));
+  sheet_test::ConvertWithLibreOffice(path, filter, outDir, scratch);
   return outDir;
 }
 
@@ -83,25 +60,12 @@ std::string Joined(const std::set<std::string>& lines) {
 TEST(InteropTest, OfficeProgramsReadTheCellsAndComputeTheFormulas) {
   TempFolder folder;
   const std::string target = folder.File("stueckliste.xlsx");
-  {
-    ServerSession s(sheet_test::WriteStandardTemplate(folder));
-    s.book.Activate();
-    s.sheet.Activate();
-    s.sheet.SetName("Stückliste");
-    s.Put("B1", "4711-000-01");
-    s.Put("B2", "Getriebegehäuse");
-    s.Put("B3", "18.12.2026");
-    const char* lines[][3] = {{"1", "3", "Welle"}, {"2", "12", "0815"}, {"3", "5", "Lager & Co"}};
-    for (int i = 0; i < 3; ++i) {
-      const std::string row = std::to_string(5 + i);
-      s.Put("A" + row, lines[i][0]);
-      s.Put("B" + row, lines[i][1]);
-      s.Put("C" + row, lines[i][2]);
-    }
-    s.book.SaveCopyAs(target);
-    s.book.Close(false);
-    s.app.Quit();
-  }
+  sheet_test::ExportCopy(sheet_test::WriteStandardTemplate(folder), "Stückliste",
+                         {{"B1", "4711-000-01"}, {"B2", "Getriebegehäuse"}, {"B3", "18.12.2026"},
+                          {"A5", "1"}, {"B5", "3"}, {"C5", "Welle"},
+                          {"A6", "2"}, {"B6", "12"}, {"C6", "0815"},
+                          {"A7", "3"}, {"B7", "5"}, {"C7", "Lager & Co"}},
+                         target);
   const auto facts = Dump(target);
   for (const std::string line :
        {"sheet Stückliste", "sheet Daten", "active Stückliste", "merged Stückliste A1:C1",
@@ -129,8 +93,8 @@ TEST(InteropTest, OfficeProgramsReadTheCellsAndComputeTheFormulas) {
 
 TEST(SheetBenchTest, PrintsTheAutomationErrorAndFails) {
   TempFolder folder;
-  const std::string command = Quote(SheetBench()) + " " + Quote(folder.File("fehlt.xltx")) +
-                              " " + Quote(folder.File("out.xlsx")) + " 3 2>&1";
+  const std::string command = ShellQuoted(SheetBench()) + " " + ShellQuoted(folder.File("fehlt.xltx")) +
+                              " " + ShellQuoted(folder.File("out.xlsx")) + " 3 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
@@ -155,7 +119,7 @@ TEST(InteropTest, SheetBenchFillsATemplateMadeElsewhere) {
       Convert(shipped, "xltx:Calc MS Excel 2007 XML Template", scratch.File("tpl"), scratch) +
       "/black_white.xltx";
   const std::string target = scratch.File("liste.xlsx");
-  RunCommand(Quote(SheetBench()) + " " + Quote(xltx) + " " + Quote(target) + " 30");
+  RunCommand(ShellQuoted(SheetBench()) + " " + ShellQuoted(xltx) + " " + ShellQuoted(target) + " 30");
 
   const auto before = Dump(xltx);
   const auto after = Dump(target);
@@ -196,16 +160,8 @@ TEST(InteropTest, OfficeProgramsReadACopyOfAUtf16Template) {
   const std::string templatePath = folder.File("utf16.xltx");
   sheet_test::WriteZip(templatePath, sheet_test::Utf16Template());
   const std::string target = folder.File("utf16.xlsx");
-  {
-    ServerSession s(templatePath);
-    s.book.Activate();
-    s.sheet.SetName("Stückliste");
-    s.Put("B2", "Getriebegehäuse");
-    s.Put("B5", "3");
-    s.book.SaveCopyAs(target);
-    s.book.Close(false);
-    s.app.Quit();
-  }
+  sheet_test::ExportCopy(templatePath, "Stückliste", {{"B2", "Getriebegehäuse"}, {"B5", "3"}},
+                         target);
   const auto facts = Dump(target);
   for (const std::string line : {"sheet Stückliste", "sheet Daten", "cell Stückliste!B2 str Getriebegehäuse",
                                  "cell Stückliste!B5 int 3", "cell Stückliste!A1 str Stückliste Titel"}) {

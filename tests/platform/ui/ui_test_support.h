@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "qt_environment.h"
 #include "ui/journal.h"
 #include "ui/platform.h"
 #include "ui/resources.h"
@@ -32,15 +33,12 @@ inline std::string BinaryDir() {
 
 inline std::string DataDir() { return SourceDir() + "/tests/platform/ui/data"; }
 
-class QtEnvironment : public ::testing::Environment {
+// The shared Qt application, with the runtime folder in the build tree when run by hand.
+class QtEnvironment : public testsupport::QtEnvironment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "ui_test";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("XDG_RUNTIME_DIR", (BinaryDir() + "/xdg-runtime").c_str(), 0);
-    ui::StartPlatform(argc, argv);
+    testsupport::QtEnvironment::SetUp();
   }
 };
 

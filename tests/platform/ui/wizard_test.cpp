@@ -3,10 +3,16 @@
 // sheet destroyed in either order.
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "ui/data_exchange.h"
+#include "ui/input_hold.h"
 #include "ui/property_sheet.h"
 #include "ui_test_support.h"
 
@@ -39,11 +45,15 @@ class Page : public CPropertyPageEx {
     if (editId_) DDX_Text(pDX, editId_, text);
   }
   int OnWizardNext() override { return refuseNext ? -1 : CPropertyPageEx::OnWizardNext(); }
-  bool OnWizardFinish() override { return ++finishes > refusedFinishes; }
+  bool OnWizardFinish() override {
+    if (duringFinish) duringFinish();
+    return ++finishes > refusedFinishes;
+  }
 
   std::string text;
   int inits = 0, helps = 0, finishes = 0, refusedFinishes = 0;
   bool refuseNext = false;
+  std::function<void()> duringFinish;  // a run that blocks the event loop
   uint32_t buttonsDuringActivation = 0;
   std::vector<QWidget*> windows;
 
@@ -225,6 +235,58 @@ TEST(Wizard, DisabledButtonIsRefusedByTheJournal) {
   EXPECT_EQ(wizard.DoModal(), 2);
   ASSERT_EQ(script.failures.size(), 1u);
   EXPECT_NE(script.failures[0].find("gesperrt"), std::string::npos);
+}
+
+QPushButton* SheetButton(Wizard& w, int id) {
+  for (auto* b : w.GetSafeHwnd()->findChildren<QPushButton*>()) {
+    if (b->property(ui::kControlIdProperty).toInt() == id) return b;
+  }
+  return nullptr;
+}
+
+// A click as the window system delivers it: press and release in the button's middle.
+void PostClick(QWidget* button) {
+  const QPointF middle = QRectF(button->rect()).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QCoreApplication::postEvent(button, new QMouseEvent(type, middle, button->mapToGlobal(middle),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  }
+}
+
+// Clicks on Back and Cancel and an Escape key made while a Finish handler blocks the event
+// loop: under a hold they are discarded, so the sheet stays on its last page and the next
+// Finish ends it; without one they act after the run (Back, then Cancel ends the wizard).
+TEST(Wizard, InputDuringABlockingFinishIsDiscardedUnderAHold) {
+  struct Case {
+    bool hold;
+    int result;
+  } cases[] = {{true, ID_WIZFINISH}, {false, IDCANCEL}};
+  for (const Case& c : cases) {
+    uitest::TestResources();
+    Wizard wizard;
+    wizard.last.refusedFinishes = 1;
+    wizard.last.duringFinish = [&] {
+      if (wizard.last.finishes > 0) return;
+      std::optional<ui::UserInputHold> hold;
+      if (c.hold) hold.emplace(&wizard);
+      PostClick(SheetButton(wizard, ID_WIZBACK));
+      PostClick(SheetButton(wizard, IDCANCEL));
+      QCoreApplication::postEvent(wizard.GetSafeHwnd(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    int pageAfterRun = -1;
+    Script script;
+    script.Do("button next").Do("button next").Do("button finish")
+        .Then([&](QWidget* w) { pageAfterRun = w ? wizard.GetActiveIndex() : -1; })
+        .Do("button finish");
+    ScriptScope scope(script);
+    EXPECT_EQ(wizard.DoModal(), c.result) << c.hold;
+    if (c.hold) {
+      EXPECT_TRUE(script.failures.empty()) << script.failures.front();
+      EXPECT_EQ(pageAfterRun, 2);
+      EXPECT_EQ(wizard.last.finishes, 2);
+    }
+  }
 }
 
 // Pages that die first leave the sheet: it counts only the living ones, the current page

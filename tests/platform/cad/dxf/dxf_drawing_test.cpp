@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,10 +106,21 @@ TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
   EXPECT_EQ(values["DATUM"], "14.03.2025");
   EXPECT_EQ(values.size(), 5u);
 
-  std::map<std::string, int> kinds;
+  // The shaft drawing, and apart from it on their layer the part references: a balloon with
+  // a position number and a leader for every BOM row with a part (row 15 has none).
+  std::map<std::string, int> kinds, references;
+  std::set<std::string> positions;
   Open<AcDbBlockTableRecord> model(db->modelSpaceId());
   for (const AcDbObjectId id : model->entityIds()) {
     Open<AcDbEntity> entity(id);
+    if (entity->layer() == "POSITIONEN") {
+      references[entity->isA()->name()]++;
+      if (auto* circle = AcDbCircle::cast(entity.get())) {
+        EXPECT_EQ(circle->radius(), 6);
+      }
+      if (auto* text = AcDbText::cast(entity.get())) positions.insert(text->text());
+      continue;
+    }
     kinds[entity->isA()->name()]++;
     if (auto* circle = AcDbCircle::cast(entity.get()); circle && !AcDbArc::cast(circle)) {
       EXPECT_EQ(circle->center().x, 300);
@@ -120,13 +133,14 @@ TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
       EXPECT_TRUE(polyline->isClosed());
     }
   }
-  EXPECT_EQ(kinds["AcDbBlockReference"], 2);
-  EXPECT_EQ(kinds["AcDbLine"], 1);
-  EXPECT_EQ(kinds["AcDbCircle"], 2);
-  EXPECT_EQ(kinds["AcDbArc"], 1);
-  EXPECT_EQ(kinds["AcDbText"], 1);
-  EXPECT_EQ(kinds["AcDbMText"], 1);
-  EXPECT_EQ(kinds["AcDbPolyline"], 1);
+  EXPECT_EQ(kinds, (std::map<std::string, int>{{"AcDbArc", 1}, {"AcDbBlockReference", 2},
+                                                {"AcDbCircle", 2}, {"AcDbLine", 1},
+                                                {"AcDbMText", 1}, {"AcDbPolyline", 1},
+                                                {"AcDbText", 1}}));
+  EXPECT_EQ(references, (std::map<std::string, int>{{"AcDbCircle", 15}, {"AcDbLine", 15},
+                                                     {"AcDbText", 15}}));
+  EXPECT_EQ(positions, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                              "11", "12", "13", "14", "16"}));
   AcDbDictionary* root = nullptr;
   ASSERT_EQ(acdbGetNamedObjectsDictionary(db, root, AcDb::kForRead), Acad::eOk);
   EXPECT_TRUE(root->has("CADHOST_BOM"));
