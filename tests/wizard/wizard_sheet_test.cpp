@@ -3,7 +3,10 @@
 // welcome text's colour in both configuration states.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QWidget>
 
 #include "cad/hostui.h"
@@ -133,6 +136,40 @@ TEST_F(WizardSheet, WelcomeTextIsRedOnlyWithoutATemplate) {
       EXPECT_GT(red, 100);
     }
   }
+}
+
+// Clicks on Back and Cancel that wait in the queue while Finish runs the export (which blocks
+// the event loop; here it ends at the missing template) are discarded: the wizard stays on its
+// summary page, as it does after a run with the close box off, and only the journal's own
+// Cancel ends it.
+TEST_F(WizardSheet, ClicksQueuedDuringTheExportRunHaveNoEffect) {
+  auto postClick = [&](int id) {
+    for (auto* button : wizard.GetSafeHwnd()->findChildren<QPushButton*>()) {
+      if (button->property(ui::kControlIdProperty).toInt() != id) continue;
+      const QPointF middle = QRectF(button->rect()).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            button, new QMouseEvent(type, middle, button->mapToGlobal(middle), Qt::LeftButton,
+                                    Qt::LeftButton, Qt::NoModifier));
+      }
+    }
+  };
+  int pageAfterRun = -1;
+  uitest::Script script;
+  // A check's posted input lands behind the journal's next step, the Finish: it is queued
+  // during the run.
+  script.Do("set 203 neu.xlsx").Do("check 205 off").Do("button next").Do("button next")
+      .Then([&](QWidget*) {
+        postClick(ID_WIZBACK);
+        postClick(IDCANCEL);
+      })
+      .Do("button finish")
+      .Then([&](QWidget* active) { pageAfterRun = active ? wizard.GetActiveIndex() : -1; })
+      .Do("button cancel");
+  uitest::ScriptScope scope(script);
+  EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+  EXPECT_TRUE(script.failures.empty()) << script.failures.front();
+  EXPECT_EQ(pageAfterRun, 2);
 }
 
 }  // namespace

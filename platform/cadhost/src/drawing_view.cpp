@@ -1,5 +1,7 @@
 #include "drawing_view.h"
 
+#include "line_raster.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
@@ -36,11 +38,9 @@ class LineBatches {
     last_ = batches_.size();
     return batches_.emplace_back(rgb, std::vector<QLineF>{}).second;
   }
-  void Draw(QPainter& painter) const {
-    for (const auto& [rgb, lines] : batches_) {
-      painter.setPen(QPen(QColor::fromRgb(rgb), 0));
-      painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-    }
+  // Into a strip of the view whose first row is the view's row `top`.
+  void Draw(QImage& strip, int top) const {
+    for (const auto& [rgb, lines] : batches_) RasterLines(strip, top, rgb, lines);
   }
 
  private:
@@ -252,7 +252,7 @@ void DrawingView::RenderScene(QImage& image) const {
     QImage strip(image.scanLine(top), image.width(), height, image.bytesPerLine(), image.format());
     QPainter painter(&strip);
     painter.translate(0, -top);
-    DrawItems(painter, visible, top, top + height);
+    DrawItems(strip, painter, visible, top, top + height);
   };
   std::vector<std::thread> workers;
   for (int i = 1; i < strips; ++i) workers.emplace_back(drawStrip, i);
@@ -260,8 +260,8 @@ void DrawingView::RenderScene(QImage& image) const {
   for (std::thread& worker : workers) worker.join();
 }
 
-void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visible, int top,
-                            int bottom) const {
+void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>& visible,
+                            int top, int bottom) const {
   const DrawingScene& scene = *scene_;
   const auto& points = scene.points();
   const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
@@ -277,7 +277,7 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
     if (AddItemLines(item, points, pixel, s, batches.For(item.rgb))) texts.push_back(index);
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
-  batches.Draw(painter);
+  batches.Draw(strip, top);
 
   // Texts: as letters when large enough, else a line along their box's middle.
   QFont font(QStringLiteral("DejaVu Sans"));
@@ -338,7 +338,7 @@ void DrawingView::DrawItems(QPainter& painter, const std::vector<uint32_t>& visi
     }
     if (rotated) painter.restore();
   }
-  greeked.Draw(painter);
+  greeked.Draw(strip, top);
 }
 
 void DrawingView::PaintOverlays(QPainter& painter) const {

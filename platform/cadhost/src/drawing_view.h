@@ -70,7 +70,10 @@ class DrawingView : public QWidget {
  private:
   void Invalidate();
   void RenderScene(QImage& image) const;
-  void DrawItems(QPainter& painter, const std::vector<uint32_t>& visible, int top, int bottom) const;
+  // Draws the visible items that reach into the rows top..bottom into `strip` (those rows),
+  // lines straight into its pixels, texts through `painter`.
+  void DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>& visible, int top,
+                 int bottom) const;
   void PaintOverlays(QPainter& painter) const;
   void PickAt(QPointF pixel);
   void PickWindow(QPointF from, QPointF to);

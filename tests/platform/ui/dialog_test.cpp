@@ -482,6 +482,30 @@ TEST(Controls, ProgressBarRangeStepAndEmptyRange) {
   EXPECT_EQ(upper, 5);
 }
 
+// Over a long run the bar's painted value trails the position by less than one pixel's
+// worth, so it visibly advances, and it stands exactly at both ends; GetPos is exact.
+TEST(Controls, ProgressBarAdvancesByPixelsAndReachesBothEnds) {
+  uitest::TestResources();
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  auto* progress = dynamic_cast<CProgressCtrl*>(dialog.GetDlgItem(1008));
+  auto* bar = qobject_cast<QProgressBar*>(progress->GetSafeHwnd());
+  const int upper = 10000;
+  progress->SetRange(0, upper);
+  int shownValues = 0, previous = -1;
+  for (int p = 0; p <= upper; ++p) {
+    progress->SetPos(p);
+    ASSERT_EQ(progress->GetPos(), p);
+    ASSERT_LT(static_cast<int64_t>(p - bar->value()) * bar->width(), upper) << p;
+    if (bar->value() != previous) ++shownValues;
+    previous = bar->value();
+  }
+  EXPECT_EQ(bar->value(), upper);
+  EXPECT_GE(shownValues, bar->width() / 2);  // it moved on in small steps, not once at the end
+  progress->SetPos(0);
+  EXPECT_EQ(bar->value(), 0);
+}
+
 // ---- message boxes
 
 TEST(MessageBox, GermanButtonsDefaultButtonAndAnswers) {

@@ -1,0 +1,85 @@
+// The drawing view's line rasteriser: which pixels a line sets, clipping at the picture's
+// edges, and lines it must leave out without writing outside the picture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "line_raster.h"
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;  // (column, row)
+
+constexpr uint32_t kInk = 0x00ff8000;
+
+// Draws `line` into an 8 x 6 strip whose first row is the view's row `top`, and returns the
+// pixels set.
+Pixels Drawn(QLineF line, int top = 0) {
+  QImage image(8, 6, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  cadhost::RasterLines(image, top, kInk, {line});
+  Pixels set;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixel(x, y) == (0xff000000u | kInk)) set.insert({x, y});
+    }
+  }
+  return set;
+}
+
+TEST(LineRaster, SetsThePixelsOfTheLineClippedToThePicture) {
+  const double huge = 1e12;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    QLineF line;
+    int top;
+    Pixels expected;
+  };
+  const std::vector<Case> cases = {
+      {"horizontal, both ends", QLineF(1, 2, 4, 2), 0, {{1, 2}, {2, 2}, {3, 2}, {4, 2}}},
+      {"vertical, drawn backwards", QLineF(3, 4.9, 3, 2.2), 0, {{3, 2}, {3, 3}, {3, 4}}},
+      {"diagonal", QLineF(0, 0, 3, 3), 0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+      {"a point", QLineF(5.5, 1.5, 5.5, 1.5), 0, {{5, 1}}},
+      {"in a lower strip", QLineF(1, 12, 2, 12), 10, {{1, 2}, {2, 2}}},
+      {"out at the left and right", QLineF(-20, 1, 30, 1), 0,
+       {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}},
+      {"out at the bottom", QLineF(2, 3, 2, 40), 0, {{2, 3}, {2, 4}, {2, 5}}},
+      {"huge coordinates across", QLineF(-huge, 0, huge, 0), 0,
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}},
+      {"diagonal through a corner", QLineF(-2, 2, 2, -2), 0, {{0, 0}}},
+      {"wholly outside", QLineF(-5, -5, -1, 20), 0, {}},
+      {"above the strip", QLineF(0, 3, 7, 3), 10, {}},
+      {"not a number", QLineF(nan, 1, 3, 1), 0, {}},
+      {"infinite", QLineF(0, 1, std::numeric_limits<double>::infinity(), 1), 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Drawn(c.line, c.top), c.expected) << c.what;
+}
+
+// Lines that end just outside the picture after clipping's rounding must not write past
+// its rows: many steep lines over the edges of a picture with guard rows around it.
+TEST(LineRaster, NeverWritesOutsideThePicture) {
+  QImage guarded(20, 14, QImage::Format_RGB32);
+  guarded.fill(Qt::black);
+  // The inner picture shares the guarded one's rows 2..11 and columns 0..19.
+  QImage inner(guarded.scanLine(2), 20, 10, guarded.bytesPerLine(), QImage::Format_RGB32);
+  std::vector<QLineF> lines;
+  for (int i = 0; i < 400; ++i) {
+    const double a = i * 0.0157;
+    lines.emplace_back(10 + 30 * std::cos(a), 5 + 30 * std::sin(a), 10 - 30 * std::cos(a), 5 - 30 * std::sin(a));
+    lines.emplace_back(-0.3 + i * 0.05, -1e-13, 19.99 - i * 0.05, 10 + 1e-13);
+  }
+  cadhost::RasterLines(inner, 0, kInk, lines);
+  for (const int y : {0, 1, 12, 13}) {
+    for (int x = 0; x < guarded.width(); ++x) {
+      ASSERT_EQ(guarded.pixel(x, y), 0xff000000u) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(guarded.pixel(10, 7), 0xff000000u | kInk);  // drawn into the shared rows
+}
+
+}  // namespace
