@@ -1,6 +1,5 @@
 // The application object of the module code linked into this test.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -8,6 +7,7 @@
 #include "cad/commands.h"
 #include "cad/hostui.h"
 #include "cad/linker.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -57,9 +57,8 @@ TEST_F(AppMessages, UnknownMessagesAreAnsweredWithSuccess) {
 
 TEST_F(AppMessages, HelpFileIsNamedAfterTheApplicationNotTheModuleFile) {
   // A folder of this process, so that another build's run cannot replace the module in it.
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("zelvant_renamed_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const TempFolder scratch("zelvant_renamed");
+  const std::filesystem::path folder = scratch.Path();
   const auto renamed = folder / "anders_benannt.so";
   std::filesystem::copy_file(ZELVANT_MODULE_PATH, renamed,
                              std::filesystem::copy_options::overwrite_existing);
@@ -82,8 +81,6 @@ TEST_F(AppMessages, HelpFileIsNamedAfterTheApplicationNotTheModuleFile) {
   EXPECT_EQ(app->HandleAppMessage(AcRx::kUnloadAppMsg, nullptr), 0);
   EXPECT_TRUE(app->commandTables.empty());
   EXPECT_EQ(acedRegCmds()->lookup("REX"), nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

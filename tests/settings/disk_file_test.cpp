@@ -17,6 +17,7 @@
 #include "memory_record_file.h"
 #include "os/file_calls.h"
 #include "settings/config_file.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ namespace fs = std::filesystem;
 
 class DiskFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zelvant-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -43,7 +36,8 @@ class DiskFileTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << std::string(length, 'x');
   }
 
-  fs::path dir_;
+  TempFolder folder_{"zelvant-settings"};
+  const fs::path dir_ = folder_.Path();
 };
 
 ConfigRecord Sample() {

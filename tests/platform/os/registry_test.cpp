@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "os/registry.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -167,9 +166,8 @@ TEST(Registry, ReadsEveryEncodingAndLineEndAlike) {
 
 // A folder or a missing file is no registry, and the caller hears why.
 TEST(Registry, FolderOrMissingFileLoadsNothingAndSaysWhy) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("registry_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const TempFolder scratch("registry_test");
+  const std::filesystem::path folder = scratch.Path();
   struct Case {
     std::filesystem::path path;
     const char* reason;
@@ -182,7 +180,6 @@ TEST(Registry, FolderOrMissingFileLoadsNothingAndSaysWhy) {
     EXPECT_EQ(reason, c.reason);
     EXPECT_FALSE(registry.HasKey(os::Hive::LocalMachine, "K"));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // Disarms any file fault the test left armed.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,18 +10,11 @@
 #include <string>
 
 #include "os/file_calls.h"
+#include "temp_folder.h"
 
 class TempFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "file_writing_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    os::file::DisarmFileFault();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { os::file::DisarmFileFault(); }
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
   static std::string Text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,5 +24,6 @@ class TempFolderTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
 
-  std::filesystem::path dir_;
+  TempFolder folder_{"file_writing"};
+  const std::filesystem::path dir_ = folder_.Path();
 };

@@ -2,6 +2,8 @@
 // Test fixtures: small workbook templates written entry by entry, and helpers that read
 // the entries of a written package back.
 
+#include "temp_folder.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -35,21 +37,8 @@ std::vector<ZipEntry> StandardTemplate();
 // Replaces the data of entry `name` in `entries` (adds it when missing).
 void SetEntry(std::vector<ZipEntry>& entries, const std::string& name, std::string data);
 
-// A fresh folder below the test's temporary folder, removed by the destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const;
-
- private:
-  std::string path_;
-};
+// The test folder of every sheet test.
+using ::TempFolder;
 
 // The standard template with its sheet "Vorlage", workbook.xml, [Content_Types].xml and the
 // workbook's relationships stored as UTF-16 (little-endian, byte-order mark, a declaration
