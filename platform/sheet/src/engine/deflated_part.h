@@ -5,10 +5,15 @@
 // deflate stream of its own that ends on a byte boundary with a sync flush (zlib), so that
 // the chunks joined in order are one stream; at most a few chunks are in memory at once.
 
+#include <zlib.h>
+
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/part_sink.h"
@@ -16,10 +21,50 @@
 
 namespace sheet::engine {
 
+// A chunk on its way through a worker, with the buffers that come back for the next one.
+struct DeflatePiece {
+  std::string input;
+  std::string compressed;
+  uint32_t crc = 0;
+  bool last = false;
+};
+
+// The worker threads of one package being written, started when the first chunk comes;
+// each keeps its compressor for every chunk it takes.
+class DeflateWorkers {
+ public:
+  DeflateWorkers();
+  ~DeflateWorkers();
+  DeflateWorkers(const DeflateWorkers&) = delete;
+  DeflateWorkers& operator=(const DeflateWorkers&) = delete;
+
+  // Chunks that may be under way at once.
+  size_t Capacity() const { return threads_; }
+  std::future<DeflatePiece> Submit(DeflatePiece piece);
+  // Buffers of a chunk that was written, and a piece to fill with them.
+  void GiveBack(DeflatePiece piece);
+  DeflatePiece TakeSpare();
+
+ private:
+  struct Job {
+    DeflatePiece piece;
+    std::promise<DeflatePiece> done;
+  };
+  void Work();
+
+  size_t threads_ = 1;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+  std::vector<DeflatePiece> spare_;
+};
+
 class DeflatedPart final : public PartSink {
  public:
   // Begins the entry; `entry.method` is taken as Deflated.
-  DeflatedPart(ZipWriter& zip, ZipWriter::Entry entry);
+  DeflatedPart(ZipWriter& zip, DeflateWorkers& workers, ZipWriter::Entry entry);
   // Waits for chunks still being compressed (their output is dropped).
   ~DeflatedPart() override;
 
@@ -33,21 +78,13 @@ class DeflatedPart final : public PartSink {
   void Flush() override;
 
  private:
-  struct Piece {
-    std::string input;  // the chunk, handed back for reuse
-    std::string compressed;
-    uint32_t crc = 0;
-  };
-  // Compresses `piece.input` into `piece.compressed`, whose buffer is reused.
-  static Piece DeflateChunk(Piece piece, bool last);
   void Submit(bool last);
   void WriteOldest();
 
   ZipWriter& zip_;
+  DeflateWorkers& workers_;
   bool streamed_ = false;
-  std::deque<std::future<Piece>> pending_;
-  std::vector<Piece> spare_;  // buffers of chunks written, for the next ones
-  size_t maxPending_ = 1;
+  std::deque<std::future<DeflatePiece>> pending_;
   uint32_t crc_ = 0;
   uint64_t size_ = 0;
 };

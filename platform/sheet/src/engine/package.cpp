@@ -217,7 +217,8 @@ Package::PartWriter Package::TextPart(std::string text) {
   return [text = std::move(text)](PartSink& sink) { sink.Append(text); };
 }
 
-void Package::CopyEntry(ZipWriter& zip, zip_int64_t index, const std::string& name) const {
+void Package::CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
+                        const std::string& name) const {
   zip_stat_t st;
   if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
     Fail(ZipCause(zip_get_error(archive_)));
@@ -241,7 +242,7 @@ void Package::CopyEntry(ZipWriter& zip, zip_int64_t index, const std::string& na
     }
   };
   if (!raw) {
-    DeflatedPart part(zip, {name, ZipWriter::Method::Deflated, dosTime, large});
+    DeflatedPart part(zip, workers, {name, ZipWriter::Method::Deflated, dosTime, large});
     readAll([&](std::string_view data) { part.Append(data); });
     part.Finish();
     return;
@@ -254,10 +255,11 @@ void Package::CopyEntry(ZipWriter& zip, zip_int64_t index, const std::string& na
 }
 
 void Package::Write(const Changes& changes, os::ReplacingFile& file) const {
+  DeflateWorkers workers;  // after the zip: parts being compressed are done before it goes
   ZipWriter zip(file);
   const uint32_t now = ZipWriter::DosTime(std::time(nullptr));
   auto writePart = [&](const std::string& name, const PartWriter& writer) {
-    DeflatedPart part(zip, {name, ZipWriter::Method::Deflated, now,
+    DeflatedPart part(zip, workers, {name, ZipWriter::Method::Deflated, now,
                             changes.large.count(name) != 0});
     writer(part);
     part.Finish();
@@ -269,7 +271,7 @@ void Package::Write(const Changes& changes, os::ReplacingFile& file) const {
     if (replaced != changes.replaced.end()) {
       writePart(name, replaced->second);
     } else {
-      CopyEntry(zip, static_cast<zip_int64_t>(i), name);
+      CopyEntry(zip, workers, static_cast<zip_int64_t>(i), name);
     }
   }
   for (const auto& [name, writer] : changes.added) writePart(name, writer);

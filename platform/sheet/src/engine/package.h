@@ -22,6 +22,7 @@ class ReplacingFile;
 
 namespace sheet::engine {
 
+class DeflateWorkers;
 class ZipWriter;
 
 class Package {
@@ -64,7 +65,8 @@ class Package {
   // when it is not kept); fails unless it holds exactly that many and its checksum is right.
   void ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed, std::string* keep,
                  std::string& scratch);
-  void CopyEntry(ZipWriter& zip, zip_int64_t index, const std::string& name) const;
+  void CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
+                 const std::string& name) const;
   std::string path_;
   std::string bytes_;  // the file; the archive reads from it
   zip_t* archive_ = nullptr;
