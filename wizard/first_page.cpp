@@ -8,11 +8,11 @@
 
 #include "cad/db.h"
 #include "host/drawing_utils.h"
+#include "host/help_topics.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "host/file_dialog_ex.h"
 #include "ui/controls.h"
 #include "ui/property_sheet.h"
-#include "wizard/file_dialog_ex.h"
 #include "wizard/wizard_shared.h"
 
 class CFirstPage : public CPropertyPageEx {
