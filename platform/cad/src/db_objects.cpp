@@ -49,8 +49,12 @@ void RegisterHostClasses(AcRxDictionary& classes) {
 AcDbObject::AcDbObject() = default;
 AcDbObject::~AcDbObject() = default;
 
+AcDbObject::AcDbObject(const AcDbObject& other)
+    : AcRxObject(other), owner_(other.owner_), erased_(other.erased_), modified_(other.modified_) {}
+
 Acad::ErrorStatus AcDbObject::checkWrite() {
   if (database_ != nullptr && !writer_) return Acad::eNotOpenForWrite;
+  if (database_ != nullptr && database_->isRecordingUndo()) database_->captureForUndo(*this);
   modified_ = true;
   if (database_ != nullptr) database_->noteChange();
   return Acad::eOk;

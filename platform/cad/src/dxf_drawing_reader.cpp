@@ -462,7 +462,16 @@ bool Drawing::HasSequenceEnd(AcDbObjectId reference) const {
 uint64_t Drawing::ExtraHandle(AcDbObjectId id, int slot) const {
   const auto key = std::make_pair(id.asOldId(), slot);
   const auto found = extraHandles_.find(key);
-  if (found != extraHandles_.end()) return found->second;
+  if (found != extraHandles_.end()) {
+    // After an undo the seed may lie below a handle given out here, and a later object may
+    // have taken it: then this record needs a new one.
+    const uint64_t kept = found->second;
+    if (database_->objectIdOfHandle(kept).isNull()) {
+      database_->setHandseed(kept + 1);
+      return kept;
+    }
+    extraHandles_.erase(found);
+  }
   const uint64_t handle = database_->handseed();
   database_->setHandseed(handle + 1);
   extraHandles_.emplace(key, handle);

@@ -15,6 +15,10 @@
 
 class AcDbDatabase;
 class AcDbObject;
+namespace cadhost {
+class UndoStep;
+class UndoRecording;
+}
 
 // Identifies an object of any open database in this process. Null is 0.
 class CAD_API AcDbObjectId {
@@ -64,7 +68,6 @@ class CAD_API AcDbObject : public AcRxObject {
  public:
   AcDbObject();
   ~AcDbObject() override;
-  AcDbObject(const AcDbObject&) = delete;
   AcDbObject& operator=(const AcDbObject&) = delete;
 
   AcDbObjectId objectId() const { return id_; }
@@ -86,7 +89,11 @@ class CAD_API AcDbObject : public AcRxObject {
   void clearModified() { modified_ = false; }
 
  protected:
-  // For setters: eNotOpenForWrite unless open for write; marks the object modified.
+  // A detached copy of the content (for clone()): owner, erased and modified state, and
+  // in subclasses their values; no database, id, handle or opens.
+  AcDbObject(const AcDbObject& other);
+  // For setters: eNotOpenForWrite unless open for write; marks the object modified and,
+  // while a command's changes are recorded for undo, keeps its content before the change.
   Acad::ErrorStatus checkWrite();
 
  private:
@@ -323,7 +330,19 @@ class CAD_API AcDbDatabase : public AcRxObject {
                                bool openErased);
   void noteClosed() { --openCount_; }
 
+  // Undo (cad/undo.h): while a recording runs, the content of each object before its first
+  // change is kept, and the objects added are noted.
+  bool isRecordingUndo() const { return recording_ != nullptr; }
+
  private:
+  friend class cadhost::UndoStep;
+  friend class cadhost::UndoRecording;
+  friend class AcDbObject;
+  // Keeps `object`'s content before its first change of the running recording.
+  void captureForUndo(const AcDbObject& object);
+  // The position of `id` in order_ and objects_ (both sorted by id), or npos.
+  size_t indexOf(AcDbObjectId id) const;
+
   friend class AcDbBlockReference;
   friend class AcDbBlockTableRecord;
   friend class AcDbBlockTable;
@@ -344,6 +363,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
   mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
+  std::unique_ptr<cadhost::UndoRecording> recording_;
 };
 
 // Opens the object with id `id`. Erased objects are refused (eWasErased) unless asked for.
