@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cad/db.h"
+#include "cad/dblayer.h"
 #include "os/text.h"
 
 namespace {
@@ -39,7 +40,7 @@ void RegisterHostClasses(AcRxDictionary& classes) {
        {AcDbObject::desc(), AcDbEntity::desc(), AcDbText::desc(), AcDbAttributeDefinition::desc(),
         AcDbAttribute::desc(), AcDbBlockReference::desc(), AcDbMInsertBlock::desc(),
         AcDbSymbolTableRecord::desc(), AcDbBlockTableRecord::desc(), AcDbSymbolTable::desc(),
-        AcDbBlockTable::desc(), AcDbDatabase::desc()}) {
+        AcDbBlockTable::desc(), AcDbDatabase::desc(), AcDbLayerTableRecord::desc()}) {
     classes.atPut(cls->name(), cls);
   }
 }

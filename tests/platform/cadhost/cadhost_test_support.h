@@ -25,7 +25,7 @@ class TestDxf {
  public:
   static constexpr const char* kModelSpace = "1F";
 
-  void Layer(const std::string& name, int color, int flags = 0) {
+  void Layer(const std::string& name, long long color, int flags = 0) {
     layers_ += G(0, "LAYER") + G(5, Handle()) + G(330, "2") + G(100, "AcDbSymbolTableRecord") +
                G(100, "AcDbLayerTableRecord") + G(2, name) + G(70, std::to_string(flags)) +
                G(62, std::to_string(color)) + G(6, "Continuous");

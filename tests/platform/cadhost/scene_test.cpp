@@ -16,14 +16,14 @@ using cadhost::SceneBox;
 using cadhost::SceneItem;
 using hosttest::TestDxf;
 
-// The colours of an entity's items; empty when it is not drawn.
+// The colours of an entity's items that are shown; empty when it is not drawn.
 std::vector<uint32_t> ColorsOf(const DrawingScene& scene, const std::string& handle) {
   std::vector<uint32_t> colors;
   const auto entity = scene.EntityOfHandle(TestDxf::HandleValue(handle));
   if (!entity) return colors;
   const auto& e = scene.entities()[*entity];
   for (uint32_t i = e.firstItem; i < e.firstItem + e.itemCount; ++i) {
-    colors.push_back(scene.items()[i].rgb);
+    if (scene.IsShown(scene.items()[i])) colors.push_back(scene.items()[i].rgb);
   }
   return colors;
 }
@@ -331,16 +331,19 @@ TEST(DrawingScene, BlocksInsertingBlocksManyTimesOverAreDrawnWithinABudget) {
   }
 }
 
-// Colour -2147483648 (group 62) has no positive counterpart: the layer is off as for any
-// negative colour, and the entity is drawn in the default colour.
+// The most negative colours (group 62) have no positive counterpart: a layer is off as for
+// any negative colour, and an entity is drawn in the default colour.
 TEST(DrawingScene, TheMostNegativeColourIsNoFault) {
   TestDxf dxf;
   dxf.Layer("TIEF", std::numeric_limits<int>::min());
+  dxf.Layer("TIEFER", std::numeric_limits<long long>::min());
   const std::string onThatLayer = dxf.Line(0, 0, 10, 0, "TIEF");
+  const std::string onTheOther = dxf.Line(0, 2, 10, 2, "TIEFER");
   const std::string coloured = dxf.Line(0, 1, 10, 1, "0", std::numeric_limits<int>::min());
   const auto drawing = dxf.Read();
   const DrawingScene scene = hosttest::SceneOf(*drawing);
   EXPECT_EQ(ColorsOf(scene, onThatLayer), std::vector<uint32_t>{});
+  EXPECT_EQ(ColorsOf(scene, onTheOther), std::vector<uint32_t>{});
   EXPECT_EQ(ColorsOf(scene, coloured), std::vector<uint32_t>{0xFFFFFF});
 }
 

@@ -315,6 +315,14 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // the drawing has none.
   AcDbObjectId namedObjectsDictionaryId() const { return namedObjects_; }
   void setNamedObjectsDictionaryId(AcDbObjectId id) { namedObjects_ = id; }
+  // The LAYER table (set by readers); null when the drawing has none.
+  AcDbObjectId layerTableId() const { return layerTable_; }
+  void setLayerTableId(AcDbObjectId id) { layerTable_ = id; }
+  // The current layer ($CLAYER), on which new entities are drawn; "0" unless set. Setting
+  // it counts as a change of the drawing; readers use setClayerAsRead.
+  const std::string& clayer() const { return clayer_; }
+  void setClayer(const std::string& name);
+  void setClayerAsRead(const std::string& name) { clayer_ = name; }
 
   // Every object of the database in the order it was added.
   const std::vector<AcDbObjectId>& objectIds() const { return order_; }
@@ -358,6 +366,8 @@ class CAD_API AcDbDatabase : public AcRxObject {
   std::unordered_map<uint64_t, AcDbObjectId> handles_;
   AcDbObjectId blockTable_;
   AcDbObjectId namedObjects_;
+  AcDbObjectId layerTable_;
+  std::string clayer_ = "0";
   std::string filename_;
   uint64_t handseed_ = 1;
   int openCount_ = 0;
