@@ -124,13 +124,13 @@ sheet::Worksheet TargetWorksheet(const sheet::Workbook& workbook, int32_t positi
 
 // Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
 // when the run ended early without an error (the worksheet position message).
-bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
+bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause) {
   const ExportSettings& settings = page.Settings();
   workbook.Activate();
   if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
     const std::string text =
         ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
-    MessageBoxFor(page.MessageBoxOwner(), text, page.AppName(), MB_OK);
+    page.ShowMessage(text);
     return false;
   }
   const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
@@ -148,7 +148,7 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
     const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
     WriteBomLine(settings, worksheet, *rows.GetRow(i), row);
     page.SetProgressPos(static_cast<int>(i));
-    PauseAfterLine();
+    if (pause == LinePause::kAfterEachLine) PauseAfterLine();
   }
   page.SetProgressPos(static_cast<int>(count + 1));
   rows.DeleteRows();
@@ -167,7 +167,7 @@ void ShowResult(CExportPage& page) {
   page.TransferTextsToControls();
 }
 
-void Run(CExportPage& page) {
+void Run(CExportPage& page, LinePause pause) {
   sheet::Application application;
   if (sheet::Failed(application.Create(sheet::kProgramId, sheet::server_kind::kAny)) ||
       !application.HasObject()) {
@@ -183,7 +183,7 @@ void Run(CExportPage& page) {
     return;
   }
   try {
-    if (!FillAndSave(page, workbook)) {
+    if (!FillAndSave(page, workbook, pause)) {
       // The worksheet position was refused: cleanup only, whose errors are not reported.
       CloseQuietly(workbook, false);
       workbook.Reset();
@@ -206,15 +206,19 @@ void Run(CExportPage& page) {
 
 std::unique_ptr<CBomService> CExportPage::BomService() { return HostBomService(); }
 
+void CExportPage::ShowMessage(const std::string& text) {
+  MessageBoxFor(MessageBoxOwner(), text, AppName(), MB_OK);
+}
+
 std::string LookupWorksheetName(const std::string& worksheetName,
                                 const std::map<std::string, std::string>& titleAttributes) {
   const auto found = titleAttributes.find(worksheetName);
   return found != titleAttributes.end() ? found->second : worksheetName;
 }
 
-void RunExcelExport(CExportPage& page) {
+void RunExcelExport(CExportPage& page, LinePause pause) {
   try {
-    Run(page);
+    Run(page, pause);
   } catch (const AutomationError& error) {
     ReportComError(error);
   } catch (const std::exception& error) {
