@@ -11,6 +11,7 @@
 #include "cad/commands.h"
 #include "drawing/title_block.h"
 #include "export/export_page.h"
+#include "export/workbook_extension.h"
 #include "host/drawing_utils.h"
 #include "settings/config_file.h"
 #include "settings/disk_file.h"
@@ -132,10 +133,15 @@ void RunBatchExport(CExportApp& app) {
   const ui::ResourceOverride resources(ui::ModuleFromInstance(GetModuleInstance()));
   const std::optional<std::string> configFile = AskText("\nKonfigurationsdatei <Dialogdaten>: ");
   if (!configFile) return;
+  const std::optional<ExportSettings> settings =
+      configFile->empty() ? SettingsFromStore(app) : SettingsFromFile(*configFile);
 
+  // The target is asked for even when the settings failed, so that a journal's answer to
+  // it is never taken for a command.
   std::string drawingName;
   DatabaseDisplayName(acdbHostApplicationServices()->workingDatabase(), drawingName);
-  const std::string proposed = ProposedWorkbookName(drawingName);
+  const std::string proposed = ProposedWorkbookName(
+      drawingName, WorkbookExtensionFor(settings ? settings->PartListTemplate : std::string()));
   const std::optional<std::string> answer = AskText("\nExcel-Datei <" + proposed + ">: ");
   if (!answer) return;
   const std::string target = answer->empty() ? proposed : *answer;
@@ -143,10 +149,7 @@ void RunBatchExport(CExportApp& app) {
   const auto fail = [&target] {
     acutPrintf("\nExport fehlgeschlagen: %s wurde nicht geschrieben.\n", target.c_str());
   };
-  const std::optional<ExportSettings> settings =
-      configFile->empty() ? SettingsFromStore(app) : SettingsFromFile(*configFile);
   if (!settings) return fail();
-
   const TitleData title = ReadTitle(*settings, app.titleAttributes);
   CBatchExportPage page(target, title, *settings, app.titleAttributes, app.appName);
   if (!DrawingHasBom(page)) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "export/workbook_extension.h"
 #include "wizard/first_page.h"
 
 namespace batch {
@@ -78,7 +79,9 @@ bool CollectDrawings(const std::vector<std::string>& inputs, std::vector<std::st
 }
 
 std::vector<DrawingJob> PlanJobs(const std::vector<std::string>& drawings,
-                                 const std::string& outputFolder) {
+                                 const std::string& outputFolder,
+                                 const std::string& templatePath) {
+  const std::string extension = WorkbookExtensionFor(templatePath);
   std::vector<DrawingJob> jobs;
   jobs.reserve(drawings.size());
   for (const std::string& drawing : drawings) {
@@ -86,9 +89,9 @@ std::vector<DrawingJob> PlanJobs(const std::vector<std::string>& drawings,
     job.drawing = drawing;
     job.drawingPath = AbsolutePath(drawing);
     // The host proposes from the drawing's name as it was opened, which is drawingPath.
-    const std::string proposed = ProposedWorkbookName(job.drawingPath);
+    const std::string proposed = ProposedWorkbookName(job.drawingPath, extension);
     if (outputFolder.empty()) {
-      job.target = ProposedWorkbookName(drawing);
+      job.target = ProposedWorkbookName(drawing, extension);
       job.targetPath = proposed;
     } else {
       const fs::path name = fs::path(proposed).filename();

@@ -22,9 +22,11 @@ bool CollectDrawings(const std::vector<std::string>& inputs, std::vector<std::st
                      std::string& error);
 
 // The job of each drawing: the workbook name that the export wizard's first page proposes
-// for it, in `outputFolder` when that is not empty.
+// for it with the template `templatePath` (.xlsm for a macro template), in `outputFolder`
+// when that is not empty.
 std::vector<DrawingJob> PlanJobs(const std::vector<std::string>& drawings,
-                                 const std::string& outputFolder);
+                                 const std::string& outputFolder,
+                                 const std::string& templatePath);
 
 // One text per workbook that two or more drawings would write ("Z -> W" for each); empty
 // when every target is written by one drawing only.

@@ -17,6 +17,7 @@
 #include "batch_options.h"
 #include "batch_report.h"
 #include "batch_runner.h"
+#include "configured_template.h"
 #include "drawing_jobs.h"
 #include "progress_display.h"
 
@@ -90,16 +91,18 @@ int main(int argc, char** argv) {
   std::vector<std::string> drawings;
   if (!batch::CollectDrawings(options.inputs, drawings, error)) return UsageError(error);
   if (drawings.empty()) return UsageError("keine Zeichnung (*.dxf) gefunden");
-  const std::vector<batch::DrawingJob> jobs = batch::PlanJobs(drawings, options.outputFolder);
+  std::string templatePath;
+  if (!batch::ConfiguredTemplate(options.configFile, options.configDir, templatePath, error)) {
+    return UsageError(error);
+  }
+  const std::vector<batch::DrawingJob> jobs =
+      batch::PlanJobs(drawings, options.outputFolder, templatePath);
   const std::vector<std::string> conflicts = batch::TargetConflicts(jobs);
   if (!conflicts.empty()) {
     std::cerr << "zelvant-export: mehrere Zeichnungen würden dieselbe Excel-Datei schreiben;"
                  " nichts wurde exportiert:\n";
     for (const std::string& conflict : conflicts) std::cerr << "  " << conflict << '\n';
     return 2;
-  }
-  if (!options.configFile.empty() && !fs::is_regular_file(options.configFile)) {
-    return UsageError("Konfigurationsdatei " + options.configFile + " nicht gefunden");
   }
   if (!options.outputFolder.empty()) {
     std::error_code failure;

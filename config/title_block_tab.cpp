@@ -10,9 +10,9 @@
 #include "drawing/title_data.h"
 #include "host/combo_box_utils.h"
 #include "host/drawing_utils.h"
+#include "host/help_topics.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "cad/ads.h"
 #include "drawing/host_bom_service.h"
 #include "export/export_page.h"
+#include "export/workbook_extension.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
 #include "sheet/excel.h"
@@ -116,24 +117,42 @@ void WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksh
 
 // The worksheet that receives the data: the active sheet for position 1, and for higher
 // positions the sheet reached by stepping that many places minus one with Next from it.
+// Without object when the steps run past the last worksheet.
 sheet::Worksheet TargetWorksheet(const sheet::Workbook& workbook, int32_t position) {
   sheet::Worksheet worksheet = workbook.GetActiveSheet();
-  for (int32_t p = 1; p < position; ++p) worksheet = worksheet.GetNext();
+  for (int32_t p = 1; p < position && worksheet.HasObject(); ++p) worksheet = worksheet.GetNext();
   return worksheet;
 }
 
 // Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
-// when the run ended early without an error (the worksheet position message).
+// when the run ended early without an error, with a message: the worksheet position lies
+// beyond the worksheets, or the target cannot take the template's kind of workbook. Both
+// are found before the drawing's BOM is read, so that such a run changes nothing.
 bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause) {
   const ExportSettings& settings = page.Settings();
   workbook.Activate();
+  const std::string noSuchWorksheet =
+      ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
   if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
-    const std::string text =
-        ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
-    page.ShowMessage(text);
+    page.ShowMessage(noSuchWorksheet);
     return false;
   }
+  // Stepping from an active sheet that is not the first can run past the last one although
+  // the position does not exceed the count.
   const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
+  if (!worksheet.HasObject()) {
+    page.ShowMessage(noSuchWorksheet);
+    return false;
+  }
+  if (!TargetFitsTemplate(page.TargetFileText(), settings.PartListTemplate)) {
+    const std::string extension = WorkbookExtensionFor(settings.PartListTemplate);
+    page.ShowMessage("Die Excel-Datei \"" + page.TargetFileText() +
+                             "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der "
+                             "Vorlage \"" + settings.PartListTemplate +
+                             "\" braucht die Dateiendung ." + extension +
+                             ".\nWählen Sie einen Dateinamen mit dieser Endung!");
+    return false;
+  }
   worksheet.Activate();
   if (!settings.WorksheetName.empty()) {
     worksheet.SetName(LookupWorksheetName(settings.WorksheetName, page.TitleAttributes()));
@@ -184,7 +203,7 @@ void Run(CExportPage& page, LinePause pause) {
   }
   try {
     if (!FillAndSave(page, workbook, pause)) {
-      // The worksheet position was refused: cleanup only, whose errors are not reported.
+      // The run was refused with a message: cleanup only, whose errors are not reported.
       CloseQuietly(workbook, false);
       workbook.Reset();
       QuitQuietly(application);

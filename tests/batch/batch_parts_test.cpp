@@ -101,18 +101,19 @@ TEST_F(DrawingJobs, FoldersAreSearchedInNameOrderAndADrawingCountsOnce) {
 }
 
 TEST_F(DrawingJobs, TargetsAreTheProposedNamesInTheFolderAndTwoWritersOfOneAreNamed) {
-  const std::vector<batch::DrawingJob> beside = batch::PlanJobs({"p/Welle.dxf"}, "");
+  const std::vector<batch::DrawingJob> beside = batch::PlanJobs({"p/Welle.dxf"}, "", "");
   ASSERT_EQ(beside.size(), 1u);
   EXPECT_EQ(beside[0].target, "p/Welle.xlsx");
   EXPECT_EQ(beside[0].targetPath, (fs::current_path() / "p/Welle.xlsx").string());
   EXPECT_EQ(beside[0].drawingPath, (fs::current_path() / "p/Welle.dxf").string());
 
   const std::vector<batch::DrawingJob> jobs =
-      batch::PlanJobs({"a/Welle.dxf", "b/Welle.dxf", "b/Achse.dxf", "c/Welle.dxf"}, "out");
-  EXPECT_EQ(jobs[2].target, "out/Achse.xlsx");
+      batch::PlanJobs({"a/Welle.dxf", "b/Welle.dxf", "b/Achse.dxf", "c/Welle.dxf"}, "out", "t/Vorlage.XLTM");
+  // A macro template gives .xlsm workbooks, as on the first page.
+  EXPECT_EQ(jobs[2].target, "out/Achse.xlsm");
   EXPECT_EQ(batch::TargetConflicts(jobs),
-            (std::vector<std::string>{"a/Welle.dxf, b/Welle.dxf, c/Welle.dxf -> out/Welle.xlsx"}));
-  EXPECT_TRUE(batch::TargetConflicts(batch::PlanJobs({"a/Welle.dxf", "b/Welle.dxf"}, "")).empty());
+            (std::vector<std::string>{"a/Welle.dxf, b/Welle.dxf, c/Welle.dxf -> out/Welle.xlsm"}));
+  EXPECT_TRUE(batch::TargetConflicts(batch::PlanJobs({"a/Welle.dxf", "b/Welle.dxf"}, "", "")).empty());
 }
 
 TEST(BatchHostOutcome, SuccessLineCountsTheLinesAndFailuresKeepTheHostsReasons) {

@@ -7,6 +7,7 @@
 
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dblayer.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/record_editor.h"
@@ -172,6 +173,19 @@ class DrawingWriter {
     PatchInteger(editor, 70, anonymous ? (flags | 1) : (flags & ~int64_t{1}));
   }
 
+  // The colour's sign says whether the layer is on; the other bits of 70 stay as read.
+  void PatchLayer(RecordEditor& editor, const AcDbLayerTableRecord& layer) const {
+    PatchText(editor, 2, layer.name());
+    const size_t index = FindBefore(editor, 70, OwnEnd(editor));
+    int64_t flags = index == std::string::npos
+                        ? 0
+                        : ParseInteger(editor.groups()[index].value).value_or(0);
+    flags = layer.isFrozen() ? (flags | 1) : (flags & ~int64_t{1});
+    flags = layer.isLocked() ? (flags | 4) : (flags & ~int64_t{4});
+    PatchInteger(editor, 70, flags);
+    PatchInteger(editor, 62, layer.isOff() ? -layer.color() : layer.color());
+  }
+
   void RebuildDictionary(RecordEditor& editor, const AcDbDictionary& dictionary) const {
     auto& groups = editor.groups();
     size_t first = editor.Find(3, 1);
@@ -247,6 +261,8 @@ class DrawingWriter {
     RecordEditor editor(doc_.RecordText(record), record.line, style_);
     if (const auto* block = AcDbBlockTableRecord::cast(&object)) {
       if (record.type() != "ENDBLK") PatchBlockRecord(editor, record, *block);
+    } else if (const auto* layer = AcDbLayerTableRecord::cast(&object)) {
+      PatchLayer(editor, *layer);
     } else if (const auto* symbol = AcDbSymbolTableRecord::cast(&object)) {
       PatchText(editor, 2, symbol->name());
     } else if (const auto* entity = AcDbEntity::cast(&object)) {
@@ -517,25 +533,38 @@ class DrawingWriter {
     }
   }
 
-  // The header changes only when new objects took handles from the seed.
+  // The header changes only when new objects took handles from the seed or the current
+  // layer changed.
   void WriteHeader(const Record& record) const {
-    if (db_.handseed() == drawing_.loadedHandseed_) {
-      out_.Write(doc_.RecordText(record));
-      return;
-    }
     RecordEditor editor(doc_.RecordText(record), record.line, style_);
-    const std::string seed = FormatHandle(db_.handseed());
+    bool changed = false;
+    if (db_.handseed() != drawing_.loadedHandseed_) {
+      changed |= SetHeaderValue(editor, "$HANDSEED", 5, FormatHandle(db_.handseed()), true);
+    }
+    changed |= SetHeaderValue(editor, "$CLAYER", 8, FileText(db_.clayer()), db_.clayer() != "0");
+    if (changed) {
+      editor.WriteTo(out_);
+    } else {
+      out_.Write(doc_.RecordText(record));
+    }
+  }
+
+  // Sets the header variable `name` (its value group `code`) to `value`; a missing one is
+  // appended when `addMissing`. True when the header changed.
+  bool SetHeaderValue(RecordEditor& editor, const char* name, int code, const std::string& value,
+                      bool addMissing) const {
     const auto& groups = editor.groups();
     for (size_t i = 1; i + 1 < groups.size(); ++i) {
-      if (groups[i].code == 9 && TrimBlanks(groups[i].value) == "$HANDSEED" && groups[i + 1].code == 5) {
-        editor.SetValue(i + 1, seed);
-        editor.WriteTo(out_);
-        return;
+      if (groups[i].code == 9 && TrimBlanks(groups[i].value) == name && groups[i + 1].code == code) {
+        if (TrimBlanks(groups[i + 1].value) == TrimBlanks(value)) return false;
+        editor.SetValue(i + 1, value);
+        return true;
       }
     }
-    editor.Append(9, "$HANDSEED");
-    editor.Append(5, seed);
-    editor.WriteTo(out_);
+    if (!addMissing) return false;
+    editor.Append(9, name);
+    editor.Append(code, value);
+    return true;
   }
 
   void WriteRecord(size_t index) {

@@ -126,6 +126,22 @@ void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
   }
 }
 
+// Layer states as other programs write them: a colour outside 1..255 or a group that is no
+// number leaves the default rather than refusing the drawing.
+void ObjectLoader::FillLayer(AcDbLayerTableRecord& layer, const RecordGroups& groups) const {
+  if (const DxfToken* color = groups.First(62)) {
+    const int64_t value = ParseInteger(color->value).value_or(7);
+    layer.off_ = value < 0;
+    const int64_t magnitude = value < 0 ? -value : value;
+    layer.color_ = magnitude >= 1 && magnitude <= 255 ? static_cast<int>(magnitude) : 7;
+  }
+  if (const DxfToken* flags = groups.First(70)) {
+    const int64_t value = ParseInteger(flags->value).value_or(0);
+    layer.frozen_ = (value & 1) != 0;
+    layer.locked_ = (value & 4) != 0;
+  }
+}
+
 void ObjectLoader::FillXrecord(AcDbXrecord& xrecord, const RecordGroups& groups) const {
   const std::vector<DxfToken>& all = groups.all();
   // Extended data (codes from 1000 on) ends the data: it belongs to the record, not to
@@ -188,6 +204,7 @@ void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
     }
   } else if (auto* record = AcDbSymbolTableRecord::cast(&object)) {
     if (const DxfToken* name = groups.First(2)) record->setName(Text(*name));
+    if (auto* layer = AcDbLayerTableRecord::cast(record)) FillLayer(*layer, groups);
   } else if (auto* xrecord = AcDbXrecord::cast(&object)) {
     FillXrecord(*xrecord, groups);
   } else if (auto* dictionary = AcDbDictionary::cast(&object)) {

@@ -8,6 +8,7 @@
 
 #include "aci_colors.h"
 #include "cad/dbentities.h"
+#include "cad/dblayer.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/text_format.h"
@@ -62,7 +63,7 @@ struct Extras {
 
 struct Layer {
   int color = 7;
-  bool hidden = false;  // off or frozen
+  bool off = false;
   bool frozen = false;
 };
 
@@ -177,9 +178,7 @@ struct SourceIndex {
     for (const dxf::Record& record : records) {
       highest = std::max(highest, record.objectId);
       const std::string_view type = record.type();
-      if (record.section == dxf::Section::Tables && type == "LAYER") {
-        ReadLayer(document, record);
-      } else if (record.section == dxf::Section::Blocks && type == "BLOCK") {
+      if (record.section == dxf::Section::Blocks && type == "BLOCK") {
         ReadBlock(document, record);
       }
     }
@@ -205,18 +204,13 @@ struct SourceIndex {
     for (std::thread& worker : workers) worker.join();
   }
 
-  void ReadLayer(const dxf::Document& document, const dxf::Record& record) {
-    std::string name;
-    Layer layer;
-    ForEachGroup(document, record, [&](int code, std::string_view value) {
-      if (code == 2) name = os::FoldCase(value);
-      if (code == 62) layer.color = Integer(value, 7);
-      if (code == 70) layer.frozen = (Integer(value, 0) & 1) != 0;
-      return true;
-    });
-    layer.hidden = layer.frozen || layer.color < 0;  // a negative colour: the layer is off
-    layer.color = std::abs(layer.color);
-    layers[name] = layer;
+  // The layer states as the database holds them now.
+  void ReadLayers(const AcDbDatabase& db) {
+    for (const AcDbObjectId id : LayerIdsOf(db)) {
+      AcDbOpened<AcDbLayerTableRecord> record(id, AcDb::kForRead);
+      if (record.status() != Acad::eOk) continue;
+      layers[os::FoldCase(record->name())] = Layer{record->color(), record->isOff(), record->isFrozen()};
+    }
   }
 
   void ReadBlock(const dxf::Document& document, const dxf::Record& record) {
@@ -296,9 +290,8 @@ class SceneBuilder {
       top.itemCount = static_cast<uint32_t>(scene_.items_.size()) - top.firstItem;
       if (top.itemCount == 0) continue;
       for (uint32_t i = top.firstItem; i < top.firstItem + top.itemCount; ++i) {
-        top.box.Add(scene_.items_[i].box);
+        scene_.gridBox_.Add(scene_.items_[i].box);
       }
-      scene_.extents_.Add(top.box);
       scene_.entities_.push_back(top);
     }
   }
@@ -320,6 +313,20 @@ class SceneBuilder {
     return *lastLayer_;
   }
 
+  // The scene's index of a layer, added on first use with its state.
+  uint32_t LayerIndex(const std::string& name, const Layer& state) {
+    if (name == lastIndexName_) return lastIndex_;
+    const std::string folded = os::FoldCase(name);
+    auto found = layerIndexes_.find(folded);
+    if (found == layerIndexes_.end()) {
+      found = layerIndexes_.emplace(folded, static_cast<uint32_t>(scene_.layers_.size())).first;
+      scene_.layers_.push_back(DrawingScene::Layer{name, state.off});
+    }
+    lastIndexName_ = name;
+    lastIndex_ = found->second;
+    return lastIndex_;
+  }
+
   const std::string& EffectiveLayer(const AcDbEntity& entity, const Context& context) const {
     return context.depth > 0 && entity.layer() == "0" ? context.layer : entity.layer();
   }
@@ -334,13 +341,13 @@ class SceneBuilder {
     const Extras& extras = ExtrasOf(entity);
     const std::string& layer = EffectiveLayer(entity, context);
     const Layer& layerState = LayerOf(layer);
+    if (layerState.frozen) return;  // nothing of a frozen INSERT shows either
     const int color = ResolveColor(extras.color, layer, context);
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {
-      if (layerState.frozen) return;  // nothing of a frozen INSERT shows
       AddInsert(*reference, extras, layer, color, context);
       return;
     }
-    if (layerState.hidden) return;
+    layer_ = LayerIndex(layer, layerState);
     rgb_ = AciToRgb(color);
     if (const auto* line = AcDbLine::cast(&entity)) {
       const ScenePoint ends[2] = {{line->startPoint().x, line->startPoint().y},
@@ -411,6 +418,7 @@ class SceneBuilder {
     item.kind = kind;
     item.rgb = rgb_;
     item.entity = entity_;
+    item.layer = layer_;
     return item;
   }
 
@@ -575,25 +583,54 @@ class SceneBuilder {
   mutable const Layer* lastLayer_ = nullptr;
   uint32_t entity_ = 0;
   uint32_t rgb_ = 0xFFFFFF;
+  uint32_t layer_ = 0;
+  std::unordered_map<std::string, uint32_t> layerIndexes_;
+  std::string lastIndexName_;
+  uint32_t lastIndex_ = 0;
 };
 
 DrawingScene DrawingScene::Build(AcDbDatabase& db, const dxf::Drawing* source) {
   SourceIndex index;
   if (source != nullptr && source->database() == &db) index.Read(*source);
   DrawingScene scene;
+  index.ReadLayers(db);
   SceneBuilder(scene, index).AddModelSpace(db);
+  scene.UpdateShownBoxes();
   scene.BuildIndex();
   return scene;
 }
 
 // ---- Index and queries
 
+bool DrawingScene::SetLayerOff(const std::string& name, bool off) {
+  for (Layer& layer : layers_) {
+    if (!os::EqualsNoCase(layer.name, name)) continue;
+    if (layer.off != off) {
+      layer.off = off;
+      UpdateShownBoxes();
+    }
+    return true;
+  }
+  return false;
+}
+
+void DrawingScene::UpdateShownBoxes() {
+  extents_ = SceneBox{};
+  for (SceneEntity& entity : entities_) {
+    entity.box = SceneBox{};
+    for (uint32_t i = entity.firstItem; i < entity.firstItem + entity.itemCount; ++i) {
+      if (IsShown(items_[i])) entity.box.Add(items_[i].box);
+    }
+    extents_.Add(entity.box);
+  }
+}
+
 bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int& y1) const {
   auto column = [&](double x) {
-    return std::clamp(static_cast<int>((x - extents_.minX) / cellWidth_), 0, columns_ - 1);
+    return std::clamp(static_cast<int>((x - gridBox_.minX) / cellWidth_), 0, columns_ - 1);
   };
   auto row = [&](double y) {
-    return std::clamp(static_cast<int>((y - extents_.minY) / cellHeight_), 0, rows_ - 1);
+    return std::clamp(static_cast<int>((y - gridBox_.minY) / cellHeight_), 0, rows_ - 1);
   };
   x0 = column(box.minX);
   x1 = column(box.maxX);
@@ -608,8 +645,8 @@ void DrawingScene::BuildIndex() {
   if (items_.empty()) return;
   const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 4.0)), 1, 512);
   columns_ = rows_ = side;
-  cellWidth_ = std::max(extents_.Width() / columns_, 1e-9);
-  cellHeight_ = std::max(extents_.Height() / rows_, 1e-9);
+  cellWidth_ = std::max(gridBox_.Width() / columns_, 1e-9);
+  cellHeight_ = std::max(gridBox_.Height() / rows_, 1e-9);
   // Two passes: count the items of each cell, then place them.
   const size_t cells = static_cast<size_t>(columns_) * rows_;
   cellStart_.assign(cells + 1, 0);
@@ -642,10 +679,12 @@ void DrawingScene::BuildIndex() {
 
 std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   std::vector<uint32_t> found;
-  if (items_.empty() || !area.Intersects(extents_)) return found;
-  if (area.Contains(extents_)) {  // everything: no need to ask the grid
-    found.resize(items_.size());
-    for (uint32_t i = 0; i < items_.size(); ++i) found[i] = i;
+  if (items_.empty() || !area.Intersects(gridBox_)) return found;
+  if (area.Contains(gridBox_)) {  // everything: no need to ask the grid
+    found.reserve(items_.size());
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      if (IsShown(items_[i])) found.push_back(i);
+    }
     return found;
   }
   int x0, x1, y0, y1;
@@ -655,7 +694,7 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   const size_t areaCells = static_cast<size_t>(x1 - x0 + 1) * (y1 - y0 + 1);
   if (4 * areaCells >= static_cast<size_t>(columns_) * rows_) {
     for (uint32_t i = 0; i < items_.size(); ++i) {
-      if (items_[i].box.Intersects(area)) found.push_back(i);
+      if (IsShown(items_[i]) && items_[i].box.Intersects(area)) found.push_back(i);
     }
     return found;
   }
@@ -666,7 +705,7 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   auto take = [&](uint32_t i) {
     if (stamps_[i] == stamp_) return;
     stamps_[i] = stamp_;
-    if (items_[i].box.Intersects(area)) found.push_back(i);
+    if (IsShown(items_[i]) && items_[i].box.Intersects(area)) found.push_back(i);
   };
   for (const uint32_t i : wide_) take(i);
   for (int y = y0; y <= y1; ++y) {

@@ -14,14 +14,14 @@ using cadhost::SceneBox;
 using cadhost::SceneItem;
 using hosttest::TestDxf;
 
-// The colours of an entity's items; empty when it is not drawn.
+// The colours of an entity's items that are shown; empty when it is not drawn.
 std::vector<uint32_t> ColorsOf(const DrawingScene& scene, const std::string& handle) {
   std::vector<uint32_t> colors;
   const auto entity = scene.EntityOfHandle(TestDxf::HandleValue(handle));
   if (!entity) return colors;
   const auto& e = scene.entities()[*entity];
   for (uint32_t i = e.firstItem; i < e.firstItem + e.itemCount; ++i) {
-    colors.push_back(scene.items()[i].rgb);
+    if (scene.IsShown(scene.items()[i])) colors.push_back(scene.items()[i].rgb);
   }
   return colors;
 }

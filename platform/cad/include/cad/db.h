@@ -15,6 +15,10 @@
 
 class AcDbDatabase;
 class AcDbObject;
+namespace cadhost {
+class UndoStep;
+class UndoRecording;
+}
 
 // Identifies an object of any open database in this process. Null is 0.
 class CAD_API AcDbObjectId {
@@ -64,7 +68,6 @@ class CAD_API AcDbObject : public AcRxObject {
  public:
   AcDbObject();
   ~AcDbObject() override;
-  AcDbObject(const AcDbObject&) = delete;
   AcDbObject& operator=(const AcDbObject&) = delete;
 
   AcDbObjectId objectId() const { return id_; }
@@ -86,7 +89,11 @@ class CAD_API AcDbObject : public AcRxObject {
   void clearModified() { modified_ = false; }
 
  protected:
-  // For setters: eNotOpenForWrite unless open for write; marks the object modified.
+  // A detached copy of the content (for clone()): owner, erased and modified state, and
+  // in subclasses their values; no database, id, handle or opens.
+  AcDbObject(const AcDbObject& other);
+  // For setters: eNotOpenForWrite unless open for write; marks the object modified and,
+  // while a command's changes are recorded for undo, keeps its content before the change.
   Acad::ErrorStatus checkWrite();
 
  private:
@@ -308,6 +315,14 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // the drawing has none.
   AcDbObjectId namedObjectsDictionaryId() const { return namedObjects_; }
   void setNamedObjectsDictionaryId(AcDbObjectId id) { namedObjects_ = id; }
+  // The LAYER table (set by readers); null when the drawing has none.
+  AcDbObjectId layerTableId() const { return layerTable_; }
+  void setLayerTableId(AcDbObjectId id) { layerTable_ = id; }
+  // The current layer ($CLAYER), on which new entities are drawn; "0" unless set. Setting
+  // it counts as a change of the drawing; readers use setClayerAsRead.
+  const std::string& clayer() const { return clayer_; }
+  void setClayer(const std::string& name);
+  void setClayerAsRead(const std::string& name) { clayer_ = name; }
 
   // Every object of the database in the order it was added.
   const std::vector<AcDbObjectId>& objectIds() const { return order_; }
@@ -323,7 +338,19 @@ class CAD_API AcDbDatabase : public AcRxObject {
                                bool openErased);
   void noteClosed() { --openCount_; }
 
+  // Undo (cad/undo.h): while a recording runs, the content of each object before its first
+  // change is kept, and the objects added are noted.
+  bool isRecordingUndo() const { return recording_ != nullptr; }
+
  private:
+  friend class cadhost::UndoStep;
+  friend class cadhost::UndoRecording;
+  friend class AcDbObject;
+  // Keeps `object`'s content before its first change of the running recording.
+  void captureForUndo(const AcDbObject& object);
+  // The position of `id` in order_ and objects_ (both sorted by id), or npos.
+  size_t indexOf(AcDbObjectId id) const;
+
   friend class AcDbBlockReference;
   friend class AcDbBlockTableRecord;
   friend class AcDbBlockTable;
@@ -339,11 +366,14 @@ class CAD_API AcDbDatabase : public AcRxObject {
   std::unordered_map<uint64_t, AcDbObjectId> handles_;
   AcDbObjectId blockTable_;
   AcDbObjectId namedObjects_;
+  AcDbObjectId layerTable_;
+  std::string clayer_ = "0";
   std::string filename_;
   uint64_t handseed_ = 1;
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
   mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
+  std::unique_ptr<cadhost::UndoRecording> recording_;
 };
 
 // Opens the object with id `id`. Erased objects are refused (eWasErased) unless asked for.
