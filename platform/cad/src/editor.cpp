@@ -5,6 +5,7 @@
 
 #include "cad/ads.h"
 #include "cad/commands.h"
+#include "cad/undo.h"
 
 namespace cadhost {
 namespace {
@@ -20,20 +21,25 @@ EditorState& State() {
 }
 
 // Tells the framework where a command of the command line starts and ends; the commands
-// it runs itself are part of it.
+// it runs itself are part of it, and so are their changes: one undo step for the whole.
 class CommandBracket {
  public:
-  CommandBracket() {
-    if (depth_++ == 0 && uiHooks().commandStarts) uiHooks().commandStarts();
+  explicit CommandBracket(std::string name) : name_(std::move(name)) {
+    if (depth_++ != 0) return;
+    UndoCommandStarts();
+    if (uiHooks().commandStarts) uiHooks().commandStarts();
   }
   ~CommandBracket() {
-    if (--depth_ == 0 && uiHooks().commandEnds) uiHooks().commandEnds();
+    if (--depth_ != 0) return;
+    if (uiHooks().commandEnds) uiHooks().commandEnds();
+    UndoCommandEnds(name_);
   }
   CommandBracket(const CommandBracket&) = delete;
   CommandBracket& operator=(const CommandBracket&) = delete;
 
  private:
   static inline int depth_ = 0;
+  std::string name_;
 };
 
 std::string Trim(const std::string& text) {
@@ -76,7 +82,7 @@ bool RunCommand(const std::string& name, std::vector<std::string> arguments) {
   std::deque<std::string> outer;
   outer.swap(state.arguments);
   state.arguments.assign(arguments.begin(), arguments.end());
-  const CommandBracket bracket;
+  const CommandBracket bracket(command->localName);
   try {
     command->run();
   } catch (const std::exception& error) {

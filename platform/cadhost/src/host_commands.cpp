@@ -8,6 +8,7 @@
 #include "cad/editor.h"
 #include "cad/linker.h"
 #include "drawing_commands.h"
+#include "zoom_commands.h"
 
 namespace cadhost {
 namespace {
@@ -79,6 +80,7 @@ void RegisterHostCommands() {
   stack->addHostCommand("MENULOAD", "MENULOAD", MenuLoad);
   stack->addHostCommand("QUIT", "QUIT", RequestQuit);
   RegisterDrawingCommands();
+  RegisterZoomCommands();
 }
 
 }  // namespace cadhost
