@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTextBrowser>
@@ -76,6 +77,37 @@ TEST(WizardHelpWindow, TakesAClickWhileTheWizardIsOpenAndLiesOnTheScreen) {
   EXPECT_TRUE(ownedByWizard);
   EXPECT_TRUE(onScreen);
   ui::CloseHelpWindows();
+  GetExportSettings() = ExportSettings();
+}
+
+// F1 asks for the help of the dialog it is pressed in: on a page's field its popup, on the
+// wizard's own buttons the wizard's topic, as "Hilfe" does.
+TEST(WizardHelpKey, OnTheWizardsButtonsOpensTheWizardsTopic) {
+  GetExportSettings().PartListTemplate = "vorlage.xltx";
+  cadhost::uiHooks().help = nullptr;
+  cadhost::ClearRecordedHelpRequests();
+  std::string targetFile, appName = "zelvant";
+  std::string helpFile = uitest::BinaryDir() + "/lib/zelvant.chm";
+  int reconfigure = 0, changed = 0;
+  std::map<std::string, std::string> titleAttributes;
+  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(),
+                   {targetFile, reconfigure, changed, appName, helpFile, titleAttributes});
+  uitest::Script script;
+  script.Then([&](QWidget* active) {
+    QPushButton* next = nullptr;
+    for (QPushButton* button : active->window()->findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("&Weiter >")) next = button;
+    }
+    if (!next) return;
+    next->setFocus();
+    QTest::keyClick(next, Qt::Key_F1);
+  });
+  script.Do("button cancel");
+  uitest::ScriptScope scope(script);
+  wizard.DoModal();
+  const auto& requests = cadhost::RecordedHelpRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].topic, "html/zelvant1210");
   GetExportSettings() = ExportSettings();
 }
 
