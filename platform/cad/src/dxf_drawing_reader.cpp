@@ -75,6 +75,7 @@ class DrawingReader {
     ResolveDictionaries();
     RejectSelfInsertion();
     FinishHandles();
+    ReadCurrentLayer();
   }
 
  private:
@@ -143,6 +144,7 @@ class DrawingReader {
           return std::make_unique<AcDbSymbolTable>();
         }
         if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
+        if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
         return std::make_unique<AcDbSymbolTableRecord>();
       case Section::Blocks:
       case Section::Entities:
@@ -307,7 +309,13 @@ class DrawingReader {
     db_.linkToOwner(id);
     record.objectId = id.asOldId();
     if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
-    if (record.type() == "TABLE") currentTable_ = id;
+    if (record.type() == "TABLE") {
+      currentTable_ = id;
+      const DxfToken* tableName = groups.First(2);
+      if (tableName && tableName->trimmed() == "LAYER" && db_.layerTableId().isNull()) {
+        db_.setLayerTableId(id);
+      }
+    }
     if (isTable) db_.setBlockTable(id);
     if (isInsert) inserts_.push_back({owner, block, record.line});
     if (IsMainEntityRecord(record)) lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
@@ -405,6 +413,22 @@ class DrawingReader {
     std::string name = "\"" + Printable(record->name()) + "\"";
     record->close();
     return name;
+  }
+
+  // $CLAYER of the header: the group 8 after "9 $CLAYER"; "0" when it is missing.
+  void ReadCurrentLayer() {
+    if (doc_.records().empty()) return;
+    const Record& header = doc_.records()[doc_.headerRecord()];
+    if (header.section != Section::Header) return;
+    const RecordGroups groups(doc_.RecordText(header), header.line);
+    const std::vector<DxfToken>& all = groups.all();
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+      if (all[i].code == 9 && all[i].trimmed() == "$CLAYER" && all[i + 1].code == 8) {
+        const std::string name = loader_.Text(all[i + 1]);
+        if (!name.empty()) db_.setClayerAsRead(name);
+        return;
+      }
+    }
   }
 
   void FinishHandles() {

@@ -11,6 +11,7 @@
 #include "drawing_commands.h"
 #include "host_preferences.h"
 #include "undo_history.h"
+#include "zoom_commands.h"
 
 namespace cadhost {
 namespace {
@@ -83,6 +84,7 @@ void RegisterHostCommands() {
   stack->addHostCommand("QUIT", "QUIT", RequestQuit);
   RegisterDrawingCommands();
   RegisterUndoCommands(HostPreferences::Load(HostSettings::Instance().configDir).undoSteps);
+  RegisterZoomCommands();
 }
 
 }  // namespace cadhost
