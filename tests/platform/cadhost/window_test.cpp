@@ -204,7 +204,7 @@ TEST_F(WindowTest, DialogsAreChildrenOfTheDrawingViewWhileTheWindowIsTheHosts) {
 }
 
 TEST_F(WindowTest, ShotWithNoDialogOpenPicturesTheMainWindow) {
-  const std::string file = dir.filePath("bilder/haupt.png").toStdString();
+  const std::string file = dir.filePath("haupt.png").toStdString();
   ASSERT_TRUE(Replay({"@shot " + file}));
   const QImage image(QString::fromStdString(file));
   EXPECT_EQ(image.size(), window.size());
@@ -290,9 +290,9 @@ TEST(WindowedHost, TheConfigurationDialogsTitleBlockIsPickedByAClickInTheDrawing
   const QString aside = dir.filePath("beiseite.png");
   std::ofstream(journal.toStdString())
       << "REXKONFIG\n@tab 1\n@click 227\n"
-         "@click-at 300,22\n"  // the title block's middle line
          "@shot " << aside.toStdString() << "\n"
-         "\n@expect 249 SCHRIFTFELD\n@button ok\n";
+         "@click-at 300,22\n"  // the title block's middle line: one pick ends the prompt
+         "@expect 249 SCHRIFTFELD\n@button ok\n";
   QProcess host;
   host.setWorkingDirectory(dir.path());
   host.start(CADHOST_PATH, {"--config-dir", dir.filePath("config"), "--load", ZELVANT_MODULE_PATH,
