@@ -204,7 +204,7 @@ TEST_F(WindowTest, DialogsAreChildrenOfTheDrawingViewWhileTheWindowIsTheHosts) {
 }
 
 TEST_F(WindowTest, ShotWithNoDialogOpenPicturesTheMainWindow) {
-  const std::string file = dir.filePath("bilder/haupt.png").toStdString();
+  const std::string file = dir.filePath("haupt.png").toStdString();
   ASSERT_TRUE(Replay({"@shot " + file}));
   const QImage image(QString::fromStdString(file));
   EXPECT_EQ(image.size(), window.size());
