@@ -8,6 +8,7 @@
 #include "cad/editor.h"
 #include "cad/linker.h"
 #include "drawing_commands.h"
+#include "layer_commands.h"
 #include "zoom_commands.h"
 
 namespace cadhost {
@@ -81,6 +82,7 @@ void RegisterHostCommands() {
   stack->addHostCommand("QUIT", "QUIT", RequestQuit);
   RegisterDrawingCommands();
   RegisterZoomCommands();
+  RegisterLayerCommands();
 }
 
 }  // namespace cadhost
