@@ -102,6 +102,21 @@ const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) 
   return found == referencesByBlock_->end() ? none : found->second;
 }
 
+const std::vector<AcDbObjectId>& AcDbDatabase::partReferencesOf(uint64_t row) const {
+  if (!referencesByRow_) {
+    referencesByRow_ = std::make_unique<std::unordered_map<uint64_t, std::vector<AcDbObjectId>>>();
+    for (const auto& object : objects_) {
+      const auto* reference = AcDbBlockReference::cast(object.get());
+      if (reference != nullptr && reference->bomRowHandle() != 0) {
+        (*referencesByRow_)[reference->bomRowHandle()].push_back(object->objectId());
+      }
+    }
+  }
+  static const std::vector<AcDbObjectId> none;
+  const auto found = referencesByRow_->find(row);
+  return found == referencesByRow_->end() ? none : found->second;
+}
+
 AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {
   const auto found = handles_.find(handle);
   return found == handles_.end() ? AcDbObjectId::kNull : found->second;

@@ -122,6 +122,13 @@ Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId block) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbBlockReference::setBomRowHandle(uint64_t row) {
+  if (const auto status = checkWrite(); status != Acad::eOk) return status;
+  bomRow_ = row;
+  if (database() != nullptr) database()->forgetReferences();
+  return Acad::eOk;
+}
+
 std::unique_ptr<AcDbObjectIterator> AcDbBlockReference::attributeIterator() const {
   return std::make_unique<AcDbObjectIterator>(attributes_);
 }

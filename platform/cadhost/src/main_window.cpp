@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
 #include "command_line_window.h"
@@ -237,6 +238,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+// Once for each drawing shown: the scene draws blocks that expand beyond its budget as
+// boxes, which the user is told.
+void MainWindow::SayWhatIsAbridged(const DrawingScene& scene) {
+  if (scene.boxedInserts() > 0) {
+    acutPrintf("\nDie Blöcke der Zeichnung ergeben mehr, als die Ansicht zeigen kann: "
+               "%zu Blockreferenzen sind nur als Umriss ihres Blocks gezeigt.",
+               scene.boxedInserts());
+  } else if (scene.entitiesBeyondBudget() > 0) {
+    acutPrintf("\nDie Blöcke der Zeichnung ergeben mehr, als die Ansicht zeigen kann: "
+               "ein Teil ihres Inhalts ist nicht gezeigt.");
+  }
+}
+
 void MainWindow::BeforeInput() {
   const AcApDocument* document = acDocManagerPtr()->curDocument();
   const AcDbDatabase* database = document ? document->database() : nullptr;
@@ -258,6 +272,7 @@ void MainWindow::ShowDrawing(const AcDbDatabase* database) {
     auto* writable = const_cast<AcDbDatabase*>(database);
     scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
                       : nullptr;
+    if (fit && scene_) SayWhatIsAbridged(*scene_);
     view_->SetScene(scene_, fit);
   }
   shownDatabase_ = database;

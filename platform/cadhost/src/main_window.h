@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow {
  private:
   void BuildFileMenu();
   void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+  void SayWhatIsAbridged(const DrawingScene& scene);
   void Escape();
   void OpenFile();
   void SaveFileAs();

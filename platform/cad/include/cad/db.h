@@ -187,10 +187,18 @@ class CAD_API AcDbBlockReference : public AcDbEntity {
   const std::vector<AcDbObjectId>& attributeIds() const { return attributes_; }
   double position[3] = {0, 0, 0};
 
+  // A part reference (balloon) names the BOM row it shows by the row's handle; DXF keeps
+  // the link as the reference's extended data of application kPartReferenceApp (group
+  // 1005). 0: the reference is no part reference.
+  static constexpr const char* kPartReferenceApp = "CADHOST_BOM";
+  uint64_t bomRowHandle() const { return bomRow_; }
+  Acad::ErrorStatus setBomRowHandle(uint64_t row);
+
  private:
   friend class AcDbDatabase;
   AcDbObjectId block_;
   std::vector<AcDbObjectId> attributes_;
+  uint64_t bomRow_ = 0;
 };
 
 // A block reference repeated in rows and columns; DXF stores it as an INSERT too.
@@ -333,6 +341,11 @@ class CAD_API AcDbDatabase : public AcRxObject {
   uint64_t changeCount() const { return changeCount_; }
   void noteChange() { ++changeCount_; }
 
+  // The part references linked to the object with handle `row` (erased ones too), in the
+  // order of objectIds(). Indexed like referencesOf: built on the first question, dropped
+  // when a reference is added or changes its link.
+  const std::vector<AcDbObjectId>& partReferencesOf(uint64_t row) const;
+
   // Used by the open and close calls.
   Acad::ErrorStatus openObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
                                bool openErased);
@@ -359,7 +372,10 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // reference is added or comes to insert another block, so that asking every block of a
   // large drawing stays quick.
   const std::vector<AcDbObjectId>& referencesOf(AcDbObjectId block) const;
-  void forgetReferences() { referencesByBlock_.reset(); }
+  void forgetReferences() {
+    referencesByBlock_.reset();
+    referencesByRow_.reset();
+  }
 
   std::vector<std::unique_ptr<AcDbObject>> objects_;
   std::vector<AcDbObjectId> order_;
@@ -373,6 +389,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
   mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
+  mutable std::unique_ptr<std::unordered_map<uint64_t, std::vector<AcDbObjectId>>> referencesByRow_;
   std::unique_ptr<cadhost::UndoRecording> recording_;
 };
 

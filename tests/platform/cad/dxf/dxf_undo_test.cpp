@@ -9,6 +9,7 @@
 #include "cad/acmbom.h"
 #include "cad/acmstd.h"
 #include "cad/dbdict.h"
+#include "cad/dbentities.h"
 #include "cad/dxf/document.h"
 #include "cad/undo.h"
 #include "drawing_fixtures.h"
@@ -101,7 +102,7 @@ class Undo : public ::testing::Test {
   AcDbDatabase* db_ = nullptr;
 };
 
-// What an export's write-back does (every row renumbered, a balloon's text changed), with
+// What an export's write-back does (every row renumbered, its balloons with it), with
 // objects added and erased besides: undo gives back the file before, redo the one after,
 // as often as asked, and saving in between changes neither.
 TEST_F(Undo, PutsBackTheDrawingWrittenBeforeTheCommandByteForByte) {
@@ -109,8 +110,10 @@ TEST_F(Undo, PutsBackTheDrawingWrittenBeforeTheCommandByteForByte) {
   const auto rows = RowIds(db_);
   ASSERT_FALSE(rows.empty());
   const auto texts = ModelSpace<AcDbText>(db_);
+  const auto lines = ModelSpace<AcDbLine>(db_);
   const auto references = ModelSpace<AcDbBlockReference>(db_);
-  ASSERT_GE(texts.size(), 2u);
+  ASSERT_FALSE(texts.empty());
+  ASSERT_FALSE(lines.empty());
   ASSERT_FALSE(references.empty());
   auto step = Command([&] {
     int item = 100;
@@ -118,7 +121,7 @@ TEST_F(Undo, PutsBackTheDrawingWrittenBeforeTheCommandByteForByte) {
       ASSERT_EQ(Bom()->SetRowData(row, std::to_string(++item), 3, {{"DESCR", "neu"}}), Acad::eOk);
     }
     Open<AcDbText>(texts[0], AcDb::kForWrite)->setTextString("101");
-    Open<AcDbText>(texts[1], AcDb::kForWrite)->erase();
+    Open<AcDbLine>(lines[0], AcDb::kForWrite)->erase();
     AddText(db_, "neuer Text");
     AppendAttribute(references.front(), "NEU");  // a loaded reference without SEQEND gains one
     AcDbDictionary* root = nullptr;
@@ -128,7 +131,9 @@ TEST_F(Undo, PutsBackTheDrawingWrittenBeforeTheCommandByteForByte) {
     root->close();
   });
   ASSERT_TRUE(step);
-  EXPECT_EQ(step->changedCount(), rows.size() + 5);  // rows, two texts, reference, space, root
+  // Rows, the number attributes of the 15 balloons that follow them, a text, a line, the
+  // reference, model space, the root dictionary.
+  EXPECT_EQ(step->changedCount(), rows.size() + 15 + 5);
   EXPECT_EQ(step->addedCount(), 3u);
   const std::string after = Written(*drawing_);
   ASSERT_NE(after, before);
@@ -144,7 +149,7 @@ TEST_F(Undo, PutsBackTheDrawingWrittenBeforeTheCommandByteForByte) {
   ASSERT_EQ(step->Exchange(), Acad::eOk);
   // The objects added are gone from the database, the changed ones hold their old values.
   EXPECT_EQ(ModelSpace<AcDbText>(db_), texts);
-  EXPECT_FALSE(texts[1].isErased());
+  EXPECT_FALSE(lines[0].isErased());
   EXPECT_FALSE(Open<AcDbText>(texts[0])->isModified());
 }
 
@@ -178,11 +183,12 @@ TEST_F(Undo, ACommandThatChangesNothingGivesNoStep) {
 
 TEST_F(Undo, IsRefusedWhileAnObjectIsOpenOrARecordingRuns) {
   const auto texts = ModelSpace<AcDbText>(db_);
+  const auto lines = ModelSpace<AcDbLine>(db_);
   auto step = Command([&] { Open<AcDbText>(texts[0], AcDb::kForWrite)->setTextString("x"); });
   ASSERT_TRUE(step);
   const std::string after = Written(*drawing_);
   {
-    Open<AcDbText> open(texts[1]);
+    Open<AcDbLine> open(lines[0]);  // held open while the exchange is asked for
     EXPECT_EQ(step->Exchange(), Acad::eWasOpenForWrite);
   }
   cadhost::BeginUndoRecording(db_);
