@@ -1,6 +1,5 @@
 #include "host_commands.h"
 
-#include <filesystem>
 #include <string>
 
 #include "cad/ads.h"
@@ -60,11 +59,14 @@ void MenuLoad() {
   for (char& c : local) {
     if (c == '\\') c = '/';
   }
-  std::error_code error;
-  const auto menus = std::filesystem::is_regular_file(local, error) ? ReadMenuFile(local)
-                                                                    : std::nullopt;
-  if (!menus) {
+  MenuFileFailure failure;
+  const auto menus = ReadMenuFile(local, failure);
+  if (!menus && failure.missing) {
     acutPrintf("\nMenüdatei %s nicht gefunden.", path.c_str());
+    return;
+  }
+  if (!menus) {
+    acutPrintf("\nMenüdatei %s kann nicht geladen werden: %s.", path.c_str(), failure.reason.c_str());
     return;
   }
   if (MenuHandler()) MenuHandler()(*menus);
