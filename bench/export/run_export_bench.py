@@ -69,6 +69,7 @@ def ours(build, drawing, target, folder, runs, skip_pauses):
                PAUSE_METER_SKIP="1" if skip_pauses else "0")
     best = None
     for _ in range(runs):
+        pathlib.Path(target).unlink(missing_ok=True)  # an existing file would be asked about
         wall, memory = measure.run(host_command(build, config_dir, journal, drawing), env=env,
                                    cwd=SOURCE)
         if not pathlib.Path(target).exists():
