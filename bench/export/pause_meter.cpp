@@ -77,8 +77,10 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
 namespace {
 
 __attribute__((destructor)) void WriteTotal() {
+  // A process that never slept (a program the host starts inherits the meter) leaves the
+  // host's figure alone.
   const char* path = std::getenv("PAUSE_METER_FILE");
-  if (path == nullptr) return;
+  if (path == nullptr || total_ns == 0) return;
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) return;
   std::fprintf(file, "%lld\n", total_ns);

@@ -70,6 +70,7 @@ def ours(build, drawing, target, folder, runs, skip_pauses):
     best = None
     for _ in range(runs):
         pathlib.Path(target).unlink(missing_ok=True)  # an existing file would be asked about
+        pauses.write_text("0")
         wall, memory = measure.run(host_command(build, config_dir, journal, drawing), env=env,
                                    cwd=SOURCE)
         if not pathlib.Path(target).exists():

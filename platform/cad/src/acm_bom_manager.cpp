@@ -124,15 +124,37 @@ bool IsWrittenPair(const std::string& key, const std::string& value) {
   return !value.empty() && !key.empty() && key != "ITEM" && key != "QTY";
 }
 
-// True when SetRowData would change the row, so that a row that already says all of it is
-// neither copied nor written.
-bool RowDiffers(const std::vector<DxfGroup>& data, const std::string& itemNumber,
-                int32_t quantity, const AcmStringMap& rowData) {
-  if (ItemNumberDiffers(data, itemNumber) || QuantityDiffers(data, quantity)) return true;
-  for (const auto& [key, value] : rowData) {
-    if (IsWrittenPair(key, value) && PairDiffers(data, key, value)) return true;
+// What SetRowData changes in a row: new texts for value groups it has, or the need to add
+// groups (a key without a pair or without a value), which the whole data is written for.
+struct RowEdits {
+  std::vector<std::pair<size_t, std::string>> values;  // group index, new text
+  bool addsGroups = false;
+  bool Empty() const { return values.empty() && !addsGroups; }
+};
+
+void NoteEdit(RowEdits& edits, const std::vector<DxfGroup>& data, const std::string& key,
+              std::string value) {
+  const size_t i = FindKey(data, key);
+  if (i == std::string::npos || i + 1 >= data.size() || data[i + 1].code != kValueCode) {
+    edits.addsGroups = true;
+  } else {
+    edits.values.emplace_back(i + 1, std::move(value));
   }
-  return false;
+}
+
+// The edits SetRowData makes: none for a row that already says all of it, which is then
+// neither copied nor written.
+RowEdits EditsOf(const std::vector<DxfGroup>& data, const std::string& itemNumber,
+                 int32_t quantity, const AcmStringMap& rowData) {
+  RowEdits edits;
+  if (ItemNumberDiffers(data, itemNumber)) NoteEdit(edits, data, "ITEM", itemNumber);
+  if (QuantityDiffers(data, quantity)) NoteEdit(edits, data, "QTY", std::to_string(quantity));
+  for (const auto& [key, value] : rowData) {
+    if (IsWrittenPair(key, value) && PairDiffers(data, key, value)) {
+      NoteEdit(edits, data, key, value);
+    }
+  }
+  return edits;
 }
 
 // Makes the item number attribute of every live part reference linked to `row` read
@@ -246,7 +268,8 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
                                             int32_t quantity, const AcmStringMap& rowData) {
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
-  if (RowDiffers(row->data(), itemNumber, quantity, rowData)) {
+  RowEdits edits = EditsOf(row->data(), itemNumber, quantity, rowData);
+  if (edits.addsGroups) {
     std::vector<DxfGroup> data = row->data();
     SetItemNumber(data, itemNumber);
     SetQuantity(data, quantity);
@@ -255,6 +278,12 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
     }
     const Acad::ErrorStatus status = row->setData(std::move(data));
     if (status != Acad::eOk) return status;
+  } else {
+    // Only values change: each in its place.
+    for (auto& [index, value] : edits.values) {
+      const Acad::ErrorStatus status = row->setValueAt(index, std::move(value));
+      if (status != Acad::eOk) return status;
+    }
   }
   // The part references show the row's stored number; a row without one leaves them be.
   if (const std::string* stored = StoredValue(row->data(), "ITEM")) {
