@@ -61,14 +61,12 @@ int64_t MonotonicNanoseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// The pause after each line, counted so that benchmarks can leave it out. It sleeps to an
-// absolute deadline, so that a signal that wakes it early costs no more than the rest.
+// The pause after each line, counted so that benchmarks can leave it out. A signal that
+// wakes it early is followed by a sleep for the rest.
 void PauseAfterLine() {
   const int64_t start = MonotonicNanoseconds();
-  const int64_t deadline = start + kLinePauseNanoseconds;
-  const timespec until{static_cast<time_t>(deadline / 1'000'000'000),
-                       static_cast<long>(deadline % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  timespec rest{0, kLinePauseNanoseconds};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &rest, &rest) == EINTR) {
   }
   pausedNanoseconds.fetch_add(MonotonicNanoseconds() - start, std::memory_order_relaxed);
 }
