@@ -52,7 +52,7 @@ demo: build
 	$(BUILD)/bin/cadhost --headless --config-dir build/demo/config \
 	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal examples/Welle.dxf
 	@echo "Geschriebene Zellen in build/demo/Welle.xlsx:"
-	@$(BUILD)/bin/sheet-cells build/demo/Welle.xlsx examples/Stueckliste.xltx
+	@$(BUILD)/bin/sheet-cells --types build/demo/Welle.xlsx examples/Stueckliste.xltx
 
 # The sanitizers' options (leak suppressions, fatal undefined behaviour) are set by the test
 # launcher, so ctest run by hand in $(BUILD)-check behaves the same.

@@ -22,6 +22,7 @@ struct Cell {
   CellKind kind = CellKind::Original;
   int64_t value = 0;    // the number, the shared string index or the truth value
   pugi::xml_node node;  // the parsed cell, for kind Original
+  uint8_t scale = 0;    // a Number is value / 10^scale
 };
 
 class SheetDoc {
