@@ -138,33 +138,29 @@ void FitPrintAreaToLines(const sheet::Worksheet& worksheet, int32_t lastRow) {
   }
 }
 
-void ShowRunMessage(CExportPage& page, const std::string& text) {
-  MessageBoxFor(page.MessageBoxOwner(), text, page.AppName(), MB_OK);
-}
-
 // Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
 // when the run ended early without an error, with a message: the worksheet position lies
 // beyond the worksheets, or the target cannot take the template's kind of workbook. Both
 // are found before the drawing's BOM is read, so that such a run changes nothing.
-bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
+bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause) {
   const ExportSettings& settings = page.Settings();
   workbook.Activate();
   const std::string noSuchWorksheet =
       ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
   if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
-    ShowRunMessage(page, noSuchWorksheet);
+    page.ShowMessage(noSuchWorksheet);
     return false;
   }
   // Stepping from an active sheet that is not the first can run past the last one although
   // the position does not exceed the count.
   const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
   if (!worksheet.HasObject()) {
-    ShowRunMessage(page, noSuchWorksheet);
+    page.ShowMessage(noSuchWorksheet);
     return false;
   }
   if (!TargetFitsTemplate(page.TargetFileText(), settings.PartListTemplate)) {
     const std::string extension = WorkbookExtensionFor(settings.PartListTemplate);
-    ShowRunMessage(page, "Die Excel-Datei \"" + page.TargetFileText() +
+    page.ShowMessage("Die Excel-Datei \"" + page.TargetFileText() +
                              "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der "
                              "Vorlage \"" + settings.PartListTemplate +
                              "\" braucht die Dateiendung ." + extension +
@@ -186,7 +182,7 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
     const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
     if (WriteBomLine(settings, worksheet, *rows.GetRow(i), row)) lastWrittenRow = row;
     page.SetProgressPos(static_cast<int>(i));
-    PauseAfterLine();
+    if (pause == LinePause::kAfterEachLine) PauseAfterLine();
   }
   page.SetProgressPos(static_cast<int>(count + 1));
   rows.DeleteRows();
@@ -206,7 +202,7 @@ void ShowResult(CExportPage& page) {
   page.TransferTextsToControls();
 }
 
-void Run(CExportPage& page) {
+void Run(CExportPage& page, LinePause pause) {
   sheet::Application application;
   if (sheet::Failed(application.Create(sheet::kProgramId, sheet::server_kind::kAny)) ||
       !application.HasObject()) {
@@ -222,7 +218,7 @@ void Run(CExportPage& page) {
     return;
   }
   try {
-    if (!FillAndSave(page, workbook)) {
+    if (!FillAndSave(page, workbook, pause)) {
       // The run was refused with a message: cleanup only, whose errors are not reported.
       CloseQuietly(workbook, false);
       workbook.Reset();
@@ -245,15 +241,19 @@ void Run(CExportPage& page) {
 
 std::unique_ptr<CBomService> CExportPage::BomService() { return HostBomService(); }
 
+void CExportPage::ShowMessage(const std::string& text) {
+  MessageBoxFor(MessageBoxOwner(), text, AppName(), MB_OK);
+}
+
 std::string LookupWorksheetName(const std::string& worksheetName,
                                 const std::map<std::string, std::string>& titleAttributes) {
   const auto found = titleAttributes.find(worksheetName);
   return found != titleAttributes.end() ? found->second : worksheetName;
 }
 
-void RunExcelExport(CExportPage& page) {
+void RunExcelExport(CExportPage& page, LinePause pause) {
   try {
-    Run(page);
+    Run(page, pause);
   } catch (const AutomationError& error) {
     ReportComError(error);
   } catch (const std::exception& error) {

@@ -164,6 +164,22 @@ TEST_F(ExportRunTest, WritesTitleAndLinesIntoTheActiveSheetAndShowsTheCount) {
   ExpectEverythingReleased();
 }
 
+TEST_F(ExportRunTest, WithoutThePauseTheSameCellsProgressAndCountAndNoTimePaused) {
+  RunExcelExport(Page());
+  const auto pausedCells = Cells();
+  const std::vector<int> pausedPositions = Page().positions;
+  const auto pausedSoFar = ExportLinePauseTotal();
+  ASSERT_GT(pausedSoFar.count(), 0);
+
+  Reset();
+  RunExcelExport(Page(), LinePause::kNone);
+  EXPECT_EQ(Cells(), pausedCells);
+  EXPECT_EQ(Page().positions, pausedPositions);
+  EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
+  EXPECT_EQ(ExportLinePauseTotal(), pausedSoFar);
+  ExpectEverythingReleased();
+}
+
 TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {
   // The same template with its last sheet active.
   auto entries = sheet_test::StandardTemplate();

@@ -147,7 +147,8 @@ void ObjectLoader::FillLayer(AcDbLayerTableRecord& layer, const RecordGroups& gr
   if (const DxfToken* color = groups.First(62)) {
     const int64_t value = ParseInteger(color->value).value_or(7);
     layer.off_ = value < 0;
-    const int64_t magnitude = value < 0 ? -value : value;
+    // Unsigned, so that the most negative value has a magnitude too.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     layer.color_ = magnitude >= 1 && magnitude <= 255 ? static_cast<int>(magnitude) : 7;
   }
   if (const DxfToken* flags = groups.First(70)) {

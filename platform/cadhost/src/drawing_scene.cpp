@@ -69,9 +69,20 @@ struct Layer {
 
 std::optional<double> Real(std::string_view text) { return dxf::ParseReal(text); }
 
+// Values beyond the range of int are held at its ends.
 int Integer(std::string_view text, int fallback) {
   const std::optional<int64_t> value = dxf::ParseInteger(text);
-  return value ? static_cast<int>(*value) : fallback;
+  if (!value) return fallback;
+  return static_cast<int>(std::clamp<int64_t>(*value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+// The size of a colour index whose sign says something else (a layer that is off). The
+// most negative int has no positive counterpart: it is taken as the largest, which no
+// colour table has, so it draws in the default colour.
+int ColorMagnitude(int color) {
+  return color == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                  : std::abs(color);
 }
 
 // Visits the groups of a record up to its extended data or embedded object. The reader
@@ -259,7 +270,70 @@ struct Context {
   int depth = 0;
 };
 
-constexpr int kMaxInsertDepth = 32;
+constexpr int kMaxInsertDepth = 32;  // the reader refuses cycles; this bounds odd nesting
+
+// ---- What expanding blocks costs
+
+// Blocks that insert blocks multiply: a small file can name more geometry than any memory
+// holds. What INSERTs expand is paid from a budget per drawing, in bytes of the scene: at
+// least kMinimumBudget, more for a larger file. An INSERT whose block does not fit is drawn
+// as the box of its block.
+constexpr size_t kMinimumBudget = size_t{32} << 20;
+constexpr size_t kBudgetPerFileByte = 16;
+constexpr size_t kArcPoints = 73;  // at most, for an arc drawn as points (AppendArcPoints)
+constexpr size_t kBoxCost = sizeof(SceneItem) + 4 * sizeof(ScenePoint);
+
+size_t SaturatingAdd(size_t a, size_t b) {
+  return a > std::numeric_limits<size_t>::max() - b ? std::numeric_limits<size_t>::max() : a + b;
+}
+
+// What drawing an entity costs the scene at most: its item, its points and its text. An
+// INSERT costs its box here; what its block draws is counted entity by entity.
+size_t EntityCost(const AcDbEntity& entity) {
+  constexpr size_t kItem = sizeof(SceneItem);
+  constexpr size_t kPoint = sizeof(ScenePoint);
+  if (AcDbBlockReference::cast(&entity) != nullptr) return kBoxCost;
+  if (const auto* polyline = AcDbPolyline::cast(&entity)) {
+    size_t points = 0;
+    for (const auto& vertex : polyline->vertices()) points += vertex.bulge != 0 ? kArcPoints : 1;
+    return kItem + points * kPoint;
+  }
+  if (AcDbCircle::cast(&entity) != nullptr) return kItem + kArcPoints * kPoint;
+  if (const auto* mtext = AcDbMText::cast(&entity)) {
+    return kItem + sizeof(SceneText) + mtext->contents().size();
+  }
+  if (const auto* text = AcDbText::cast(&entity)) {
+    return kItem + sizeof(SceneText) + text->text().size();
+  }
+  return kItem + 2 * kPoint;
+}
+
+// The cost of expanding a block once: `direct` for its own entities (INSERTs as boxes, with
+// their attributes), `total` with everything its INSERTs expand too.
+struct BlockCost {
+  size_t direct = 0;
+  size_t total = 0;
+};
+
+// Costs and boxes of blocks, worked out once per block and drawing.
+struct BlockMemo {
+  std::unordered_map<uint32_t, BlockCost> costs;
+  std::unordered_map<uint32_t, SceneBox> boxes;  // in the block's own coordinates
+  std::unordered_map<uint32_t, bool> busy;       // being worked out: a cycle adds nothing
+};
+
+// An arc's start in [0, 2 pi) and its counter-clockwise sweep in (0, 2 pi], whatever turns
+// its angles name (equal angles make a full circle). False for angles that are no numbers.
+bool ArcSweep(double startAngle, double endAngle, double& start, double& sweep) {
+  if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) return false;
+  start = std::fmod(startAngle, 2 * kPi);
+  if (start < 0) start += 2 * kPi;
+  double end = std::fmod(endAngle, 2 * kPi);
+  if (end < 0) end += 2 * kPi;
+  sweep = end - start;
+  if (sweep <= 0) sweep += 2 * kPi;
+  return true;
+}
 
 // True when the angle lies on the arc from `start` over `sweep`.
 bool OnSweep(double angle, double start, double sweep) {
@@ -267,36 +341,60 @@ bool OnSweep(double angle, double start, double sweep) {
   double delta = std::fmod(angle - start, 2 * kPi);
   if (delta < 0) delta += 2 * kPi;
   return delta <= sweep;
-}  // the reader refuses cycles; this bounds odd nesting
+}
 
 }  // namespace
 
 class SceneBuilder {
  public:
-  SceneBuilder(DrawingScene& scene, const SourceIndex& source) : scene_(scene), source_(source) {}
+  // `budget`: the bytes that what INSERTs expand may add to the scene.
+  SceneBuilder(DrawingScene& scene, const SourceIndex& source, BlockMemo& memo, size_t budget)
+      : scene_(scene), source_(source), memo_(memo), budget_(budget) {}
 
   void AddModelSpace(AcDbDatabase& db) {
     AcDbOpened<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForRead);
     if (space.status() != Acad::eOk) return;
     const std::vector<AcDbObjectId> ids = space->entityIds();
-    for (const AcDbObjectId id : ids) {
-      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+    const std::vector<size_t> reserved = ReserveWholeInserts(ids);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      AcDbOpened<AcDbEntity> entity(ids[i], AcDb::kForRead);
       if (entity.status() != Acad::eOk) continue;
       SceneEntity top;
       top.handle = entity->handle();
       top.firstItem = static_cast<uint32_t>(scene_.items_.size());
       entity_ = static_cast<uint32_t>(scene_.entities_.size());
+      budget_ += reserved[i];  // what is left of it goes back to the common part
       AddEntity(*entity, Context{});
       top.itemCount = static_cast<uint32_t>(scene_.items_.size()) - top.firstItem;
       if (top.itemCount == 0) continue;
-      for (uint32_t i = top.firstItem; i < top.firstItem + top.itemCount; ++i) {
-        scene_.gridBox_.Add(scene_.items_[i].box);
+      for (uint32_t item = top.firstItem; item < top.firstItem + top.itemCount; ++item) {
+        scene_.gridBox_.Add(scene_.items_[item].box);
       }
       scene_.entities_.push_back(top);
     }
   }
 
  private:
+  // The budget goes first to the INSERTs of model space that fit whole, the cheapest
+  // first, so that a few huge ones leave the ordinary ones whole. Returns the part kept
+  // for each entity and leaves the rest in budget_ for all others.
+  std::vector<size_t> ReserveWholeInserts(const std::vector<AcDbObjectId>& ids) {
+    std::vector<size_t> reserved(ids.size(), 0);
+    std::vector<std::pair<size_t, size_t>> inserts;  // cost, index
+    for (size_t i = 0; i < ids.size(); ++i) {
+      AcDbOpened<AcDbBlockReference> reference(ids[i], AcDb::kForRead);
+      if (reference.status() != Acad::eOk) continue;
+      inserts.emplace_back(CostOf(reference->blockTableRecord(), 1).total, i);
+    }
+    std::sort(inserts.begin(), inserts.end());
+    for (const auto& [cost, index] : inserts) {
+      if (cost > budget_) break;
+      budget_ -= cost;
+      reserved[index] = cost;
+    }
+    return reserved;
+  }
+
   const Extras& ExtrasOf(const AcDbObject& object) const {
     static const Extras kDefaults;
     const uint32_t id = object.objectId().asOldId();
@@ -334,10 +432,21 @@ class SceneBuilder {
   int ResolveColor(int color, const std::string& layer, const Context& context) const {
     if (color == kColorByLayer) return LayerOf(layer).color;
     if (color == kColorByBlock) return context.depth > 0 ? context.color : 7;
-    return std::abs(color);
+    return ColorMagnitude(color);
   }
 
   void AddEntity(const AcDbEntity& entity, const Context& context) {
+    if (context.depth > 0) {
+      // Inside a block the budget pays for every entity, drawn or not, so that the time
+      // spent is bounded too. What the check at the INSERT let through fits; this holds
+      // whatever slipped past it.
+      const size_t cost = EntityCost(entity);
+      if (cost > budget_) {
+        ++scene_.beyondBudget_;
+        return;
+      }
+      budget_ -= cost;
+    }
     const Extras& extras = ExtrasOf(entity);
     const std::string& layer = EffectiveLayer(entity, context);
     const Layer& layerState = LayerOf(layer);
@@ -354,10 +463,9 @@ class SceneBuilder {
                                   {line->endPoint().x, line->endPoint().y}};
       AddPoints(ends, 2, false, context.transform);
     } else if (const auto* arc = AcDbArc::cast(&entity)) {
-      double sweep = arc->endAngle() - arc->startAngle();
-      while (sweep <= 0) sweep += 2 * kPi;
-      AddArc({arc->center().x, arc->center().y}, arc->radius(), arc->startAngle(), sweep,
-             context.transform);
+      double start = 0, sweep = 0;
+      if (!ArcSweep(arc->startAngle(), arc->endAngle(), start, sweep)) return;
+      AddArc({arc->center().x, arc->center().y}, arc->radius(), start, sweep, context.transform);
     } else if (const auto* circle = AcDbCircle::cast(&entity)) {
       AddArc({circle->center().x, circle->center().y}, circle->radius(), 0, 2 * kPi,
              context.transform);
@@ -402,15 +510,128 @@ class SceneBuilder {
     inner.layer = layer;
     inner.color = color;
     inner.depth = outer.depth + 1;
-    for (const AcDbObjectId id : ids) {
-      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
-      if (entity.status() == Acad::eOk) AddEntity(*entity, inner);
+    // The whole block when it fits; else its own entities, each INSERT among them deciding
+    // for itself; else its box.
+    const BlockCost cost = CostOf(reference.blockTableRecord(), inner.depth);
+    if (cost.total <= budget_) {
+      for (const AcDbObjectId id : ids) {
+        AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.status() == Acad::eOk) AddEntity(*entity, inner);
+      }
+    } else if (cost.direct <= budget_) {
+      // The block's own entities are held back first, so that INSERTs early in the block
+      // cannot leave later ones without even their boxes.
+      budget_ -= cost.direct;
+      for (const AcDbObjectId id : ids) {
+        AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.status() != Acad::eOk) continue;
+        budget_ += DirectCost(*entity);
+        AddEntity(*entity, inner);
+      }
+    } else {
+      AddBox(BoxOf(reference.blockTableRecord(), inner.depth), layer, color, inner.transform);
     }
     // Attributes are placed in the coordinates of the INSERT's owner.
     for (const AcDbObjectId id : reference.attributeIds()) {
       AcDbOpened<AcDbAttribute> attribute(id, AcDb::kForRead);
       if (attribute.status() == Acad::eOk) AddEntity(*attribute, outer);
     }
+  }
+
+  // What expanding a block costs; worked out once per block, as deep as INSERTs expand
+  // (`depth`: the depth of the block's entities).
+  BlockCost CostOf(AcDbObjectId blockId, int depth) {
+    const uint32_t key = blockId.asOldId();
+    if (const auto found = memo_.costs.find(key); found != memo_.costs.end()) return found->second;
+    if (depth > kMaxInsertDepth || memo_.busy[key]) return {};
+    memo_.busy[key] = true;
+    std::vector<AcDbObjectId> ids;
+    {
+      AcDbOpened<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+      if (block.status() == Acad::eOk) ids = block->entityIds();
+    }
+    BlockCost cost;
+    std::vector<AcDbObjectId> nested;
+    for (const AcDbObjectId id : ids) {
+      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.status() != Acad::eOk) continue;
+      cost.direct = SaturatingAdd(cost.direct, DirectCost(*entity));
+      if (const auto* reference = AcDbBlockReference::cast(entity.get())) {
+        nested.push_back(reference->blockTableRecord());
+      }
+    }
+    cost.total = cost.direct;
+    for (const AcDbObjectId inner : nested) {
+      cost.total = SaturatingAdd(cost.total, CostOf(inner, depth + 1).total);
+    }
+    memo_.busy[key] = false;
+    memo_.costs[key] = cost;
+    return cost;
+  }
+
+  // What an entity of a block costs by itself: an INSERT its box and its attributes.
+  static size_t DirectCost(const AcDbEntity& entity) {
+    size_t cost = EntityCost(entity);
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      for (const AcDbObjectId id : reference->attributeIds()) {
+        AcDbOpened<AcDbAttribute> attribute(id, AcDb::kForRead);
+        if (attribute.status() == Acad::eOk) cost = SaturatingAdd(cost, EntityCost(*attribute));
+      }
+    }
+    return cost;
+  }
+
+  // The box of what a block draws, in its own coordinates, with the INSERTs inside it
+  // taken by their boxes: worked out once per block.
+  SceneBox BoxOf(AcDbObjectId blockId, int depth) {
+    const uint32_t key = blockId.asOldId();
+    if (const auto found = memo_.boxes.find(key); found != memo_.boxes.end()) return found->second;
+    if (depth > kMaxInsertDepth || memo_.busy[key]) return {};
+    memo_.busy[key] = true;
+    std::vector<AcDbObjectId> ids;
+    {
+      AcDbOpened<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+      if (block.status() == Acad::eOk) ids = block->entityIds();
+    }
+    // The block drawn on its own, with no budget: every INSERT in it becomes a box.
+    DrawingScene alone;
+    SceneBuilder builder(alone, source_, memo_, 0);
+    Context context;
+    context.depth = depth;
+    for (const AcDbObjectId id : ids) {
+      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.status() == Acad::eOk) builder.AddBoxedEntity(*entity, context);
+    }
+    SceneBox box;
+    for (const SceneItem& item : alone.items_) box.Add(item.box);
+    memo_.busy[key] = false;
+    memo_.boxes[key] = box;
+    return box;
+  }
+
+  // An entity of a block whose box is worked out: drawn whatever the budget.
+  void AddBoxedEntity(const AcDbEntity& entity, const Context& context) {
+    budget_ = std::numeric_limits<size_t>::max();
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      budget_ = 0;  // nested blocks count by their boxes
+      const Extras& extras = ExtrasOf(entity);
+      const std::string& layer = EffectiveLayer(entity, context);
+      AddInsert(*reference, extras, layer, 7, context);
+      return;
+    }
+    AddEntity(entity, context);
+  }
+
+  // The box of a block that was not expanded, as a closed outline on the INSERT's layer
+  // in its colour.
+  void AddBox(const SceneBox& box, const std::string& layer, int color, const Affine& transform) {
+    if (box.IsEmpty()) return;
+    ++scene_.boxedInserts_;
+    layer_ = LayerIndex(layer, LayerOf(layer));
+    rgb_ = AciToRgb(color);
+    const ScenePoint corners[4] = {{box.minX, box.minY}, {box.maxX, box.minY},
+                                   {box.maxX, box.maxY}, {box.minX, box.maxY}};
+    AddPoints(corners, 4, true, transform);
   }
 
   SceneItem& NewItem(SceneItem::Kind kind) {
@@ -446,9 +667,12 @@ class SceneBuilder {
     }
   }
 
-  // Points along an arc in local coordinates, at most 5 degrees apart.
+  // Points along an arc in local coordinates, at most 5 degrees apart: 73 for a full turn
+  // at most, which is all an arc can show (more turns draw the same points again).
   static void AppendArcPoints(std::vector<ScenePoint>& out, const ScenePoint& center,
                               double radius, double start, double sweep) {
+    if (!std::isfinite(sweep)) return;
+    sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
     const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 36))));
     for (int i = 0; i <= steps; ++i) {
       const double angle = start + sweep * i / steps;
@@ -524,6 +748,7 @@ class SceneBuilder {
     const double start = std::atan2(from.y - center.y, from.x - center.x);
     std::vector<ScenePoint> arc;
     AppendArcPoints(arc, center, radius, start, sweep);
+    if (arc.size() < 2) return;
     out.insert(out.end(), arc.begin() + 1, arc.end() - 1);
   }
 
@@ -579,6 +804,8 @@ class SceneBuilder {
 
   DrawingScene& scene_;
   const SourceIndex& source_;
+  BlockMemo& memo_;
+  size_t budget_;  // what INSERTs may still expand, in bytes of the scene
   mutable std::string lastLayerName_;
   mutable const Layer* lastLayer_ = nullptr;
   uint32_t entity_ = 0;
@@ -591,10 +818,17 @@ class SceneBuilder {
 
 DrawingScene DrawingScene::Build(AcDbDatabase& db, const dxf::Drawing* source) {
   SourceIndex index;
-  if (source != nullptr && source->database() == &db) index.Read(*source);
+  size_t budget = kMinimumBudget;
+  if (source != nullptr && source->database() == &db) {
+    index.Read(*source);
+    const std::vector<dxf::Record>& records = source->document().records();
+    const size_t fileBytes = records.empty() ? 0 : records.back().end;
+    budget = std::max(budget, fileBytes * kBudgetPerFileByte);
+  }
   DrawingScene scene;
   index.ReadLayers(db);
-  SceneBuilder(scene, index).AddModelSpace(db);
+  BlockMemo memo;
+  SceneBuilder(scene, index, memo, budget).AddModelSpace(db);
   scene.UpdateShownBoxes();
   scene.BuildIndex();
   return scene;

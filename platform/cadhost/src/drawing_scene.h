@@ -12,6 +12,12 @@
 // are left out. Display properties the database does not keep (colours, INSERT scale and
 // rotation, text alignment, layer states) come from the DXF records the drawing was read
 // from; objects made since have the defaults. Layer states come from the database.
+//
+// Bounds: an arc is at most one turn, whatever turns its angles name; what INSERTs expand
+// is paid from a budget per drawing (a few tens of MB of scene, more for a larger file):
+// an INSERT whose block does not fit is drawn as the outline of its block's box, so that a
+// small file whose blocks insert each other many times over costs seconds and bounded
+// memory, never more.
 
 #include <cstdint>
 #include <limits>
@@ -119,6 +125,11 @@ class DrawingScene {
   // Index of the entity with this handle, if it is drawn.
   std::optional<uint32_t> EntityOfHandle(uint64_t handle) const;
 
+  // INSERTs drawn as their block's box, and entities inside blocks left out, because the
+  // drawing's blocks expand to more than the budget; both 0 for a scene drawn whole.
+  size_t boxedInserts() const { return boxedInserts_; }
+  size_t entitiesBeyondBudget() const { return beyondBudget_; }
+
  private:
   friend class SceneBuilder;
   void BuildIndex();
@@ -133,6 +144,8 @@ class DrawingScene {
   std::vector<SceneEntity> entities_;
   std::vector<Layer> layers_;
   SceneBox extents_;
+  size_t boxedInserts_ = 0;
+  size_t beyondBudget_ = 0;
   SceneBox gridBox_;  // the box of every item, shown or not: the index's area
   // Entity boxes and extents from the items that are shown.
   void UpdateShownBoxes();

@@ -16,11 +16,14 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
+#include "layer_commands.h"
+#include "layer_toolbar.h"
 #include "window_input.h"
 
 namespace cadhost {
@@ -72,7 +75,10 @@ bool AtCommandPrompt(const CommandLineWindow& commandLine) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : view_(new DrawingView), commandLine_(new CommandLineWindow), coordinates_(new QLabel) {
+    : view_(new DrawingView),
+      layerBar_(new LayerToolBar(this)),
+      commandLine_(new CommandLineWindow),
+      coordinates_(new QLabel) {
   setObjectName(QStringLiteral("cadhostMainWindow"));
   setWindowIcon(AppIcon());
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -85,6 +91,8 @@ MainWindow::MainWindow()
   statusBar()->addPermanentWidget(coordinates_);
   coordinates_->setMinimumWidth(220);
   BuildFileMenu();
+  addToolBar(Qt::TopToolBarArea, layerBar_);
+  layerBar_->runMacro = [this](const std::string& macro) { RunMacro(macro); };
   resize(1100, 780);
   setWindowTitle(TitleFor(QStringLiteral("Zeichnung1.dxf")));
 
@@ -230,21 +238,46 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+// Once for each drawing shown: the scene draws blocks that expand beyond its budget as
+// boxes, which the user is told.
+void MainWindow::SayWhatIsAbridged(const DrawingScene& scene) {
+  if (scene.boxedInserts() > 0) {
+    acutPrintf("\nDie Blöcke der Zeichnung ergeben mehr, als die Ansicht zeigen kann: "
+               "%zu Blockreferenzen sind nur als Umriss ihres Blocks gezeigt.",
+               scene.boxedInserts());
+  } else if (scene.entitiesBeyondBudget() > 0) {
+    acutPrintf("\nDie Blöcke der Zeichnung ergeben mehr, als die Ansicht zeigen kann: "
+               "ein Teil ihres Inhalts ist nicht gezeigt.");
+  }
+}
+
 void MainWindow::BeforeInput() {
   const AcApDocument* document = acDocManagerPtr()->curDocument();
   const AcDbDatabase* database = document ? document->database() : nullptr;
   if (database != shownDatabase_ || (database && database->changeCount() != shownChanges_)) {
-    const bool fit = database != shownDatabase_;
-    auto* writable = const_cast<AcDbDatabase*>(database);
-    view_->SetScene(writable ? std::make_shared<DrawingScene>(
-                                   DrawingScene::Build(*writable, DrawingSourceOf(database)))
-                             : nullptr,
-                    fit);
-    shownDatabase_ = database;
-    shownChanges_ = database ? database->changeCount() : 0;
+    ShowDrawing(database);
   }
   if (document) setWindowTitle(TitleFor(QString::fromUtf8(document->fileName())));
   setWindowModified(document && HasUnsavedChanges(database));
+}
+
+void MainWindow::ShowDrawing(const AcDbDatabase* database) {
+  std::vector<std::pair<std::string, bool>> switches;
+  if (database && database == shownDatabase_ && scene_ &&
+      TakeLayerSwitches(*database, shownChanges_, switches)) {
+    for (const auto& [name, off] : switches) scene_->SetLayerOff(name, off);
+    view_->SetScene(scene_, false);
+  } else {
+    const bool fit = database != shownDatabase_;
+    auto* writable = const_cast<AcDbDatabase*>(database);
+    scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
+                      : nullptr;
+    if (fit && scene_) SayWhatIsAbridged(*scene_);
+    view_->SetScene(scene_, fit);
+  }
+  shownDatabase_ = database;
+  shownChanges_ = database ? database->changeCount() : 0;
+  layerBar_->ShowLayers(database);
 }
 
 }  // namespace cadhost
