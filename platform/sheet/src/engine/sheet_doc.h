@@ -28,8 +28,7 @@ struct Cell {
     pugi::xml_node_struct* node;    // the parsed cell, for kind Original
   };
 };
->>>>>>> main
-};
+static_assert(sizeof(Cell) == 16);
 
 class SheetDoc {
  public:
