@@ -73,10 +73,11 @@ class DrawingReader {
   // Notes how the drawing was read: for a rebuilt text, the file's own bytes and what was
   // repaired. Unchanged from here on, the drawing is saved as those bytes.
   static void NoteRead(Drawing& drawing, bool rebuilt, std::shared_ptr<const std::string> original,
-                       std::vector<std::string> repairs) {
+                       RebuildReport report) {
     drawing.rebuilt_ = rebuilt;
     drawing.original_ = std::move(original);
-    drawing.repairs_ = std::move(repairs);
+    drawing.repairs_ = std::move(report.repairs);
+    drawing.repairCount_ = report.repairCount;
     drawing.loadedChangeCount_ = drawing.database_->changeCount();
   }
 
@@ -526,7 +527,7 @@ ReadResult ReadDrawing(std::string text, const std::string& path, ReadMode mode)
       if (first) throw *first;
       throw;
     }
-    DrawingReader::NoteRead(*drawing, true, file, std::move(report.repairs));
+    DrawingReader::NoteRead(*drawing, true, file, std::move(report));
     result.drawing = std::move(drawing);
   } catch (const DxfError& error) {
     result.line = error.line();

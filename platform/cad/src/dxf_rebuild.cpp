@@ -44,6 +44,11 @@ class RepairLog {
     if (inserted) order_.push_back(kind);
     ++entry->second.count;
   }
+  size_t Count() const {
+    size_t count = 0;
+    for (const auto& [kind, entry] : counts_) count += entry.count;
+    return count;
+  }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     for (const std::string& kind : order_) {
@@ -163,6 +168,7 @@ class Rebuilder {
     for (const SectionRecords& other : others_) EmitRaw(out, other);
     writer_.Put(out, 0, "EOF");
     report_.repairs = repairs_.Lines();
+    report_.repairCount = repairs_.Count();
     report_.version = Version();
     return out;
   }
@@ -703,8 +709,8 @@ class Rebuilder {
 
   // ---- emitting records ----
 
-  // A record that has subclass markers: its groups as they are, with the handle and owner
-  // set, dictionary entries that name nothing left out, and `rename` for group 2 (and 3 of
+  // A record that has subclass markers (or is no entity or table entry): its groups as they
+  // are, with the handle and owner set, dictionary entries that name nothing left out, and `rename` for group 2 (and 3 of
   // a BLOCK).
   void EmitMarked(std::string& out, size_t record, uint64_t owner, const std::string* rename = nullptr,
                   uint64_t layout = kNoHandle) {
@@ -718,19 +724,14 @@ class Rebuilder {
     size_t i = span.first + 1;
     if (isTable && i < span.end && groups_[i].code == 2) writer_.Put(out, groups_[i++]);
     writer_.PutHandle(out, TypeOf(record) == "DIMSTYLE" ? 105 : 5, handles_[record]);
-    bool ownerWritten = false;
+    if (ownerGroup == std::string::npos) writer_.PutHandle(out, 330, owner);
     bool layoutSeen = false;
     for (; i < span.end; ++i) {
       const Group& group = groups_[i];
       if (i == handleGroup) continue;
       if (i == ownerGroup) {
         writer_.PutHandle(out, 330, owner);
-        ownerWritten = true;
         continue;
-      }
-      if (!ownerWritten && (group.code == 100 || group.code >= 1000)) {
-        writer_.PutHandle(out, 330, owner);
-        ownerWritten = true;
       }
       if (rename && (group.code == 2 || (isBlock && group.code == 3))) {
         writer_.Put(out, group.code, *rename);
@@ -752,7 +753,6 @@ class Rebuilder {
       }
       writer_.Put(out, group);
     }
-    if (!ownerWritten) writer_.PutHandle(out, 330, owner);
     if (layout != kNoHandle && !layoutSeen) writer_.PutHandle(out, 340, layout);
     if (dictionary && record == root_) AppendRootEntries(out);
   }
@@ -1177,7 +1177,7 @@ class Rebuilder {
           owner = rootHandle_;
         }
       }
-      EmitRecord(out, r, owner);
+      EmitMarked(out, r, owner);  // objects are no entities: nothing to upgrade
     }
     if (makeGroupDictionary_) EmitDictionary(out, groupDictionary_, rootHandle_, {});
     if (makeLayouts_) EmitLayouts(out);

@@ -24,6 +24,7 @@ enum class RebuildMode {
 struct RebuildReport {
   // One German line per kind of repair, with its count and first line.
   std::vector<std::string> repairs;
+  size_t repairCount = 0;     // repairs made, all kinds together
   std::string sourceVersion;  // $ACADVER of the file, empty when absent
   std::string version;        // $ACADVER of the text built
 };

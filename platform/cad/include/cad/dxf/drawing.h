@@ -41,6 +41,8 @@ class CAD_API Drawing {
 
   // What reading repaired, one German line per kind; empty for a sound file.
   const std::vector<std::string>& repairs() const { return repairs_; }
+  // How many repairs were made, all kinds together.
+  size_t repairCount() const { return repairCount_; }
   // The release the next save writes ("R2000", "R2018") when that is not the form of the
   // file read (its version or its encoding changes); empty when the save keeps the form.
   std::string savedFormat() const;
@@ -72,6 +74,7 @@ class CAD_API Drawing {
   bool rebuilt_ = false;
   uint64_t loadedChangeCount_ = 0;
   std::vector<std::string> repairs_;
+  size_t repairCount_ = 0;
   // True when saving writes original_: nothing was repaired and nothing changed since.
   bool WritesOriginal() const;
   void WriteChanges(DxfOutput& out) const;
