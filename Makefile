@@ -84,6 +84,7 @@ bench: build
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter
 	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)
+	/usr/bin/python3 bench/batch/run_batch_bench.py --build $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

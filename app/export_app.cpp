@@ -1,4 +1,5 @@
 #include "app/export_app.h"
+#include "app/batch_export.h"
 
 #include <filesystem>
 #include <new>
@@ -96,6 +97,8 @@ int CExportApp::OnInitApp() {
   commandTables.push_back(std::make_unique<CExportCommands>());
   if (auto* stack = RegistryEntry<AcEdCommandStack>("ACAD_REGISTERED_COMMANDS")) {
     for (const auto& table : commandTables) table->AddCommands(stack, appName);
+    // The batch export's command stands in a group of its own beside the module's four.
+    CBatchCommands().AddCommands(stack, kBatchCommandGroup);
   }
   commandsRegistered = true;
   return 0;
@@ -106,6 +109,7 @@ int CExportApp::OnUnloadApp() {
   commandTables.clear();
   if (auto* stack = RegistryEntry<AcEdCommandStack>("ACAD_REGISTERED_COMMANDS")) {
     stack->removeGroup(appName.c_str());
+    stack->removeGroup(kBatchCommandGroup);
   }
   return 0;
 }

@@ -7,13 +7,13 @@
 #include "config/file_dialog_factory.h"
 #include "config/tab_values.h"
 #include "host/file_nav_dialog.h"
+#include "host/help_topics.h"
 #include "host/registry_values.h"
 #include "settings/config_file.h"
 #include "settings/disk_file.h"
 #include "settings/export_settings.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

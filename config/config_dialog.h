@@ -22,9 +22,9 @@
 #include "config/part_ref_tab.h"
 #include "config/title_block_pick.h"
 #include "config/title_block_tab.h"
+#include "host/file_dialog_ex.h"
 #include "settings/config_record.h"
 #include "ui/tab_dialog.h"
-#include "wizard/file_dialog_ex.h"
 
 class CConfigDialog : public CAcUiTabMainDialog {
  public:

@@ -6,6 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "wizard/file_dialog_ex.h"
+#include "host/file_dialog_ex.h"
 
 std::unique_ptr<CFileDialogEx> MakeConfigFileDialog(bool open, const char* filter, uint32_t flags);

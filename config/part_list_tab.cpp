@@ -4,10 +4,10 @@
 #include "config/file_dialog_factory.h"
 #include "config/tab_values.h"
 #include "host/file_nav_dialog.h"
+#include "host/help_topics.h"
 #include "host/registry_values.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

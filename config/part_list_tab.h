@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "host/file_dialog_ex.h"
 #include "ui/tab_dialog.h"
-#include "wizard/file_dialog_ex.h"
 
 class CConfigDialog;
 

@@ -6,9 +6,9 @@
 #include "cad/dbopened.h"
 #include "config/config_dialog.h"
 #include "config/tab_values.h"
+#include "host/help_topics.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

@@ -46,7 +46,10 @@ std::optional<TitleBlockPick> SelectTitleBlock() {
   BuildTitleBlockFilter(filter);
   AcDbObjectIdArray selected;
   {
+    // A single pick ("_+L+.:S:$"): the prompt ends with the first object found, with no
+    // Enter, and a window that meets several objects gives the first of them.
     CSelectionSet selection;
+    selection.singleSelection = true;
     if (selection.Select(kSelectPrompt, nullptr, filter.Head()) != CSelectionSet::kSelected) {
       return std::nullopt;
     }

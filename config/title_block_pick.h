@@ -21,8 +21,9 @@ struct TitleBlockPick {
 // entry the group stays empty.
 void BuildTitleBlockFilter(CResultBufferList& filter);
 
-// Prompts "\nSchriftfeld wählen\n" and lets the user select. The last selected object is
-// used when it is a block reference with at least one attribute. A cancelled or failed
+// Prompts "\nSchriftfeld wählen\n" and lets the user pick one object (a single selection:
+// the prompt ends with the first object that passes the filter, without Enter). It is used
+// when it is a block reference with at least one attribute. A cancelled or failed
 // selection gives nothing silently; any other unusable choice prints "\nungültige
 // Auswahl\n" and gives nothing. Every object opened is closed again.
 std::optional<TitleBlockPick> SelectTitleBlock();

@@ -10,9 +10,9 @@
 #include "drawing/title_data.h"
 #include "host/combo_box_utils.h"
 #include "host/drawing_utils.h"
+#include "host/help_topics.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
-#include "wizard/help_topics.h"
 
 namespace {
 
@@ -164,11 +164,14 @@ void CTitleBlockTab::AddAttributeTags(AcDbObjectIdArray ids) {
 }
 
 void CTitleBlockTab::ShowPickedBlock(const TitleBlockPick& pick) {
+  // What the tab shows stays what the user brought (chosen, typed or imported): the lists'
+  // selections and the worksheet name are taken before the lists are emptied, not the
+  // stored settings.
+  CommitSelections();
+  if (CComboBox* worksheets = List(kWorksheetBox)) WorksheetName = worksheets->GetWindowText();
   ClearLists();
   if (CComboBox* blocks = List(kBlockList)) blocks->AddString(pick.blockName);
-  if (CComboBox* worksheets = List(kWorksheetBox)) {
-    AddComboStringOnce(*worksheets, GetExportSettings().WorksheetName);
-  }
+  if (CComboBox* worksheets = List(kWorksheetBox)) AddComboStringOnce(*worksheets, WorksheetName);
   AddAttributeTags(pick.attributeIds);
   SelectCurrentValues(pick.blockName);
 }

@@ -45,7 +45,8 @@ class CTitleBlockTab : public CAcUiTabChildDialog {
   int ListTitleBlocks();
   // Adds the tags of the attributes `ids` to the five attribute lists and the worksheet box.
   void AddAttributeTags(AcDbObjectIdArray ids);
-  // Refills the lists from a picked title block and selects the current values.
+  // Refills the lists from a picked title block and selects the values the tab showed
+  // before (the lists' selections and the worksheet name in 225, whatever the store holds).
   void ShowPickedBlock(const TitleBlockPick& pick);
 
   std::string TitleBlockname;

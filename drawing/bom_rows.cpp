@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <charconv>
 
 #include "cad/ads.h"
 #include "os/text.h"
@@ -15,9 +15,14 @@ struct Group {
   CBomRows::CategoryList* list;
 };
 
-// The write-back sends the row's quantity as the number its text holds.
-int32_t QuantityOf(const CBomItem& item) {
-  return static_cast<int32_t>(std::strtol(item.quantity.c_str(), nullptr, 10));
+// The write-back sends the quantity as the BOM manager reported it: the number of a
+// whole-number text, and 0 for a text that travelled as it stands ("1.5", "ca. 2"), which
+// the manager reports as 0 and so keeps as stored.
+int32_t QuantityOf(const std::string& quantity) {
+  int32_t value = 0;
+  const char* end = quantity.data() + quantity.size();
+  const auto [last, error] = std::from_chars(quantity.data(), end, value);
+  return error == std::errc() && last == end ? value : 0;
 }
 
 }  // namespace
@@ -50,6 +55,7 @@ void CBomRows::ReadBom(CBomService* service, const BomLayout& layout, CBomProgre
     bomKeys.clear();
     return;
   }
+  std::vector<DiscardedRow> discarded;
   for (; !iterator->done(); iterator->step()) {
     auto item = std::make_unique<CBomItem>();
     ReadBomRow(*service, iterator->rowId(), *item);
@@ -64,19 +70,24 @@ void CBomRows::ReadBom(CBomService* service, const BomLayout& layout, CBomProgre
         InsertStandard(std::move(item));
         break;
       case PartCategory::None:
-        continue;  // destroyed here; not counted
+        // Destroyed here; not counted. A number it carries is given anew below.
+        if (!item->rowId.isNull() && !item->itemNumber.empty()) {
+          discarded.push_back({item->rowId, QuantityOf(item->quantity)});
+        }
+        continue;
     }
     ++exportedCount;
   }
   iterator.reset();
-  LayOut(*service, layout, progress);
+  const int64_t next = LayOut(*service, layout, progress);
+  NumberDiscarded(*service, discarded, next, layout);
   manufacturedRows.clear();
   purchasedRows.clear();
   standardRows.clear();
   bomKeys.clear();
 }
 
-void CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress) {
+int64_t CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress) {
   std::array<Group, 3> groups = {Group{layout.indexFt, &manufacturedRows},
                                  Group{layout.indexKt, &purchasedRows},
                                  Group{layout.indexNt, &standardRows}};
@@ -106,10 +117,21 @@ void CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProgres
       std::unique_ptr<CBomItem> item = std::move(entry.second);
       item->itemNumber = std::to_string(position);
       FillRowDataFromItem(bomKeys, *item);
-      service.SetRowData(item->rowId, item->itemNumber, QuantityOf(*item), bomKeys);
+      service.SetRowData(item->rowId, item->itemNumber, QuantityOf(item->quantity), bomKeys);
       rows.push_back(std::move(item));
       position += step;
     }
+  }
+  return position;
+}
+
+void CBomRows::NumberDiscarded(CBomService& service, const std::vector<DiscardedRow>& discarded,
+                               int64_t next, const BomLayout& layout) {
+  const int64_t step = std::max<int32_t>(layout.stepWidth, 1);
+  const BomTextMap keepEverything;
+  for (const DiscardedRow& row : discarded) {
+    service.SetRowData(row.rowId, std::to_string(next), row.quantity, keepEverything);
+    next += step;
   }
 }
 
@@ -124,6 +146,12 @@ bool CBomRows::ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item
   if (service.GetRowData(row, itemNumber, quantity, data) != 0) return false;
   item.itemNumber = itemNumber;
   item.quantity = std::to_string(quantity);
+  // A quantity that is no whole number comes as its stored text under QTY; it is the
+  // row's quantity, not row data, so it neither fills a field nor counts as data.
+  if (const auto text = data.find(kQuantityKey); text != data.end()) {
+    item.quantity = text->second;
+    data.erase(text);
+  }
   item.rowId = row;
   FillItemFromRowData(data, item);
   return true;

@@ -55,7 +55,8 @@ class CBomRows {
   CBomRows& operator=(const CBomRows&) = delete;
 
   // Reads, classifies, sorts and numbers all rows; afterwards `rows` holds the worksheet
-  // lines and the category lists are empty. Failures are printed on the command line and
+  // lines and the category lists are empty. Rows left out (no values) that carry an item
+  // number are numbered after the last line's number, so that no number is stored twice. Failures are printed on the command line and
   // leave `rows` empty. A missing service counts as a drawing without BOM.
   void ReadBom(CBomService* service, const BomLayout& layout, CBomProgress* progress);
   // The line at `index`; the caller keeps the index below RowCount().
@@ -64,7 +65,10 @@ class CBomRows {
   // Destroys every line, from the last to the first.
   void DeleteRows();
 
-  // The steps of ReadBom.
+  // The steps of ReadBom. ReadBomRow takes the quantity as the manager reports it: the
+  // decimal whole number, or the stored text itself when the row data carries it under
+  // kQuantityKey (a QTY such as "1.5" or "ca. 2", which the whole number cannot hold).
+  static constexpr const char* kQuantityKey = "QTY";
   static bool ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item);
   static void FillItemFromRowData(const BomTextMap& data, CBomItem& item);
   static void FillRowDataFromItem(BomTextMap& keys, const CBomItem& item);
@@ -81,5 +85,16 @@ class CBomRows {
   BomTextMap bomKeys;  // the BOM's key map, sent with every write-back
 
  private:
-  void LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress);
+  // A row left out for want of data that carries an item number.
+  struct DiscardedRow {
+    AcDbObjectId rowId;
+    int32_t quantity = 0;
+  };
+  // Numbers and lays out the groups; returns the number that would come next.
+  int64_t LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress);
+  // So that no number is stored twice, rows left out that carry an item number take the
+  // numbers after the last one given (from `next`, by the step width), in drawing order;
+  // every other stored value stays.
+  static void NumberDiscarded(CBomService& service, const std::vector<DiscardedRow>& discarded,
+                              int64_t next, const BomLayout& layout);
 };

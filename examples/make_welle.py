@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Writes examples/Welle.dxf: a shaft drawing with a title block, a frame, part references and a BOM.
 
-The part references are balloons (a circle with the position number) with a leader line to the
-part, on their own layer POSITIONEN. They are made last, so that every other entity keeps the
-handle it had before they were added.
+The part references are balloons, INSERTs of the block POSNUMMER (a circle around the attribute
+POSNR, the position number) linked to their BOM row by the row's handle in the extended data of
+the application CADHOST_BOM, each with a leader line to the part, on their own layer POSITIONEN.
+They are made last, so that every other entity keeps the handle it had before they were added.
 
 The BOM and its BOM standard are stored as the host keeps them: the root dictionary's entry
 CADHOST_BOM is a DICTIONARY with KEYS (an XRECORD of group-3 keys), ROWS (a DICTIONARY of
@@ -116,20 +117,35 @@ BALLOONS = [
     ("14", (335, 132), (330, 108)), ("8", (355, 136), (365, 108)),
 ]
 BALLOON_RADIUS = 6
+PART_REFERENCE_APP = "CADHOST_BOM"
+PART_REFERENCE_TAG = "POSNR"
 
 
-def part_references(doc, msp):
+def balloon_block(doc):
+    """The part reference's block: a circle around the attribute POSNR (the item number)."""
+    block = doc.blocks.new("POSNUMMER")
+    block.add_circle((0, 0), BALLOON_RADIUS)
+    block.add_attdef(PART_REFERENCE_TAG, (0, 0), dxfattribs={"prompt": "Position", "height": 5}).set_placement(
+        (0, 0), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
+    return block
+
+
+def part_references(doc, msp, rows_by_item):
+    """Each balloon is an INSERT of POSNUMMER with its POSNR attribute, linked to its BOM row by
+    the row's handle (extended data of CADHOST_BOM, group 1005), and a LINE leader to the part."""
     doc.layers.add("POSITIONEN", color=2)
+    doc.appids.new(PART_REFERENCE_APP)
+    balloon_block(doc)
     attribs = {"layer": "POSITIONEN"}
     for position, (px, py), (bx, by) in BALLOONS:
-        msp.add_circle((bx, by), BALLOON_RADIUS, dxfattribs=attribs)
-        msp.add_text(position, height=5, dxfattribs=attribs).set_placement(
-            (bx, by), align=ezdxf.enums.TextEntityAlignment.MIDDLE_CENTER)
         # The leader starts on the balloon's circle, on the way to the part.
         dx, dy = px - bx, py - by
         length = (dx * dx + dy * dy) ** 0.5
         start = (bx + dx * BALLOON_RADIUS / length, by + dy * BALLOON_RADIUS / length)
         msp.add_line(start, (px, py), dxfattribs=attribs)
+        balloon = msp.add_blockref("POSNUMMER", (bx, by), dxfattribs=attribs)
+        balloon.add_auto_attribs({PART_REFERENCE_TAG: position})
+        balloon.set_xdata(PART_REFERENCE_APP, [(1005, rows_by_item[position].dxf.handle)])
 
 
 def bom(doc):
@@ -138,17 +154,20 @@ def bom(doc):
     keys = bom_dict.add_xrecord("KEYS")
     keys.reset([(3, key) for key in KEYS])
     rows = bom_dict.add_new_dict("ROWS")
+    rows_by_item = {}
     for index, (item, quantity, values) in enumerate(ROWS, start=1):
         row = rows.add_xrecord(f"{index:04d}")
         tags = [(3, "ITEM"), (1, item), (3, "QTY"), (1, quantity)]
         for key, value in values.items():
             tags += [(3, key), (1, value)]
         row.reset(tags)
+        rows_by_item[item] = row
     standard = bom_dict.add_xrecord("STANDARD")
     tags = []
     for kind, key, caption, available in STANDARD:
         tags += [(70, kind), (3, key), (1, caption), (290, available)]
     standard.reset(tags)
+    return rows_by_item
 
 
 def main():
@@ -162,13 +181,13 @@ def main():
     shaft(msp)
     title = msp.add_blockref("SCHRIFTFELD", (230, 10))
     title.add_auto_attribs({tag: value for tag, _, value, _ in TITLE})
-    bom(doc)
+    rows_by_item = bom(doc)
     # Saving adds two application ids and a metadata entry after everything else; made before
     # the part references, they keep the handles they had before there were any.
     for appid in ("HATCHBACKGROUNDCOLOR", "EZDXF"):
         doc.appids.new(appid)
     doc.ezdxf_metadata()["WRITTEN_BY_EZDXF"] = ""
-    part_references(doc, msp)
+    part_references(doc, msp, rows_by_item)
     auditor = doc.audit()
     if auditor.has_errors or auditor.has_fixes:
         auditor.print_error_report()

@@ -48,6 +48,10 @@ class CExportPage : public CBomProgress {
   virtual void TransferTextsToControls() = 0;
   // The owner of the run's message boxes (nullptr: the active window).
   virtual CWnd* MessageBoxOwner() = 0;
+  // Tells the user `text` (the worksheet position message): by default a message box owned
+  // by MessageBoxOwner() with AppName() as caption and an OK button; a page without a window
+  // may print it instead. Returns when the user has seen it.
+  virtual void ShowMessage(const std::string& text);
 
   // The application's name (caption of message boxes) and the title block's attribute map
   // (tag to text) that the title block reader filled.
@@ -61,8 +65,12 @@ class CExportPage : public CBomProgress {
   virtual std::unique_ptr<CBomService> BomService();
 };
 
+// Whether the run waits 2 ms after each line. The wait exists so that the wizard's progress
+// bar can be watched; a run without a window to watch (the batch export) leaves it out.
+enum class LinePause { kAfterEachLine, kNone };
+
 // Runs the export on `page` (see above). Never throws.
-void RunExcelExport(CExportPage& page);
+void RunExcelExport(CExportPage& page, LinePause pause = LinePause::kAfterEachLine);
 
 // The time that the export runs of this process have spent in the 2 ms pause after each
 // line, so that a benchmark can tell the run's own work from its pauses.

@@ -7,6 +7,7 @@
 #include "cad/ads.h"
 #include "drawing/host_bom_service.h"
 #include "export/export_page.h"
+#include "export/workbook_extension.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
 #include "sheet/excel.h"
@@ -116,24 +117,42 @@ void WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksh
 
 // The worksheet that receives the data: the active sheet for position 1, and for higher
 // positions the sheet reached by stepping that many places minus one with Next from it.
+// Without object when the steps run past the last worksheet.
 sheet::Worksheet TargetWorksheet(const sheet::Workbook& workbook, int32_t position) {
   sheet::Worksheet worksheet = workbook.GetActiveSheet();
-  for (int32_t p = 1; p < position; ++p) worksheet = worksheet.GetNext();
+  for (int32_t p = 1; p < position && worksheet.HasObject(); ++p) worksheet = worksheet.GetNext();
   return worksheet;
 }
 
 // Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
-// when the run ended early without an error (the worksheet position message).
-bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
+// when the run ended early without an error, with a message: the worksheet position lies
+// beyond the worksheets, or the target cannot take the template's kind of workbook. Both
+// are found before the drawing's BOM is read, so that such a run changes nothing.
+bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause) {
   const ExportSettings& settings = page.Settings();
   workbook.Activate();
+  const std::string noSuchWorksheet =
+      ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
   if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
-    const std::string text =
-        ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
-    MessageBoxFor(page.MessageBoxOwner(), text, page.AppName(), MB_OK);
+    page.ShowMessage(noSuchWorksheet);
     return false;
   }
+  // Stepping from an active sheet that is not the first can run past the last one although
+  // the position does not exceed the count.
   const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
+  if (!worksheet.HasObject()) {
+    page.ShowMessage(noSuchWorksheet);
+    return false;
+  }
+  if (!TargetFitsTemplate(page.TargetFileText(), settings.PartListTemplate)) {
+    const std::string extension = WorkbookExtensionFor(settings.PartListTemplate);
+    page.ShowMessage("Die Excel-Datei \"" + page.TargetFileText() +
+                             "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der "
+                             "Vorlage \"" + settings.PartListTemplate +
+                             "\" braucht die Dateiendung ." + extension +
+                             ".\nWählen Sie einen Dateinamen mit dieser Endung!");
+    return false;
+  }
   worksheet.Activate();
   if (!settings.WorksheetName.empty()) {
     worksheet.SetName(LookupWorksheetName(settings.WorksheetName, page.TitleAttributes()));
@@ -148,7 +167,7 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook) {
     const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
     WriteBomLine(settings, worksheet, *rows.GetRow(i), row);
     page.SetProgressPos(static_cast<int>(i));
-    PauseAfterLine();
+    if (pause == LinePause::kAfterEachLine) PauseAfterLine();
   }
   page.SetProgressPos(static_cast<int>(count + 1));
   rows.DeleteRows();
@@ -167,7 +186,7 @@ void ShowResult(CExportPage& page) {
   page.TransferTextsToControls();
 }
 
-void Run(CExportPage& page) {
+void Run(CExportPage& page, LinePause pause) {
   sheet::Application application;
   if (sheet::Failed(application.Create(sheet::kProgramId, sheet::server_kind::kAny)) ||
       !application.HasObject()) {
@@ -183,8 +202,8 @@ void Run(CExportPage& page) {
     return;
   }
   try {
-    if (!FillAndSave(page, workbook)) {
-      // The worksheet position was refused: cleanup only, whose errors are not reported.
+    if (!FillAndSave(page, workbook, pause)) {
+      // The run was refused with a message: cleanup only, whose errors are not reported.
       CloseQuietly(workbook, false);
       workbook.Reset();
       QuitQuietly(application);
@@ -206,15 +225,19 @@ void Run(CExportPage& page) {
 
 std::unique_ptr<CBomService> CExportPage::BomService() { return HostBomService(); }
 
+void CExportPage::ShowMessage(const std::string& text) {
+  MessageBoxFor(MessageBoxOwner(), text, AppName(), MB_OK);
+}
+
 std::string LookupWorksheetName(const std::string& worksheetName,
                                 const std::map<std::string, std::string>& titleAttributes) {
   const auto found = titleAttributes.find(worksheetName);
   return found != titleAttributes.end() ? found->second : worksheetName;
 }
 
-void RunExcelExport(CExportPage& page) {
+void RunExcelExport(CExportPage& page, LinePause pause) {
   try {
-    Run(page);
+    Run(page, pause);
   } catch (const AutomationError& error) {
     ReportComError(error);
   } catch (const std::exception& error) {

@@ -60,6 +60,13 @@ class DescriptorGuard {
 // lives as long as the descriptor. Only regular files qualify; opening does not wait, so a
 // named pipe given as the path cannot hang the host.
 int OpenLocked(const std::string& path, int flags, int lock, FileOpenCause& cause) {
+  // Asked before opening too: opening a named pipe without reader or a socket for writing
+  // fails with a cause of its own, which would tell the user another number than reading.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    cause = FileOpenCause::AccessDenied;
+    return -1;
+  }
   const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (descriptor < 0) {
     cause = CauseOf(errno);

@@ -1,10 +1,10 @@
 #include "wizard/finish_page.h"
 
+#include "host/help_topics.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
 #include "ui/input_hold.h"
 #include "wizard/first_page.h"
-#include "wizard/help_topics.h"
 #include "wizard/second_page.h"
 
 namespace {

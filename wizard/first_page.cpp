@@ -7,12 +7,13 @@
 #include <system_error>
 
 #include "cad/db.h"
+#include "export/workbook_extension.h"
 #include "host/drawing_utils.h"
+#include "host/help_topics.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
 #include "ui/message_box.h"
 #include "ui/resources.h"
-#include "wizard/help_topics.h"
 
 namespace {
 
@@ -56,13 +57,13 @@ bool FileOrFolderExists(const std::string& name) {
 
 }  // namespace
 
-std::string ProposedWorkbookName(const std::string& drawingName) {
+std::string ProposedWorkbookName(const std::string& drawingName, const std::string& extension) {
   const size_t dot = drawingName.size() >= 4 ? drawingName.size() - 4 : std::string::npos;
   const bool threeLetterExtension =
       dot != std::string::npos && drawingName[dot] == '.' &&
       drawingName.find_first_of("/\\", dot) == std::string::npos;
-  if (threeLetterExtension) return drawingName.substr(0, dot + 1) + "xlsx";
-  return drawingName + ".xlsx";
+  if (threeLetterExtension) return drawingName.substr(0, dot + 1) + extension;
+  return drawingName + "." + extension;
 }
 
 namespace welcome_text {
@@ -119,7 +120,8 @@ bool CFirstPage::OnInitDialog() {
   } else {
     std::string drawingName;
     DatabaseDisplayName(acdbHostApplicationServices()->workingDatabase(), drawingName);
-    fileName = ProposedWorkbookName(drawingName);
+    fileName = ProposedWorkbookName(drawingName,
+                                    WorkbookExtensionFor(GetExportSettings().PartListTemplate));
   }
   UpdateData(false);
   FocusFileEdit();
@@ -157,7 +159,9 @@ bool CFirstPage::OnPaint(QPainter& painter) {
 }
 
 void CFirstPage::OnBrowse() {
-  std::unique_ptr<CFileDialogEx> dialog = CreateFileDialog(false, kWorkbookFilter);
+  const bool macros = WorkbookExtensionFor(GetExportSettings().PartListTemplate) == "xlsm";
+  std::unique_ptr<CFileDialogEx> dialog =
+      CreateFileDialog(false, macros ? kMacroWorkbookFilter : kWorkbookFilter);
   if (overwriteFiles == 0) dialog->m_ofn.Flags |= OFN_OVERWRITEPROMPT;
   if (dialog->DoModal() == IDOK) {
     if (overwriteFiles == 0) overwriteFiles = 1;

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "host/file_dialog_ex.h"
 #include "ui/controls.h"
 #include "ui/property_sheet.h"
-#include "wizard/file_dialog_ex.h"
 #include "wizard/wizard_shared.h"
 
 class CFirstPage : public CPropertyPageEx {
@@ -24,8 +24,11 @@ class CFirstPage : public CPropertyPageEx {
   static constexpr int kCloseCheck = 205;
   static constexpr int kOverwriteCheck = 206;
   static constexpr int kConfigureButton = 207;
-  // The Browse dialog's filter: the server writes OOXML workbooks.
+  // The Browse dialog's filters: the server writes OOXML workbooks, those made from a macro
+  // template with macros.
   static constexpr const char* kWorkbookFilter = "Microsoft Excel - Dateien (*.xlsx)|*.xlsx|";
+  static constexpr const char* kMacroWorkbookFilter =
+      "Microsoft Excel - Dateien mit Makros (*.xlsm)|*.xlsm|";
 
   explicit CFirstPage(WizardShared& shared);
 
@@ -55,9 +58,12 @@ class CFirstPage : public CPropertyPageEx {
   WizardShared& shared_;
 };
 
-// The workbook name proposed for a drawing: its three-letter extension replaced by "xlsx"
-// (Welle.dxf gives Welle.xlsx); a name without one gets ".xlsx" appended.
-std::string ProposedWorkbookName(const std::string& drawingName);
+// The workbook name proposed for a drawing: its three-letter extension replaced by
+// `extension` (Welle.dxf gives Welle.xlsx); a name without one gets "." and `extension`
+// appended. The page passes the extension of the configured template's workbook
+// (WorkbookExtensionFor): "xlsm" for a macro template.
+std::string ProposedWorkbookName(const std::string& drawingName,
+                                 const std::string& extension = "xlsx");
 
 // The welcome text's parts, as the page draws them.
 namespace welcome_text {

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
+#include "host/help_topics.h"
 #include "ui/data_exchange.h"
-#include "wizard/help_topics.h"
 
 namespace {
 constexpr int kHeaderTitleString = 61465;

@@ -345,11 +345,15 @@ class PickDrawing : public ConfigDialogJournal {
     const AcDbObjectId frame = builder.AddBlock("Rahmen", {});
     frameInsert = Handle(builder.Insert(frame, {}));
     text = Handle(builder.AddText("Hinweis"));
+    // A block with three of the example configuration's tags.
+    const AcDbObjectId head = builder.AddBlock("Kopf", {"ZEICHNUNGSNR", "BENENNUNG1", "DATUM"});
+    headInsert = Handle(builder.Insert(
+        head, {{"ZEICHNUNGSNR", "4711"}, {"BENENNUNG1", "Welle"}, {"DATUM", "1.1.2003"}}));
     std::string error;
     ASSERT_TRUE(dxf::SaveDrawing(*read.drawing, (dir / "klein.dxf").string(), false, error)) << error;
   }
   static std::string Handle(AcDbObjectId id) { return dxf::FormatHandle(id.handle()); }
-  std::string titleInsert, otherInsert, frameInsert, text;
+  std::string titleInsert, otherInsert, frameInsert, text, headInsert;
 };
 
 TEST_F(PickDrawing, PickedTitleBlockFillsTheListsUnusableChoicesLeaveThemAlone) {
@@ -360,14 +364,15 @@ TEST_F(PickDrawing, PickedTitleBlockFillsTheListsUnusableChoicesLeaveThemAlone) 
   Seed("TitleDateAttribute", "DATUM");
   const HostRun run = HostOk(
       "REXKONFIG\n@tab 1\n@expect 249 LAGER\n@expect 250 LNR\n"
-      // Not a block: the filter finds nothing, so nothing happens.
+      // Not a block: the filter finds nothing and the prompt asks again; Enter ends it, and
+      // nothing happens.
       "@click 227\n@pick " + text + "\n\n@expect 249 LAGER\n"
-      // A block without attributes.
-      "@click 227\n@pick " + frameInsert + "\n\n@expect-line ungültige Auswahl\n@expect 249 LAGER\n"
+      // A block without attributes: one pick ends the prompt.
+      "@click 227\n@pick " + frameInsert + "\n@expect-line ungültige Auswahl\n@expect 249 LAGER\n"
       // Cancelled.
       "@click 227\n@esc\n@expect 249 LAGER\n"
       // The title block: its name, its tags; LNR is not among them.
-      "@click 227\n@pick " + titleInsert + "\n\n@expect 249 SCHRIFTFELD\n@expect 250 \n"
+      "@click 227\n@pick " + titleInsert + "\n@expect 249 SCHRIFTFELD\n@expect 250 \n"
       "@expect 251 BEN1\n@expect 253 NAME\n@select 250 ZNR\n@button ok\n",
       "klein.dxf");
   EXPECT_NE(run.out.find("Schriftfeld wählen"), std::string::npos) << run.out;
@@ -381,6 +386,44 @@ TEST_F(PickDrawing, PickedTitleBlockFillsTheListsUnusableChoicesLeaveThemAlone) 
   EXPECT_EQ(Stored("TitleZnrAttribute"), "ZNR");
   EXPECT_EQ(Stored("TitleDescr1Attribute"), "BEN1");
   EXPECT_EQ(Stored("TitleDateAttribute"), "");
+}
+
+// Every way the tab's values meet a pick, an import, tab changes and a rejected entry keeps
+// what the user brought last: imported, typed or chosen values survive a pick, and an
+// import after a pick gives the file's values.
+TEST_F(PickDrawing, PickImportAndTabChangesKeepTheValuesTheUserBrought) {
+  const std::string example = std::string(ZELVANT_SOURCE_DIR) + "/examples/zelvant.cfg";
+  const std::string import = "@menu 32769\n@file " + example + "\n";
+  const std::string pickHead = "@tab 1\n@click 227\n@pick " + headInsert + "\n";
+  struct Case {
+    const char* name;
+    std::string steps;  // between opening on the first tab and OK
+    std::map<std::string, std::string> stored;
+  } cases[] = {
+      {"import, then pick", import + pickHead,
+       {{"WorksheetName", "Stückliste"}, {"TitleBlockname", "KOPF"},
+        {"TitleZnrAttribute", "ZEICHNUNGSNR"}, {"TitleDescr1Attribute", "BENENNUNG1"},
+        {"TitleDescr2Attribute", ""}, {"TitleDateAttribute", "DATUM"}, {"TitleZnrField", "B2"}}},
+      {"pick, then import", pickHead + import,
+       {{"WorksheetName", "Stückliste"}, {"TitleBlockname", "SCHRIFTFELD"},
+        {"TitleDescr2Attribute", "BENENNUNG2"}, {"TitleAuthorAttribute", "BEARBEITER"}}},
+      {"import, then tab changes", import + "@tab 2\n@tab 1\n@tab 0\n@tab 1\n",
+       {{"WorksheetName", "Stückliste"}, {"TitleBlockname", "SCHRIFTFELD"},
+        {"PartListTemplate", "examples/Stueckliste.xltx"}, {"TitleDateField", "F3"}}},
+      {"a typed name and a chosen tag, then pick",
+       pickHead + "@set 225 Liste\n@select 250 DATUM\n@click 227\n@pick " + headInsert + "\n",
+       {{"WorksheetName", "Liste"}, {"TitleZnrAttribute", "DATUM"}}},
+      {"import, a rejected entry, then OK",
+       import + "@tab 1\n@set 275 300\n@button ok\n@answer ok\n@set 275 2\n",
+       {{"WorksheetName", "Stückliste"}, {"WorksheetPosition", "2"}, {"TitleZnrField", "B2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir / "config");
+    Seed("WorksheetName", "gespeichert");
+    HostOk("REXKONFIG\n@tab 0\n" + c.steps + "@button ok\n", "klein.dxf");
+    for (const auto& [key, value] : c.stored) EXPECT_EQ(Stored(key), value) << key;
+  }
 }
 
 TEST_F(PickDrawing, StoredNameInSmallLettersIsShownAndStoredInCapitals) {

@@ -3,8 +3,6 @@
 // help by tab and by control.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QMessageBox>
 #include <filesystem>
 #include <fstream>
@@ -16,9 +14,11 @@
 #include "cad/editor.h"
 #include "cad/hostui.h"
 #include "config/config_dialog.h"
+#include "config/title_block_pick.h"
 #include "drawing_builder.h"
 #include "dxf_samples.h"
 #include "resources/zelvant_resources.h"
+#include "temp_folder.h"
 #include "settings/export_settings.h"
 #include "ui/data_exchange.h"
 #include "ui/dialog_data_store.h"
@@ -38,16 +38,8 @@ class ModuleEnvironment : public uitest::QtEnvironment {
     QtEnvironment::SetUp();
     instance = RegisterZelvantResources();
     ASSERT_NE(instance, nullptr);
-    fs::remove_all(store);
-    ui::DialogDataStore::Instance().SetDirectory(store.string());
-  }
-  void TearDown() override {
-    ui::DialogDataStore::Instance().Close();
-    fs::remove_all(store);
   }
   void* instance = nullptr;
-  const fs::path store =
-      fs::temp_directory_path() / ("config_dialog_test_store_" + std::to_string(getpid()));
 };
 auto* const kModule =
     static_cast<ModuleEnvironment*>(::testing::AddGlobalTestEnvironment(new ModuleEnvironment));
@@ -78,6 +70,10 @@ std::string DrawingWithStandard(const std::vector<Column>& columns) {
 class ConfigDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A store of the test's own: the dialog remembers its tab there, which must not reach
+    // the next test of the process.
+    ui::DialogDataStore::Instance().Close();
+    ui::DialogDataStore::Instance().SetDirectory(store_.Path());
     resources_ = std::make_unique<ui::ResourceOverride>(ui::ModuleFromInstance(kModule->instance));
     GetExportSettings() = ExportSettings();
     GetExportSettings().WorksheetPosition = 1;  // as the first load from an empty store leaves it
@@ -89,6 +85,7 @@ class ConfigDialogTest : public ::testing::Test {
       EXPECT_EQ(drawing_->database()->openObjectCount(), 0);
     }
     acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    ui::DialogDataStore::Instance().Close();
   }
   AcDbDatabase* Database() const { return drawing_->database(); }
   void UseDrawing(const std::string& text) {
@@ -116,6 +113,7 @@ class ConfigDialogTest : public ::testing::Test {
   CConfigDialog* shown = nullptr;
 
  private:
+  TempFolder store_;
   std::unique_ptr<ui::ResourceOverride> resources_;
   std::unique_ptr<dxf::Drawing> drawing_;
 };
@@ -197,10 +195,8 @@ TEST_F(ConfigDialogTest, RejectedEntriesShowTheFrameworksMessage) {
 }
 
 TEST_F(ConfigDialogTest, FileMessages) {
-  const fs::path folder =
-      fs::temp_directory_path() / ("config_dialog_test_files_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const TempFolder files;
+  const fs::path folder = files.Path();
   // Info block and header with the Unicode flag set.
   std::string wide(900, '\0');
   const unsigned char head[24] = {1, 0, 0, 0, 0x6C, 3, 0, 0, 12, 0, 0, 0,
@@ -225,7 +221,6 @@ TEST_F(ConfigDialogTest, FileMessages) {
   EXPECT_EQ(messages[0],
             "Cannot read zelvant config file.\nANSI version of zelvant config file expected.");
   EXPECT_EQ(messages[1], "Datei " + missing + " kann nicht geöffnet werden,\nFehler: 2");
-  fs::remove_all(folder);
 }
 
 TEST_F(ConfigDialogTest, HelpFollowsTheRememberedTab) {
@@ -255,7 +250,7 @@ TEST_F(ConfigDialogTest, DialogStepsAsideWhileTheTitleBlockIsPicked) {
   GetExportSettings().TitleZnrAttribute = "NR";
   GetExportSettings().TitleDateAttribute = "DATUM";
   auto& line = cadhost::CommandLine::Instance();
-  line.SetInput(cadhost::ScriptedInput({dxf::FormatHandle(insert.handle()), ""}));
+  line.SetInput(cadhost::ScriptedInput({dxf::FormatHandle(insert.handle())}));
   line.ClearTranscript();
   std::vector<bool> visibleAtPick;
   cadhost::uiHooks().highlight = [&](uint64_t) { visibleAtPick.push_back(shown->IsWindowVisible()); };
@@ -277,6 +272,45 @@ TEST_F(ConfigDialogTest, DialogStepsAsideWhileTheTitleBlockIsPicked) {
   EXPECT_EQ(GetExportSettings().TitleBlockname, "KOPF");
   EXPECT_EQ(GetExportSettings().TitleZnrAttribute, "NR");
   EXPECT_EQ(GetExportSettings().TitleDateAttribute, "");
+}
+
+// The pick is a single selection: it ends with the first object the filter lets through,
+// without asking again or waiting for Enter, also when one answer (a window) names several.
+TEST_F(ConfigDialogTest, TheTitleBlockPickEndsWithTheFirstObjectFound) {
+  UseDrawing(dxf::NewDrawingText());
+  DrawingBuilder builder(Database());
+  const auto handle = [](AcDbObjectId id) { return dxf::FormatHandle(id.handle()); };
+  const std::string head = handle(builder.Insert(builder.AddBlock("Kopf", {"NR"}), {{"NR", "1"}}));
+  const std::string bearing = handle(builder.Insert(builder.AddBlock("Lager", {"LNR"}), {{"LNR", "7"}}));
+  const std::string note = handle(builder.AddText("Hinweis"));
+  const struct {
+    std::vector<std::string> typed;
+    const char* block;
+    size_t prompts;
+  } cases[] = {
+      {{head}, "Kopf", 1},
+      {{note + " " + bearing + " " + head}, "Lager", 1},
+      {{note, head}, "Kopf", 2},
+  };
+  auto& line = cadhost::CommandLine::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.front());
+    line.SetInput(cadhost::ScriptedInput(c.typed));
+    line.ClearTranscript();
+    const std::optional<TitleBlockPick> pick = SelectTitleBlock();
+    line.SetInput(nullptr);
+    ASSERT_TRUE(pick.has_value()) << line.Transcript();
+    EXPECT_EQ(pick->blockName, c.block);
+    EXPECT_EQ(pick->attributeIds.size(), 1u);
+    const std::string said = line.Transcript();
+    size_t prompts = 0;
+    for (size_t at = said.find("Schriftfeld wählen"); at != std::string::npos;
+         at = said.find("Schriftfeld wählen", at + 1)) {
+      ++prompts;
+    }
+    EXPECT_EQ(prompts, c.prompts) << said;
+    EXPECT_EQ(said.find("1 gefunden"), said.rfind("1 gefunden")) << said;
+  }
 }
 
 }  // namespace

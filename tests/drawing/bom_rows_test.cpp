@@ -91,8 +91,81 @@ TEST_F(BomRowsTest, RowsAreClassifiedAndSortedOrdinally) {
   EXPECT_EQ(reader.GetRow(4)->descr, "Scheibe");  // equal keys keep the host's order
   EXPECT_EQ(reader.GetRow(5)->descr, "zweite");
   EXPECT_EQ(reader.exportedCount, 7);
-  // The empty row is not numbered and not written back.
-  for (const auto& write : bom.writes) EXPECT_NE(write.row, 8u);
+  // The empty row is no line; it takes the number after the last so that none is stored
+  // twice, and keeps every other value (an empty map asks for nothing else).
+  ASSERT_EQ(bom.writes.size(), 8u);
+  EXPECT_EQ(bom.writes.back().row, 8u);
+  EXPECT_EQ(bom.writes.back().item, "8");
+  EXPECT_TRUE(bom.writes.back().keys.empty());
+}
+
+// Rows left out for want of data take the numbers after the last line's, in drawing order
+// and by the step width, so that no number is stored twice; rows without any number and
+// unreadable rows are not written.
+TEST_F(BomRowsTest, RowsLeftOutTakeTheNumbersAfterTheLast) {
+  bom.Add({{"DESCR", ""}});               // 1: empty, carries "?"
+  bom.Add({{"USERID", "B"}});             // 2
+  bom.Add({});                            // 3: no data at all
+  bom.rows.back().item = "";              //    and no number: stays as it is
+  bom.Add({{"USERID", "A"}});             // 4
+  bom.Add({{"GUPI", ""}, {"NAME", ""}});  // 5: empty
+  bom.Add({{"DESCR", "x"}});              // 6 unreadable
+  bom.rows.back().readable = false;
+  bom.Add({}, 7);                         // 7: empty, quantity 7
+  layout = {10, 5, 0, 0, 1, 2, 3};
+  Read();
+  EXPECT_EQ(Lines(reader), (std::vector<std::string>{"10:A", "15:B"}));
+  std::vector<std::string> written;
+  for (const auto& write : bom.writes) {
+    written.push_back(std::to_string(write.row) + "=" + write.item + "/" + std::to_string(write.quantity));
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"4=10/1", "2=15/1", "1=20/1", "5=25/1", "7=30/7"}));
+  // Nothing classified: they start at the first position.
+  reader.DeleteRows();
+  bom.rows = {};
+  bom.Add({});
+  bom.Add({});
+  bom.writes.clear();
+  layout = {1, 1, 0, 0, 1, 2, 3};
+  Read();
+  EXPECT_EQ(reader.RowCount(), 0u);
+  ASSERT_EQ(bom.writes.size(), 2u);
+  EXPECT_EQ(bom.writes[0].item, "1");
+  EXPECT_EQ(bom.writes[1].item, "2");
+}
+
+// The quantity is the drawing's: a whole number as the manager reports it, any other text
+// as it stands; the write-back hands the manager's number back, so the stored text stays.
+TEST_F(BomRowsTest, QuantityIsTheDrawingsOwn) {
+  struct Case {
+    const char* qty;  // the text under QTY in the row data, nullptr for none
+    int32_t reported;
+    std::string exported;
+    int32_t writtenBack;
+  } cases[] = {
+      {nullptr, 2, "2", 2}, {"1.5", 0, "1.5", 0}, {"0,5", 0, "0,5", 0},
+      {"ca. 2", 0, "ca. 2", 0}, {"", 0, "", 0}, {nullptr, 0, "0", 0},
+  };
+  for (const Case& c : cases) {
+    bom.rows = {};
+    bom.writes.clear();
+    BomTextMap data = {{"USERID", "W-1"}};
+    if (c.qty != nullptr) data["QTY"] = c.qty;
+    bom.Add(data, c.reported);
+    Read();
+    ASSERT_EQ(reader.RowCount(), 1u) << c.exported;
+    EXPECT_EQ(reader.GetRow(0)->quantity, c.exported);
+    ASSERT_EQ(bom.writes.size(), 1u);
+    EXPECT_EQ(bom.writes[0].quantity, c.writtenBack) << c.exported;
+    EXPECT_EQ(bom.writes[0].keys.at("QTY"), c.exported);
+    reader.DeleteRows();
+  }
+  // A quantity text alone is no row data: the row is left out.
+  bom.rows = {};
+  bom.Add({{"QTY", "1.5"}}, 0);
+  Read();
+  EXPECT_EQ(reader.RowCount(), 0u);
+  EXPECT_EQ(reader.exportedCount, 0);
 }
 
 // Keys compare by the host's code page, Windows-1252: € Š – (0x80 to 0x9F there) before the

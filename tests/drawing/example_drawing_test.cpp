@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "drawing/title_block.h"
 #include "cad/acmbom.h"
@@ -92,7 +93,11 @@ TEST_F(ExampleDrawing, BomIsRenumberedAndTheNewNumbersSurviveASave) {
   EXPECT_EQ(materials[6], "21/1/");
   EXPECT_EQ(materials[8], "22/50/");
   EXPECT_EQ(materials[9], "32/1/C45+C");  // after DIN 471 of row 11
-  EXPECT_EQ(materials[14], "15/0/");  // the empty row keeps its number
+  EXPECT_EQ(materials[14], "35/0/");  // the empty row takes the number after the last
+  std::set<std::string> stored;
+  for (const std::string& row : materials) {
+    EXPECT_TRUE(stored.insert(row.substr(0, row.find('/'))).second) << row;
+  }
   EXPECT_EQ(StoredRows("MASS")[15], "15/1/1.05");
   fs::remove(saved);
 }

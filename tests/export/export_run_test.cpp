@@ -163,13 +163,38 @@ TEST_F(ExportRunTest, WritesTitleAndLinesIntoTheActiveSheetAndShowsTheCount) {
   ExpectEverythingReleased();
 }
 
+TEST_F(ExportRunTest, WithoutThePauseTheSameCellsProgressAndCountAndNoTimePaused) {
+  RunExcelExport(Page());
+  const auto pausedCells = Cells();
+  const std::vector<int> pausedPositions = Page().positions;
+  const auto pausedSoFar = ExportLinePauseTotal();
+  ASSERT_GT(pausedSoFar.count(), 0);
+
+  Reset();
+  RunExcelExport(Page(), LinePause::kNone);
+  EXPECT_EQ(Cells(), pausedCells);
+  EXPECT_EQ(Page().positions, pausedPositions);
+  EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
+  EXPECT_EQ(ExportLinePauseTotal(), pausedSoFar);
+  ExpectEverythingReleased();
+}
+
 TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {
+  // The same template with its last sheet active.
+  auto entries = sheet_test::StandardTemplate();
+  std::string& workbook = entries[2].data;
+  workbook.replace(workbook.find("activeTab=\"0\""), 13, "activeTab=\"1\"");
+  const std::string lastActive = folder.File("letztes.xltx");
+  sheet_test::WriteZip(lastActive, entries);
   struct Case {
+    bool lastSheetActive;
     int32_t position;
     const char* part;  // where the data lands; nullptr: refused
-  } cases[] = {{1, "xl/worksheets/sheet1.xml"}, {2, "xl/worksheets/sheet2.xml"}, {3, nullptr}};
+  } cases[] = {{false, 1, "xl/worksheets/sheet1.xml"}, {false, 2, "xl/worksheets/sheet2.xml"},
+               {false, 3, nullptr}, {true, 1, "xl/worksheets/sheet2.xml"}, {true, 2, nullptr}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.position);
+    SCOPED_TRACE(std::to_string(c.position) + (c.lastSheetActive ? " from the last" : ""));
+    Page().settings.PartListTemplate = c.lastSheetActive ? lastActive : templatePath;
     std::filesystem::remove(Page().fileText);
     Page().bom.writes.clear();
     Page().statusText = Page().shownStatus = kWaiting;
@@ -223,6 +248,89 @@ TEST_F(ExportRunTest, WorksheetNameFromAttributeOwnTextOrTemplate) {
     ASSERT_TRUE(Written());
     EXPECT_EQ(SheetNames(), (std::vector<std::string>{c.name, "Daten"}));
     EXPECT_EQ(LookupWorksheetName(c.setting, Page().attributes), c.setting[0] ? c.name : "");
+  }
+}
+
+// A target whose extension the template's workbook cannot be saved with is refused with a
+// message before the drawing is touched: no file, the BOM keeps its numbers.
+TEST_F(ExportRunTest, TheTargetMustTakeTheTemplatesKindOfWorkbook) {
+  const std::string macroTemplate = folder.File("makro.xltm");
+  sheet_test::WriteZip(macroTemplate, sheet_test::MacroTemplate());
+  struct Case {
+    const std::string* templ;
+    const char* target;
+    const char* wanted;  // the extension the message asks for; nullptr: written
+  } cases[] = {{&macroTemplate, "Welle.xlsx", ".xlsm"}, {&macroTemplate, "Welle.XLSM", nullptr},
+               {&templatePath, "Welle.xlsm", ".xlsx"}, {&templatePath, "Welle.xlsx", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " from " + *c.templ);
+    Reset();
+    Page().settings.PartListTemplate = *c.templ;
+    Page().fileText = folder.File(c.target);
+    std::string boxText;
+    uitest::Script script;
+    if (c.wanted != nullptr) {
+      script.Then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        boxText = box->text().toStdString();
+      });
+      script.Do("answer ok");
+    }
+    {
+      uitest::ScriptScope scope(script);
+      RunExcelExport(Page());
+    }
+    EXPECT_TRUE(script.failures.empty());
+    EXPECT_EQ(Printed(), "");
+    ExpectEverythingReleased();
+    if (c.wanted == nullptr) {
+      EXPECT_TRUE(Written());
+      EXPECT_EQ(Page().statusText, "2 Einträge wurden erfolgreich exportiert");
+      std::filesystem::remove(Page().fileText);
+      continue;
+    }
+    EXPECT_NE(boxText.find(c.target), std::string::npos) << boxText;
+    EXPECT_NE(boxText.find(std::string("Dateiendung ") + c.wanted), std::string::npos) << boxText;
+    EXPECT_FALSE(Written());
+    EXPECT_TRUE(Page().bom.writes.empty());
+    EXPECT_EQ(Page().statusText, kWaiting);
+  }
+}
+
+// A template that protects its sheet or its structure: the write or the rename fails as any
+// automation error does, before the drawing's BOM is read.
+TEST_F(ExportRunTest, AProtectedTemplateFailsWithTheReport) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    const char* before;  // the protection goes in front of this text
+    const char* protection;
+    const char* described;
+  } cases[] = {
+      {"protected sheet", "xl/worksheets/sheet1.xml", "<mergeCells",
+       "<sheetProtection sheet=\"1\"/>", "gesperrt"},
+      {"locked structure", "xl/workbook.xml", "<bookViews>",
+       "<workbookProtection lockStructure=\"1\"/>", "Struktur"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    auto entries = sheet_test::StandardTemplate();
+    for (auto& entry : entries) {
+      if (entry.name == c.entry) entry.data.insert(entry.data.find(c.before), c.protection);
+    }
+    sheet_test::WriteZip(templatePath, entries);
+    Page().settings.WorksheetName = "Stückliste";
+    RunExcelExport(Page());
+    const std::string printed = Printed();
+    EXPECT_EQ(printed.rfind("\nOops - hit an error!\nCode = 800a03ec\n", 0), 0u) << printed;
+    EXPECT_NE(printed.find(c.described), std::string::npos) << printed;
+    EXPECT_FALSE(Written());
+    EXPECT_TRUE(Page().bom.writes.empty());
+    EXPECT_EQ(Page().statusText, kWaiting);
+    ExpectEverythingReleased();
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlage.xltx"});
   }
 }
 

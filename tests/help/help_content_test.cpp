@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "host/help_topics.h"
 #include "qt_environment.h"
 #include "ui/help.h"
 #include "ui/platform.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include "cad/ads.h"
 #include "cad/hostui.h"
 #include "host/combo_box_utils.h"
+#include "host/file_dialog_ex.h"
 #include "host/file_nav_dialog.h"
+#include "host/help_topics.h"
 #include "module_environment.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
@@ -22,8 +24,6 @@
 #include "ui/journal.h"
 #include "ui/platform.h"
 #include "ui/resources.h"
-#include "wizard/file_dialog_ex.h"
-#include "wizard/help_topics.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -71,6 +72,10 @@ TEST_F(DiskFileTest, ExportOverALongerFileLeavesExactlyTheWrittenBytes) {
 
 TEST_F(DiskFileTest, OpenFailuresNameTheirCause) {
   Fill(PathOf("plain"), 10);
+  // A named pipe without reader: opening it for writing fails otherwise than for reading,
+  // but both are the same refusal of a file that is no regular file.
+  ASSERT_EQ(::mkfifo(PathOf("pipe.cfg").c_str(), 0600), 0);
+  fs::create_symlink(PathOf("pipe.cfg"), PathOf("link.cfg"));
   struct Case {
     const char* what;
     std::string path;
@@ -83,6 +88,10 @@ TEST_F(DiskFileTest, OpenFailuresNameTheirCause) {
       {"file as folder", PathOf("plain/x.cfg"), false, FileOpenCause::BadPath},
       {"folder as file, reading", dir_.string(), false, FileOpenCause::AccessDenied},
       {"folder as file, writing", dir_.string(), true, FileOpenCause::AccessDenied},
+      {"named pipe, reading", PathOf("pipe.cfg"), false, FileOpenCause::AccessDenied},
+      {"named pipe, writing", PathOf("pipe.cfg"), true, FileOpenCause::AccessDenied},
+      {"link to a named pipe, writing", PathOf("link.cfg"), true, FileOpenCause::AccessDenied},
+      {"device, writing", "/dev/null", true, FileOpenCause::AccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

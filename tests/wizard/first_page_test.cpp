@@ -21,6 +21,9 @@ TEST(FirstPage, ProposedNameReplacesAThreeLetterExtensionElseAppends) {
       {"", ".xlsx"},
   };
   for (const Case& c : cases) EXPECT_EQ(ProposedWorkbookName(c.drawing), c.proposed) << c.drawing;
+  // The extension of a macro template's workbook takes the same place.
+  EXPECT_EQ(ProposedWorkbookName("examples/Welle.dxf", "xlsm"), "examples/Welle.xlsm");
+  EXPECT_EQ(ProposedWorkbookName("Welle", "xlsm"), "Welle.xlsm");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -117,6 +118,38 @@ int RedPixels(CWizzProp& wizard) {
     }
   }
   return red;
+}
+
+// The first page proposes and offers the extension the configured template's workbook is
+// saved with: .xlsm for a macro template.
+TEST_F(WizardSheet, TheProposedNameAndTheBrowseFilterFollowTheTemplate) {
+  const struct {
+    const char* templ;
+    const char* extension;
+    const char* filter;
+  } cases[] = {{"vorlage.xltx", ".xlsx", "Microsoft Excel - Dateien (*.xlsx)"},
+               {"/vorlagen/Makro.XLTM", ".xlsm", "Microsoft Excel - Dateien mit Makros (*.xlsm)"},
+               {"makro.xlsm", ".xlsm", "Microsoft Excel - Dateien mit Makros (*.xlsm)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templ);
+    GetExportSettings().PartListTemplate = c.templ;
+    Shared local;
+    CWizzProp fresh("", nullptr, 0, QImage(), nullptr, QImage(), local.Links());
+    QStringList filters;
+    uitest::Script script;
+    script.Do("click 204")
+        .Then([&](QWidget* w) {
+          if (auto* files = qobject_cast<QFileDialog*>(w)) filters = files->nameFilters();
+        })
+        .Do("file cancel")
+        .Do("button cancel");
+    uitest::ScriptScope scope(script);
+    fresh.DoModal();
+    EXPECT_TRUE(script.failures.empty()) << script.failures.front();
+    const std::string proposed = fresh.FirstPage().fileName;
+    EXPECT_EQ(proposed.substr(proposed.size() - 5), c.extension) << proposed;
+    EXPECT_EQ(filters, QStringList{c.filter});
+  }
 }
 
 TEST_F(WizardSheet, WelcomeTextIsRedOnlyWithoutATemplate) {

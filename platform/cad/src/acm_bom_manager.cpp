@@ -6,6 +6,7 @@
 #include "cad/dbdict.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/text_format.h"
+#include "os/text.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ int32_t QuantityOf(const std::string& text) {
   const std::optional<int64_t> value = dxf::ParseInteger(text);
   if (!value || *value < INT32_MIN || *value > INT32_MAX) return 0;
   return static_cast<int32_t>(*value);
+}
+
+bool IsWholeQuantity(const std::string& text) {
+  const std::optional<int64_t> value = dxf::ParseInteger(text);
+  return value && *value >= INT32_MIN && *value <= INT32_MAX;
 }
 
 // Index of the first key group `key`; npos if the row has none.
@@ -101,6 +107,36 @@ bool SetQuantity(std::vector<DxfGroup>& data, int32_t quantity) {
   const int32_t reported = stored ? QuantityOf(*stored) : 0;
   if (reported == quantity) return false;
   return SetPair(data, "QTY", std::to_string(quantity));
+}
+
+// Makes the item number attribute of every live part reference linked to `row` read
+// `itemNumber`. Only attributes that read otherwise are opened for write, so that a row
+// whose balloons already agree changes nothing.
+void ShowItemNumber(const AcDbXrecord& row, const std::string& itemNumber) {
+  AcDbDatabase* database = row.database();
+  if (database == nullptr) return;
+  for (const AcDbObjectId id : database->partReferencesOf(row.handle())) {
+    if (id.isErased()) continue;
+    std::vector<AcDbObjectId> attributes;
+    {
+      AcDbOpened<AcDbBlockReference> reference(id, AcDb::kForRead);
+      if (reference.status() != Acad::eOk) continue;
+      attributes = reference->attributeIds();
+    }
+    for (const AcDbObjectId attributeId : attributes) {
+      if (attributeId.isErased()) continue;
+      {
+        AcDbOpened<AcDbAttribute> attribute(attributeId, AcDb::kForRead);
+        if (attribute.status() != Acad::eOk ||
+            !os::EqualsNoCase(attribute->tagName(), AcmBOMManager::kPartReferenceTag) ||
+            attribute->text() == itemNumber) {
+          continue;
+        }
+      }
+      AcDbOpened<AcDbAttribute> attribute(attributeId, AcDb::kForWrite);
+      if (attribute.status() == Acad::eOk) attribute->setTextString(itemNumber);
+    }
+  }
 }
 
 }  // namespace
@@ -160,7 +196,11 @@ Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& ite
       if (!hasItem) itemNumber = value;
       hasItem = true;
     } else if (key == "QTY") {
-      if (!hasQuantity) quantity = QuantityOf(value);
+      if (!hasQuantity) {
+        quantity = QuantityOf(value);
+        // A text that no whole number holds ("1.5", "ca. 2", "") travels as it stands.
+        if (!IsWholeQuantity(value)) rowData.emplace(key, value);
+      }
       hasQuantity = true;
     } else {
       rowData.emplace(key, value);
@@ -181,6 +221,40 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
     if (value.empty() || key.empty() || key == "ITEM" || key == "QTY") continue;
     changed = SetPair(data, key, value) || changed;
   }
-  if (!changed) return Acad::eOk;
-  return row->setData(std::move(data));
+  if (changed) {
+    const Acad::ErrorStatus status = row->setData(std::move(data));
+    if (status != Acad::eOk) return status;
+  }
+  // The part references show the row's stored number; a row without one leaves them be.
+  if (const std::optional<std::string> stored = StoredText(row->data(), "ITEM")) {
+    ShowItemNumber(*row.get(), *stored);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcmBOMManager::GetPartReferences(AcDbObjectId rowId,
+                                                   AcDbObjectIdArray& references) const {
+  references.clear();
+  AcDbDatabase* database = rowId.database();
+  if (database == nullptr) return Acad::eInvalidInput;
+  const uint64_t handle = rowId.handle();
+  for (const AcDbObjectId id : database->partReferencesOf(handle)) {
+    if (!id.isErased()) references.append(id);
+  }
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcmBOMManager::FindRow(AcDbObjectId bomId, const std::string& itemNumber,
+                                         AcDbObjectId& rowId) const {
+  rowId = AcDbObjectId::kNull;
+  const std::unique_ptr<AcmBomRowIterator> rows = NewRowIterator(bomId);
+  for (; rows && !rows->done(); rows->step()) {
+    AcDbOpened<AcDbXrecord> row(rows->rowId(), AcDb::kForRead);
+    if (row.status() != Acad::eOk) continue;
+    if (StoredText(row->data(), "ITEM") == itemNumber) {
+      rowId = rows->rowId();
+      return Acad::eOk;
+    }
+  }
+  return Acad::eKeyNotFound;
 }

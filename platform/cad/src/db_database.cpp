@@ -3,8 +3,23 @@
 #include <unordered_map>
 
 #include "cad/db.h"
+#include "cad/undo.h"
+#include "object_access.h"
 
 namespace {
+
+AcDbObject* Lookup(AcDbObjectId id) {
+  const uint32_t raw = id.asOldId();
+  auto& table = cadhost::ObjectTable();
+  if (raw == 0 || raw > table.size()) return nullptr;
+  return table[raw - 1];
+}
+
+constexpr int64_t kEntityNameTag = 0x454E414D45;  // marks an entity name made by this host
+
+}  // namespace
+
+namespace cadhost {
 
 // Ids are indexes into one table for the whole process, so that an id alone finds its
 // object in whichever database holds it. Entries of destroyed databases become null.
@@ -15,38 +30,7 @@ std::vector<AcDbObject*>& ObjectTable() {
   return *table;
 }
 
-AcDbObject* Lookup(AcDbObjectId id) {
-  const uint32_t raw = id.asOldId();
-  auto& table = ObjectTable();
-  if (raw == 0 || raw > table.size()) return nullptr;
-  return table[raw - 1];
-}
-
-constexpr int64_t kEntityNameTag = 0x454E414D45;  // marks an entity name made by this host
-
-}  // namespace
-
-// Gives the database access to the private state of the objects it owns.
-class ObjectAccess {
- public:
-  static void Adopt(AcDbObject& object, AcDbDatabase* db, AcDbObjectId id, AcDbObjectId owner,
-                    uint64_t handle) {
-    object.database_ = db;
-    object.id_ = id;
-    object.owner_ = owner;
-    object.handle_ = handle;
-  }
-  static Acad::ErrorStatus Open(AcDbObject& object, AcDb::OpenMode mode) {
-    if (object.writer_) return Acad::eWasOpenForWrite;
-    if (mode == AcDb::kForWrite) {
-      if (object.readers_ > 0) return Acad::eWasOpenForRead;
-      object.writer_ = true;
-    } else {
-      ++object.readers_;
-    }
-    return Acad::eOk;
-  }
-};
+}  // namespace cadhost
 
 bool AcDbObjectId::isValid() const { return Lookup(*this) != nullptr; }
 
@@ -80,14 +64,15 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing) {
 }
 
 AcDbDatabase::~AcDbDatabase() {
-  auto& table = ObjectTable();
+  cadhost::ForgetRecordingOf(this);
+  auto& table = cadhost::ObjectTable();
   for (const AcDbObjectId id : order_) table[id.asOldId() - 1] = nullptr;
 }
 
 AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
                                      uint64_t handle) {
   if (AcDbBlockReference::cast(object.get()) != nullptr) forgetReferences();
-  auto& table = ObjectTable();
+  auto& table = cadhost::ObjectTable();
   table.push_back(object.get());
   const AcDbObjectId id = AcDbObjectId::fromOldId(static_cast<uint32_t>(table.size()));
   if (handle == 0) handle = handseed_;
@@ -98,6 +83,7 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   handles_.try_emplace(handle, id);
   order_.push_back(id);
   objects_.push_back(std::move(object));
+  if (recording_) recording_->NoteAdded(id);
   noteChange();
   return id;
 }
@@ -114,6 +100,21 @@ const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) 
   static const std::vector<AcDbObjectId> none;
   const auto found = referencesByBlock_->find(block);
   return found == referencesByBlock_->end() ? none : found->second;
+}
+
+const std::vector<AcDbObjectId>& AcDbDatabase::partReferencesOf(uint64_t row) const {
+  if (!referencesByRow_) {
+    referencesByRow_ = std::make_unique<std::unordered_map<uint64_t, std::vector<AcDbObjectId>>>();
+    for (const auto& object : objects_) {
+      const auto* reference = AcDbBlockReference::cast(object.get());
+      if (reference != nullptr && reference->bomRowHandle() != 0) {
+        (*referencesByRow_)[reference->bomRowHandle()].push_back(object->objectId());
+      }
+    }
+  }
+  static const std::vector<AcDbObjectId> none;
+  const auto found = referencesByRow_->find(row);
+  return found == referencesByRow_->end() ? none : found->second;
 }
 
 AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cad/db.h"
+#include "cad/dblayer.h"
 #include "os/text.h"
 
 namespace {
@@ -39,7 +40,7 @@ void RegisterHostClasses(AcRxDictionary& classes) {
        {AcDbObject::desc(), AcDbEntity::desc(), AcDbText::desc(), AcDbAttributeDefinition::desc(),
         AcDbAttribute::desc(), AcDbBlockReference::desc(), AcDbMInsertBlock::desc(),
         AcDbSymbolTableRecord::desc(), AcDbBlockTableRecord::desc(), AcDbSymbolTable::desc(),
-        AcDbBlockTable::desc(), AcDbDatabase::desc()}) {
+        AcDbBlockTable::desc(), AcDbDatabase::desc(), AcDbLayerTableRecord::desc()}) {
     classes.atPut(cls->name(), cls);
   }
 }
@@ -49,8 +50,12 @@ void RegisterHostClasses(AcRxDictionary& classes) {
 AcDbObject::AcDbObject() = default;
 AcDbObject::~AcDbObject() = default;
 
+AcDbObject::AcDbObject(const AcDbObject& other)
+    : AcRxObject(other), owner_(other.owner_), erased_(other.erased_), modified_(other.modified_) {}
+
 Acad::ErrorStatus AcDbObject::checkWrite() {
   if (database_ != nullptr && !writer_) return Acad::eNotOpenForWrite;
+  if (database_ != nullptr && database_->isRecordingUndo()) database_->captureForUndo(*this);
   modified_ = true;
   if (database_ != nullptr) database_->noteChange();
   return Acad::eOk;
@@ -113,6 +118,13 @@ Acad::ErrorStatus AcDbAttribute::setTag(const std::string& tag) {
 Acad::ErrorStatus AcDbBlockReference::setBlockTableRecord(AcDbObjectId block) {
   if (const auto status = checkWrite(); status != Acad::eOk) return status;
   block_ = block;
+  if (database() != nullptr) database()->forgetReferences();
+  return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBlockReference::setBomRowHandle(uint64_t row) {
+  if (const auto status = checkWrite(); status != Acad::eOk) return status;
+  bomRow_ = row;
   if (database() != nullptr) database()->forgetReferences();
   return Acad::eOk;
 }

@@ -13,6 +13,7 @@ void AcDbDatabase::linkToOwner(AcDbObjectId id) {
   const bool isRecord = AcDbSymbolTableRecord::cast(object) != nullptr;
   object->close();
   if (ownerId.isNull() || openObject(owner, ownerId, AcDb::kForRead, true) != Acad::eOk) return;
+  if (isRecordingUndo()) captureForUndo(*owner);
   if (auto* table = AcDbSymbolTable::cast(owner); table && isRecord) {
     table->records_.push_back(id);
   } else if (auto* block = AcDbBlockTableRecord::cast(owner); block && isEntity) {

@@ -89,6 +89,7 @@ class DrawingReader {
     ResolveDictionaries();
     RejectSelfInsertion();
     FinishHandles();
+    ReadCurrentLayer();
   }
 
  private:
@@ -157,6 +158,7 @@ class DrawingReader {
           return std::make_unique<AcDbSymbolTable>();
         }
         if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
+        if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
         return std::make_unique<AcDbSymbolTableRecord>();
       case Section::Blocks:
       case Section::Entities:
@@ -323,7 +325,13 @@ class DrawingReader {
     db_.linkToOwner(id);
     record.objectId = id.asOldId();
     if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
-    if (record.type() == "TABLE") currentTable_ = id;
+    if (record.type() == "TABLE") {
+      currentTable_ = id;
+      const DxfToken* tableName = groups.First(2);
+      if (tableName && tableName->trimmed() == "LAYER" && db_.layerTableId().isNull()) {
+        db_.setLayerTableId(id);
+      }
+    }
     if (isTable) db_.setBlockTable(id);
     if (isInsert) inserts_.push_back({owner, block, record.line});
     if (IsMainEntityRecord(record)) lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
@@ -423,6 +431,22 @@ class DrawingReader {
     return name;
   }
 
+  // $CLAYER of the header: the group 8 after "9 $CLAYER"; "0" when it is missing.
+  void ReadCurrentLayer() {
+    if (doc_.records().empty()) return;
+    const Record& header = doc_.records()[doc_.headerRecord()];
+    if (header.section != Section::Header) return;
+    const RecordGroups groups(doc_.RecordText(header), header.line);
+    const std::vector<DxfToken>& all = groups.all();
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+      if (all[i].code == 9 && all[i].trimmed() == "$CLAYER" && all[i + 1].code == 8) {
+        const std::string name = loader_.Text(all[i + 1]);
+        if (!name.empty()) db_.setClayerAsRead(name);
+        return;
+      }
+    }
+  }
+
   void FinishHandles() {
     const uint64_t highest = handles_.empty() ? 0 : handles_.back().first;
     db_.setHandseed(std::max(doc_.handseed(), highest + 1));
@@ -478,7 +502,16 @@ bool Drawing::HasSequenceEnd(AcDbObjectId reference) const {
 uint64_t Drawing::ExtraHandle(AcDbObjectId id, int slot) const {
   const auto key = std::make_pair(id.asOldId(), slot);
   const auto found = extraHandles_.find(key);
-  if (found != extraHandles_.end()) return found->second;
+  if (found != extraHandles_.end()) {
+    // After an undo the seed may lie below a handle given out here, and a later object may
+    // have taken it: then this record needs a new one.
+    const uint64_t kept = found->second;
+    if (database_->objectIdOfHandle(kept).isNull()) {
+      database_->setHandseed(kept + 1);
+      return kept;
+    }
+    extraHandles_.erase(found);
+  }
   const uint64_t handle = database_->handseed();
   database_->setHandseed(handle + 1);
   extraHandles_.emplace(key, handle);

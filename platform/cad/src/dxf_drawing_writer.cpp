@@ -7,6 +7,7 @@
 
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dblayer.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/record_editor.h"
@@ -17,7 +18,7 @@
 namespace dxf {
 namespace {
 
-enum ExtraSlot { kBlockBegin = 0, kBlockEnd = 1, kSequenceEnd = 2 };
+enum ExtraSlot { kBlockBegin = 0, kBlockEnd = 1, kSequenceEnd = 2, kPartReferenceAppId = 3 };
 
 // An object opened for read (erased ones too) for the length of a scope.
 struct ReadOpen : AcDbOpened<AcDbObject> {
@@ -141,7 +142,32 @@ class DrawingWriter {
       PatchText(editor, 2, NameOf(reference->blockTableRecord()));
       PatchPoint(editor, 10, reference->position);
       PatchAttributesFollow(editor, *reference);
+      PatchPartReferenceLink(editor, *reference);
     }
+  }
+
+  // The link of a part reference: the handle in its extended data of the application, or
+  // that data appended when the record has none (extended data ends a record).
+  void PatchPartReferenceLink(RecordEditor& editor, const AcDbBlockReference& reference) const {
+    const auto& groups = editor.groups();
+    bool inApp = false;
+    for (size_t i = OwnEnd(editor); i < groups.size(); ++i) {
+      if (groups[i].code == 1001) {
+        inApp = TrimBlanks(groups[i].value) == AcDbBlockReference::kPartReferenceApp;
+      } else if (inApp && groups[i].code == 1005) {
+        if (ParseHandle(groups[i].value) != reference.bomRowHandle() && reference.bomRowHandle() != 0) {
+          editor.SetValue(i, FormatHandle(reference.bomRowHandle()));
+        }
+        return;
+      }
+    }
+    AppendPartReferenceLink(editor, reference);
+  }
+
+  static void AppendPartReferenceLink(RecordEditor& editor, const AcDbBlockReference& reference) {
+    if (reference.bomRowHandle() == 0) return;
+    editor.Append(1001, AcDbBlockReference::kPartReferenceApp);
+    editor.Append(1005, FormatHandle(reference.bomRowHandle()));
   }
 
   void PatchAttributesFollow(RecordEditor& editor, const AcDbBlockReference& reference) const {
@@ -170,6 +196,19 @@ class DrawingWriter {
                               : ParseInteger(editor.groups()[index].value).value_or(0);
     const bool anonymous = block.isAnonymous() && !IsLayoutBlockName(block.name());
     PatchInteger(editor, 70, anonymous ? (flags | 1) : (flags & ~int64_t{1}));
+  }
+
+  // The colour's sign says whether the layer is on; the other bits of 70 stay as read.
+  void PatchLayer(RecordEditor& editor, const AcDbLayerTableRecord& layer) const {
+    PatchText(editor, 2, layer.name());
+    const size_t index = FindBefore(editor, 70, OwnEnd(editor));
+    int64_t flags = index == std::string::npos
+                        ? 0
+                        : ParseInteger(editor.groups()[index].value).value_or(0);
+    flags = layer.isFrozen() ? (flags | 1) : (flags & ~int64_t{1});
+    flags = layer.isLocked() ? (flags | 4) : (flags & ~int64_t{4});
+    PatchInteger(editor, 70, flags);
+    PatchInteger(editor, 62, layer.isOff() ? -layer.color() : layer.color());
   }
 
   void RebuildDictionary(RecordEditor& editor, const AcDbDictionary& dictionary) const {
@@ -247,6 +286,8 @@ class DrawingWriter {
     RecordEditor editor(doc_.RecordText(record), record.line, style_);
     if (const auto* block = AcDbBlockTableRecord::cast(&object)) {
       if (record.type() != "ENDBLK") PatchBlockRecord(editor, record, *block);
+    } else if (const auto* layer = AcDbLayerTableRecord::cast(&object)) {
+      PatchLayer(editor, *layer);
     } else if (const auto* symbol = AcDbSymbolTableRecord::cast(&object)) {
       PatchText(editor, 2, symbol->name());
     } else if (const auto* entity = AcDbEntity::cast(&object)) {
@@ -342,6 +383,7 @@ class DrawingWriter {
         editor.Append(70, std::to_string(minsert->columns));
         editor.Append(71, std::to_string(minsert->rows));
       }
+      AppendPartReferenceLink(editor, *reference);
     } else {
       AppendShape(editor, entity);
     }
@@ -469,7 +511,9 @@ class DrawingWriter {
 
   // ---- handles for records without objects, before the header is written ----
 
-  void ReserveHandles() const {
+  void ReserveHandles() {
+    needsPartReferenceApp_ = WritesPartReferenceLink() && !HasPartReferenceApp();
+    if (needsPartReferenceApp_) drawing_.ExtraHandle(db_.blockTableId(), kPartReferenceAppId);
     for (const AcDbObjectId id : NewBlockRecords()) {
       drawing_.ExtraHandle(id, kBlockBegin);
       drawing_.ExtraHandle(id, kBlockEnd);
@@ -481,6 +525,44 @@ class DrawingWriter {
         drawing_.ExtraHandle(id, kSequenceEnd);
       }
     }
+  }
+
+  // True when the writer gives some reference the link's extended data (a new or changed
+  // part reference), whose application must then be registered in the APPID table.
+  bool WritesPartReferenceLink() const {
+    for (const AcDbObjectId id : db_.objectIds()) {
+      ReadOpen open(id);
+      const auto* reference = AcDbBlockReference::cast(open.get());
+      if (reference && !reference->isErased() && reference->bomRowHandle() != 0 &&
+          (!drawing_.IsLoaded(id) || reference->isModified())) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool HasPartReferenceApp() const {
+    for (const Record& record : doc_.records()) {
+      if (record.type() != "APPID") continue;
+      const RecordGroups groups(doc_.RecordText(record), record.line);
+      const DxfToken* name = groups.First(2);
+      if (name && os::EqualsNoCase(codec_.Decode(name->value), AcDbBlockReference::kPartReferenceApp)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void WritePartReferenceApp() const {
+    RecordEditor editor(style_);
+    editor.Append(0, "APPID");
+    editor.Append(5, FormatHandle(drawing_.ExtraHandle(db_.blockTableId(), kPartReferenceAppId)));
+    editor.Append(330, FormatHandle(appIdTableHandle_));
+    editor.Append(100, "AcDbSymbolTableRecord");
+    editor.Append(100, "AcDbRegAppTableRecord");
+    editor.Append(2, AcDbBlockReference::kPartReferenceApp);
+    editor.Append(70, "0");
+    editor.WriteTo(out_);
   }
 
   // A reference whose new attributes have no SEQEND to go before gets its own.
@@ -498,9 +580,15 @@ class DrawingWriter {
       const RecordGroups groups(doc_.RecordText(record), record.line);
       const DxfToken* name = groups.First(2);
       blockRecordTable_ = name && name->trimmed() == "BLOCK_RECORD";
+      appIdTable_ = name && name->trimmed() == "APPID";
+      const DxfToken* handle = groups.First(5);
+      if (appIdTable_ && handle) appIdTableHandle_ = ParseHandle(handle->value).value_or(0);
     } else if (record.type() == "ENDTAB" && blockRecordTable_) {
       WriteNewBlockRecords();
       blockRecordTable_ = false;
+    } else if (record.type() == "ENDTAB" && appIdTable_) {
+      if (needsPartReferenceApp_) WritePartReferenceApp();
+      appIdTable_ = false;
     } else if (record.type() == "ENDBLK" && !skipBlock_) {
       const AcDbObjectId block = AcDbObjectId::fromOldId(record.objectId);
       if (!IsLayoutBlockName(NameOf(block))) WriteNewEntitiesOf(block);
@@ -517,25 +605,38 @@ class DrawingWriter {
     }
   }
 
-  // The header changes only when new objects took handles from the seed.
+  // The header changes only when new objects took handles from the seed or the current
+  // layer changed.
   void WriteHeader(const Record& record) const {
-    if (db_.handseed() == drawing_.loadedHandseed_) {
-      out_.Write(doc_.RecordText(record));
-      return;
-    }
     RecordEditor editor(doc_.RecordText(record), record.line, style_);
-    const std::string seed = FormatHandle(db_.handseed());
+    bool changed = false;
+    if (db_.handseed() != drawing_.loadedHandseed_) {
+      changed |= SetHeaderValue(editor, "$HANDSEED", 5, FormatHandle(db_.handseed()), true);
+    }
+    changed |= SetHeaderValue(editor, "$CLAYER", 8, FileText(db_.clayer()), db_.clayer() != "0");
+    if (changed) {
+      editor.WriteTo(out_);
+    } else {
+      out_.Write(doc_.RecordText(record));
+    }
+  }
+
+  // Sets the header variable `name` (its value group `code`) to `value`; a missing one is
+  // appended when `addMissing`. True when the header changed.
+  bool SetHeaderValue(RecordEditor& editor, const char* name, int code, const std::string& value,
+                      bool addMissing) const {
     const auto& groups = editor.groups();
     for (size_t i = 1; i + 1 < groups.size(); ++i) {
-      if (groups[i].code == 9 && TrimBlanks(groups[i].value) == "$HANDSEED" && groups[i + 1].code == 5) {
-        editor.SetValue(i + 1, seed);
-        editor.WriteTo(out_);
-        return;
+      if (groups[i].code == 9 && TrimBlanks(groups[i].value) == name && groups[i + 1].code == code) {
+        if (TrimBlanks(groups[i + 1].value) == TrimBlanks(value)) return false;
+        editor.SetValue(i + 1, value);
+        return true;
       }
     }
-    editor.Append(9, "$HANDSEED");
-    editor.Append(5, seed);
-    editor.WriteTo(out_);
+    if (!addMissing) return false;
+    editor.Append(9, name);
+    editor.Append(code, value);
+    return true;
   }
 
   void WriteRecord(size_t index) {
@@ -591,6 +692,9 @@ class DrawingWriter {
   const Style& style_;
   DxfOutput& out_;
   bool blockRecordTable_ = false;
+  bool appIdTable_ = false;
+  uint64_t appIdTableHandle_ = 0;
+  bool needsPartReferenceApp_ = false;
   bool skipBlock_ = false;
   bool skipChildren_ = false;
   AcDbObjectId lastInsert_;

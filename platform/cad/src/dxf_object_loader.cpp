@@ -87,6 +87,21 @@ double RealOr(const RecordGroups& groups, int code, double fallback) {
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
+// The handle of the BOM row that a part reference names: the first group 1005 of its
+// extended data of application AcDbBlockReference::kPartReferenceApp; 0 without one.
+uint64_t PartReferenceRowOf(const RecordGroups& groups) {
+  const std::vector<DxfToken>& all = groups.all();
+  bool inApp = false;
+  for (size_t i = groups.ownEnd(); i < all.size(); ++i) {
+    if (all[i].code == 1001) {
+      inApp = all[i].trimmed() == AcDbBlockReference::kPartReferenceApp;
+    } else if (inApp && all[i].code == 1005) {
+      return ParseHandle(all[i].value).value_or(0);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void ObjectLoader::SetType(AcDbObject& object, std::string_view type) {
@@ -123,6 +138,23 @@ void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
   if (auto* definition = AcDbAttributeDefinition::cast(&text)) {
     if (const DxfToken* tag = groups.First(2)) definition->setTag(Text(*tag));
     if (const DxfToken* prompt = groups.First(3)) definition->setPrompt(Text(*prompt));
+  }
+}
+
+// Layer states as other programs write them: a colour outside 1..255 or a group that is no
+// number leaves the default rather than refusing the drawing.
+void ObjectLoader::FillLayer(AcDbLayerTableRecord& layer, const RecordGroups& groups) const {
+  if (const DxfToken* color = groups.First(62)) {
+    const int64_t value = ParseInteger(color->value).value_or(7);
+    layer.off_ = value < 0;
+    // Unsigned, so that the most negative value has a magnitude too.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    layer.color_ = magnitude >= 1 && magnitude <= 255 ? static_cast<int>(magnitude) : 7;
+  }
+  if (const DxfToken* flags = groups.First(70)) {
+    const int64_t value = ParseInteger(flags->value).value_or(0);
+    layer.frozen_ = (value & 1) != 0;
+    layer.locked_ = (value & 4) != 0;
   }
 }
 
@@ -182,12 +214,14 @@ void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
     reference->position[0] = position.x;
     reference->position[1] = position.y;
     reference->position[2] = position.z;
+    reference->setBomRowHandle(PartReferenceRowOf(groups));
     if (auto* minsert = AcDbMInsertBlock::cast(reference)) {
       if (const DxfToken* columns = groups.First(70)) minsert->columns = static_cast<int>(IntegerOf(*columns));
       if (const DxfToken* rows = groups.First(71)) minsert->rows = static_cast<int>(IntegerOf(*rows));
     }
   } else if (auto* record = AcDbSymbolTableRecord::cast(&object)) {
     if (const DxfToken* name = groups.First(2)) record->setName(Text(*name));
+    if (auto* layer = AcDbLayerTableRecord::cast(record)) FillLayer(*layer, groups);
   } else if (auto* xrecord = AcDbXrecord::cast(&object)) {
     FillXrecord(*xrecord, groups);
   } else if (auto* dictionary = AcDbDictionary::cast(&object)) {

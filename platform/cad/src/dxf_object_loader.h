@@ -10,6 +10,7 @@
 #include "cad/db.h"
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dblayer.h"
 #include "cad/dxf/document.h"
 #include "cad/dxf/text_codec.h"
 #include "cad/dxf/tokenizer.h"
@@ -74,6 +75,7 @@ class ObjectLoader {
   void FillEntity(AcDbEntity& entity, const RecordGroups& groups) const;
   void FillText(AcDbText& text, const RecordGroups& groups) const;
   void FillXrecord(AcDbXrecord& xrecord, const RecordGroups& groups) const;
+  void FillLayer(AcDbLayerTableRecord& layer, const RecordGroups& groups) const;
   void FillShape(AcDbObject& object, const RecordGroups& groups) const;
   const TextCodec& codec_;
 };

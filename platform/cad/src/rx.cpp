@@ -12,6 +12,8 @@ AcRxClass* AcRxObject::desc() {
 
 AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }
 
+AcRxObject* AcRxObject::clone() const { return nullptr; }
+
 bool AcRxObject::isKindOf(const AcRxClass* cls) const {
   return cls != nullptr && isA()->isDerivedFrom(cls);
 }

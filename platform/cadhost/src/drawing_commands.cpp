@@ -46,6 +46,15 @@ void NoteSaved(const AcDbDatabase& database) {
   SavedChangeCounts()[database.blockTableId().asOldId()] = database.changeCount();
 }
 
+std::function<void(const std::string&)>& FileListener() {
+  static std::function<void(const std::string&)> listener;
+  return listener;
+}
+
+void NoteFile(const std::string& path) {
+  if (FileListener()) FileListener()(path);
+}
+
 bool AskPath(const char* prompt, std::string& path) {
   char answer[4096];
   if (acedGetString(1, prompt, answer, sizeof answer) != RTNORM) return false;
@@ -77,6 +86,7 @@ bool SaveCurrent(const std::string& path, bool keepBackup) {
       document->database()->setFilename(path);
       NoteSaved(*document->database());
       acutPrintf("\nZeichnung %s gespeichert.", path.c_str());
+      NoteFile(path);
       return true;
     }
   }
@@ -175,6 +185,14 @@ bool HasUnsavedChanges(const AcDbDatabase* database) {
   return found == SavedChangeCounts().end() || found->second != database->changeCount();
 }
 
+void MarkUnchanged(const AcDbDatabase* database) {
+  if (database != nullptr) NoteSaved(*database);
+}
+
+void SetDrawingFileListener(std::function<void(const std::string& path)> listener) {
+  FileListener() = std::move(listener);
+}
+
 bool OpenDrawingFile(const std::string& path, bool recover) {
   dxf::ReadResult read = dxf::ReadDrawingFile(path, recover ? dxf::ReadMode::Recover : dxf::ReadMode::Open);
   if (!read.drawing) {
@@ -192,6 +210,7 @@ bool OpenDrawingFile(const std::string& path, bool recover) {
     acutPrintf("\nZeichnung %s geprüft: keine Fehler gefunden.", path.c_str());
   }
   acutPrintf("\nZeichnung %s geöffnet.", path.c_str());
+  NoteFile(path);
   return true;
 }
 

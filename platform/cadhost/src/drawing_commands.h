@@ -1,6 +1,7 @@
 #pragma once
 // The host's drawing commands: OPEN, RECOVER, SAVE, SAVEAS and BOM.
 
+#include <functional>
 #include <string>
 
 class AcDbDatabase;
@@ -24,6 +25,11 @@ const dxf::Drawing* DrawingSourceOf(const AcDbDatabase* database);
 
 // True when the drawing changed since it was opened or last saved.
 bool HasUnsavedChanges(const AcDbDatabase* database);
+// The drawing is back in the state it was saved in (undo): no unsaved changes.
+void MarkUnchanged(const AcDbDatabase* database);
+
+// Told of every drawing file opened or saved (the window's recent files); may be empty.
+void SetDrawingFileListener(std::function<void(const std::string& path)> listener);
 
 // Adds a new, empty drawing named `path` (not written yet) as the current document.
 void OpenNewDrawing(const std::string& path);

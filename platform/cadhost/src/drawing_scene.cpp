@@ -8,6 +8,7 @@
 
 #include "aci_colors.h"
 #include "cad/dbentities.h"
+#include "cad/dblayer.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/text_format.h"
@@ -62,15 +63,26 @@ struct Extras {
 
 struct Layer {
   int color = 7;
-  bool hidden = false;  // off or frozen
+  bool off = false;
   bool frozen = false;
 };
 
 std::optional<double> Real(std::string_view text) { return dxf::ParseReal(text); }
 
+// Values beyond the range of int are held at its ends.
 int Integer(std::string_view text, int fallback) {
   const std::optional<int64_t> value = dxf::ParseInteger(text);
-  return value ? static_cast<int>(*value) : fallback;
+  if (!value) return fallback;
+  return static_cast<int>(std::clamp<int64_t>(*value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+// The size of a colour index whose sign says something else (a layer that is off). The
+// most negative int has no positive counterpart: it is taken as the largest, which no
+// colour table has, so it draws in the default colour.
+int ColorMagnitude(int color) {
+  return color == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                  : std::abs(color);
 }
 
 // Visits the groups of a record up to its extended data or embedded object. The reader
@@ -177,9 +189,7 @@ struct SourceIndex {
     for (const dxf::Record& record : records) {
       highest = std::max(highest, record.objectId);
       const std::string_view type = record.type();
-      if (record.section == dxf::Section::Tables && type == "LAYER") {
-        ReadLayer(document, record);
-      } else if (record.section == dxf::Section::Blocks && type == "BLOCK") {
+      if (record.section == dxf::Section::Blocks && type == "BLOCK") {
         ReadBlock(document, record);
       }
     }
@@ -205,18 +215,13 @@ struct SourceIndex {
     for (std::thread& worker : workers) worker.join();
   }
 
-  void ReadLayer(const dxf::Document& document, const dxf::Record& record) {
-    std::string name;
-    Layer layer;
-    ForEachGroup(document, record, [&](int code, std::string_view value) {
-      if (code == 2) name = os::FoldCase(value);
-      if (code == 62) layer.color = Integer(value, 7);
-      if (code == 70) layer.frozen = (Integer(value, 0) & 1) != 0;
-      return true;
-    });
-    layer.hidden = layer.frozen || layer.color < 0;  // a negative colour: the layer is off
-    layer.color = std::abs(layer.color);
-    layers[name] = layer;
+  // The layer states as the database holds them now.
+  void ReadLayers(const AcDbDatabase& db) {
+    for (const AcDbObjectId id : LayerIdsOf(db)) {
+      AcDbOpened<AcDbLayerTableRecord> record(id, AcDb::kForRead);
+      if (record.status() != Acad::eOk) continue;
+      layers[os::FoldCase(record->name())] = Layer{record->color(), record->isOff(), record->isFrozen()};
+    }
   }
 
   void ReadBlock(const dxf::Document& document, const dxf::Record& record) {
@@ -265,7 +270,70 @@ struct Context {
   int depth = 0;
 };
 
-constexpr int kMaxInsertDepth = 32;
+constexpr int kMaxInsertDepth = 32;  // the reader refuses cycles; this bounds odd nesting
+
+// ---- What expanding blocks costs
+
+// Blocks that insert blocks multiply: a small file can name more geometry than any memory
+// holds. What INSERTs expand is paid from a budget per drawing, in bytes of the scene: at
+// least kMinimumBudget, more for a larger file. An INSERT whose block does not fit is drawn
+// as the box of its block.
+constexpr size_t kMinimumBudget = size_t{32} << 20;
+constexpr size_t kBudgetPerFileByte = 16;
+constexpr size_t kArcPoints = 73;  // at most, for an arc drawn as points (AppendArcPoints)
+constexpr size_t kBoxCost = sizeof(SceneItem) + 4 * sizeof(ScenePoint);
+
+size_t SaturatingAdd(size_t a, size_t b) {
+  return a > std::numeric_limits<size_t>::max() - b ? std::numeric_limits<size_t>::max() : a + b;
+}
+
+// What drawing an entity costs the scene at most: its item, its points and its text. An
+// INSERT costs its box here; what its block draws is counted entity by entity.
+size_t EntityCost(const AcDbEntity& entity) {
+  constexpr size_t kItem = sizeof(SceneItem);
+  constexpr size_t kPoint = sizeof(ScenePoint);
+  if (AcDbBlockReference::cast(&entity) != nullptr) return kBoxCost;
+  if (const auto* polyline = AcDbPolyline::cast(&entity)) {
+    size_t points = 0;
+    for (const auto& vertex : polyline->vertices()) points += vertex.bulge != 0 ? kArcPoints : 1;
+    return kItem + points * kPoint;
+  }
+  if (AcDbCircle::cast(&entity) != nullptr) return kItem + kArcPoints * kPoint;
+  if (const auto* mtext = AcDbMText::cast(&entity)) {
+    return kItem + sizeof(SceneText) + mtext->contents().size();
+  }
+  if (const auto* text = AcDbText::cast(&entity)) {
+    return kItem + sizeof(SceneText) + text->text().size();
+  }
+  return kItem + 2 * kPoint;
+}
+
+// The cost of expanding a block once: `direct` for its own entities (INSERTs as boxes, with
+// their attributes), `total` with everything its INSERTs expand too.
+struct BlockCost {
+  size_t direct = 0;
+  size_t total = 0;
+};
+
+// Costs and boxes of blocks, worked out once per block and drawing.
+struct BlockMemo {
+  std::unordered_map<uint32_t, BlockCost> costs;
+  std::unordered_map<uint32_t, SceneBox> boxes;  // in the block's own coordinates
+  std::unordered_map<uint32_t, bool> busy;       // being worked out: a cycle adds nothing
+};
+
+// An arc's start in [0, 2 pi) and its counter-clockwise sweep in (0, 2 pi], whatever turns
+// its angles name (equal angles make a full circle). False for angles that are no numbers.
+bool ArcSweep(double startAngle, double endAngle, double& start, double& sweep) {
+  if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) return false;
+  start = std::fmod(startAngle, 2 * kPi);
+  if (start < 0) start += 2 * kPi;
+  double end = std::fmod(endAngle, 2 * kPi);
+  if (end < 0) end += 2 * kPi;
+  sweep = end - start;
+  if (sweep <= 0) sweep += 2 * kPi;
+  return true;
+}
 
 // True when the angle lies on the arc from `start` over `sweep`.
 bool OnSweep(double angle, double start, double sweep) {
@@ -273,37 +341,60 @@ bool OnSweep(double angle, double start, double sweep) {
   double delta = std::fmod(angle - start, 2 * kPi);
   if (delta < 0) delta += 2 * kPi;
   return delta <= sweep;
-}  // the reader refuses cycles; this bounds odd nesting
+}
 
 }  // namespace
 
 class SceneBuilder {
  public:
-  SceneBuilder(DrawingScene& scene, const SourceIndex& source) : scene_(scene), source_(source) {}
+  // `budget`: the bytes that what INSERTs expand may add to the scene.
+  SceneBuilder(DrawingScene& scene, const SourceIndex& source, BlockMemo& memo, size_t budget)
+      : scene_(scene), source_(source), memo_(memo), budget_(budget) {}
 
   void AddModelSpace(AcDbDatabase& db) {
     AcDbOpened<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForRead);
     if (space.status() != Acad::eOk) return;
     const std::vector<AcDbObjectId> ids = space->entityIds();
-    for (const AcDbObjectId id : ids) {
-      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+    const std::vector<size_t> reserved = ReserveWholeInserts(ids);
+    for (size_t i = 0; i < ids.size(); ++i) {
+      AcDbOpened<AcDbEntity> entity(ids[i], AcDb::kForRead);
       if (entity.status() != Acad::eOk) continue;
       SceneEntity top;
       top.handle = entity->handle();
       top.firstItem = static_cast<uint32_t>(scene_.items_.size());
       entity_ = static_cast<uint32_t>(scene_.entities_.size());
+      budget_ += reserved[i];  // what is left of it goes back to the common part
       AddEntity(*entity, Context{});
       top.itemCount = static_cast<uint32_t>(scene_.items_.size()) - top.firstItem;
       if (top.itemCount == 0) continue;
-      for (uint32_t i = top.firstItem; i < top.firstItem + top.itemCount; ++i) {
-        top.box.Add(scene_.items_[i].box);
+      for (uint32_t item = top.firstItem; item < top.firstItem + top.itemCount; ++item) {
+        scene_.gridBox_.Add(scene_.items_[item].box);
       }
-      scene_.extents_.Add(top.box);
       scene_.entities_.push_back(top);
     }
   }
 
  private:
+  // The budget goes first to the INSERTs of model space that fit whole, the cheapest
+  // first, so that a few huge ones leave the ordinary ones whole. Returns the part kept
+  // for each entity and leaves the rest in budget_ for all others.
+  std::vector<size_t> ReserveWholeInserts(const std::vector<AcDbObjectId>& ids) {
+    std::vector<size_t> reserved(ids.size(), 0);
+    std::vector<std::pair<size_t, size_t>> inserts;  // cost, index
+    for (size_t i = 0; i < ids.size(); ++i) {
+      AcDbOpened<AcDbBlockReference> reference(ids[i], AcDb::kForRead);
+      if (reference.status() != Acad::eOk) continue;
+      inserts.emplace_back(CostOf(reference->blockTableRecord(), 1).total, i);
+    }
+    std::sort(inserts.begin(), inserts.end());
+    for (const auto& [cost, index] : inserts) {
+      if (cost > budget_) break;
+      budget_ -= cost;
+      reserved[index] = cost;
+    }
+    return reserved;
+  }
+
   const Extras& ExtrasOf(const AcDbObject& object) const {
     static const Extras kDefaults;
     const uint32_t id = object.objectId().asOldId();
@@ -320,6 +411,20 @@ class SceneBuilder {
     return *lastLayer_;
   }
 
+  // The scene's index of a layer, added on first use with its state.
+  uint32_t LayerIndex(const std::string& name, const Layer& state) {
+    if (name == lastIndexName_) return lastIndex_;
+    const std::string folded = os::FoldCase(name);
+    auto found = layerIndexes_.find(folded);
+    if (found == layerIndexes_.end()) {
+      found = layerIndexes_.emplace(folded, static_cast<uint32_t>(scene_.layers_.size())).first;
+      scene_.layers_.push_back(DrawingScene::Layer{name, state.off});
+    }
+    lastIndexName_ = name;
+    lastIndex_ = found->second;
+    return lastIndex_;
+  }
+
   const std::string& EffectiveLayer(const AcDbEntity& entity, const Context& context) const {
     return context.depth > 0 && entity.layer() == "0" ? context.layer : entity.layer();
   }
@@ -327,30 +432,40 @@ class SceneBuilder {
   int ResolveColor(int color, const std::string& layer, const Context& context) const {
     if (color == kColorByLayer) return LayerOf(layer).color;
     if (color == kColorByBlock) return context.depth > 0 ? context.color : 7;
-    return std::abs(color);
+    return ColorMagnitude(color);
   }
 
   void AddEntity(const AcDbEntity& entity, const Context& context) {
+    if (context.depth > 0) {
+      // Inside a block the budget pays for every entity, drawn or not, so that the time
+      // spent is bounded too. What the check at the INSERT let through fits; this holds
+      // whatever slipped past it.
+      const size_t cost = EntityCost(entity);
+      if (cost > budget_) {
+        ++scene_.beyondBudget_;
+        return;
+      }
+      budget_ -= cost;
+    }
     const Extras& extras = ExtrasOf(entity);
     const std::string& layer = EffectiveLayer(entity, context);
     const Layer& layerState = LayerOf(layer);
+    if (layerState.frozen) return;  // nothing of a frozen INSERT shows either
     const int color = ResolveColor(extras.color, layer, context);
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {
-      if (layerState.frozen) return;  // nothing of a frozen INSERT shows
       AddInsert(*reference, extras, layer, color, context);
       return;
     }
-    if (layerState.hidden) return;
+    layer_ = LayerIndex(layer, layerState);
     rgb_ = AciToRgb(color);
     if (const auto* line = AcDbLine::cast(&entity)) {
       const ScenePoint ends[2] = {{line->startPoint().x, line->startPoint().y},
                                   {line->endPoint().x, line->endPoint().y}};
       AddPoints(ends, 2, false, context.transform);
     } else if (const auto* arc = AcDbArc::cast(&entity)) {
-      double sweep = arc->endAngle() - arc->startAngle();
-      while (sweep <= 0) sweep += 2 * kPi;
-      AddArc({arc->center().x, arc->center().y}, arc->radius(), arc->startAngle(), sweep,
-             context.transform);
+      double start = 0, sweep = 0;
+      if (!ArcSweep(arc->startAngle(), arc->endAngle(), start, sweep)) return;
+      AddArc({arc->center().x, arc->center().y}, arc->radius(), start, sweep, context.transform);
     } else if (const auto* circle = AcDbCircle::cast(&entity)) {
       AddArc({circle->center().x, circle->center().y}, circle->radius(), 0, 2 * kPi,
              context.transform);
@@ -395,9 +510,26 @@ class SceneBuilder {
     inner.layer = layer;
     inner.color = color;
     inner.depth = outer.depth + 1;
-    for (const AcDbObjectId id : ids) {
-      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
-      if (entity.status() == Acad::eOk) AddEntity(*entity, inner);
+    // The whole block when it fits; else its own entities, each INSERT among them deciding
+    // for itself; else its box.
+    const BlockCost cost = CostOf(reference.blockTableRecord(), inner.depth);
+    if (cost.total <= budget_) {
+      for (const AcDbObjectId id : ids) {
+        AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.status() == Acad::eOk) AddEntity(*entity, inner);
+      }
+    } else if (cost.direct <= budget_) {
+      // The block's own entities are held back first, so that INSERTs early in the block
+      // cannot leave later ones without even their boxes.
+      budget_ -= cost.direct;
+      for (const AcDbObjectId id : ids) {
+        AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.status() != Acad::eOk) continue;
+        budget_ += DirectCost(*entity);
+        AddEntity(*entity, inner);
+      }
+    } else {
+      AddBox(BoxOf(reference.blockTableRecord(), inner.depth), layer, color, inner.transform);
     }
     // Attributes are placed in the coordinates of the INSERT's owner.
     for (const AcDbObjectId id : reference.attributeIds()) {
@@ -406,11 +538,108 @@ class SceneBuilder {
     }
   }
 
+  // What expanding a block costs; worked out once per block, as deep as INSERTs expand
+  // (`depth`: the depth of the block's entities).
+  BlockCost CostOf(AcDbObjectId blockId, int depth) {
+    const uint32_t key = blockId.asOldId();
+    if (const auto found = memo_.costs.find(key); found != memo_.costs.end()) return found->second;
+    if (depth > kMaxInsertDepth || memo_.busy[key]) return {};
+    memo_.busy[key] = true;
+    std::vector<AcDbObjectId> ids;
+    {
+      AcDbOpened<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+      if (block.status() == Acad::eOk) ids = block->entityIds();
+    }
+    BlockCost cost;
+    std::vector<AcDbObjectId> nested;
+    for (const AcDbObjectId id : ids) {
+      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.status() != Acad::eOk) continue;
+      cost.direct = SaturatingAdd(cost.direct, DirectCost(*entity));
+      if (const auto* reference = AcDbBlockReference::cast(entity.get())) {
+        nested.push_back(reference->blockTableRecord());
+      }
+    }
+    cost.total = cost.direct;
+    for (const AcDbObjectId inner : nested) {
+      cost.total = SaturatingAdd(cost.total, CostOf(inner, depth + 1).total);
+    }
+    memo_.busy[key] = false;
+    memo_.costs[key] = cost;
+    return cost;
+  }
+
+  // What an entity of a block costs by itself: an INSERT its box and its attributes.
+  static size_t DirectCost(const AcDbEntity& entity) {
+    size_t cost = EntityCost(entity);
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      for (const AcDbObjectId id : reference->attributeIds()) {
+        AcDbOpened<AcDbAttribute> attribute(id, AcDb::kForRead);
+        if (attribute.status() == Acad::eOk) cost = SaturatingAdd(cost, EntityCost(*attribute));
+      }
+    }
+    return cost;
+  }
+
+  // The box of what a block draws, in its own coordinates, with the INSERTs inside it
+  // taken by their boxes: worked out once per block.
+  SceneBox BoxOf(AcDbObjectId blockId, int depth) {
+    const uint32_t key = blockId.asOldId();
+    if (const auto found = memo_.boxes.find(key); found != memo_.boxes.end()) return found->second;
+    if (depth > kMaxInsertDepth || memo_.busy[key]) return {};
+    memo_.busy[key] = true;
+    std::vector<AcDbObjectId> ids;
+    {
+      AcDbOpened<AcDbBlockTableRecord> block(blockId, AcDb::kForRead);
+      if (block.status() == Acad::eOk) ids = block->entityIds();
+    }
+    // The block drawn on its own, with no budget: every INSERT in it becomes a box.
+    DrawingScene alone;
+    SceneBuilder builder(alone, source_, memo_, 0);
+    Context context;
+    context.depth = depth;
+    for (const AcDbObjectId id : ids) {
+      AcDbOpened<AcDbEntity> entity(id, AcDb::kForRead);
+      if (entity.status() == Acad::eOk) builder.AddBoxedEntity(*entity, context);
+    }
+    SceneBox box;
+    for (const SceneItem& item : alone.items_) box.Add(item.box);
+    memo_.busy[key] = false;
+    memo_.boxes[key] = box;
+    return box;
+  }
+
+  // An entity of a block whose box is worked out: drawn whatever the budget.
+  void AddBoxedEntity(const AcDbEntity& entity, const Context& context) {
+    budget_ = std::numeric_limits<size_t>::max();
+    if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+      budget_ = 0;  // nested blocks count by their boxes
+      const Extras& extras = ExtrasOf(entity);
+      const std::string& layer = EffectiveLayer(entity, context);
+      AddInsert(*reference, extras, layer, 7, context);
+      return;
+    }
+    AddEntity(entity, context);
+  }
+
+  // The box of a block that was not expanded, as a closed outline on the INSERT's layer
+  // in its colour.
+  void AddBox(const SceneBox& box, const std::string& layer, int color, const Affine& transform) {
+    if (box.IsEmpty()) return;
+    ++scene_.boxedInserts_;
+    layer_ = LayerIndex(layer, LayerOf(layer));
+    rgb_ = AciToRgb(color);
+    const ScenePoint corners[4] = {{box.minX, box.minY}, {box.maxX, box.minY},
+                                   {box.maxX, box.maxY}, {box.minX, box.maxY}};
+    AddPoints(corners, 4, true, transform);
+  }
+
   SceneItem& NewItem(SceneItem::Kind kind) {
     SceneItem& item = scene_.items_.emplace_back();
     item.kind = kind;
     item.rgb = rgb_;
     item.entity = entity_;
+    item.layer = layer_;
     return item;
   }
 
@@ -438,9 +667,12 @@ class SceneBuilder {
     }
   }
 
-  // Points along an arc in local coordinates, at most 5 degrees apart.
+  // Points along an arc in local coordinates, at most 5 degrees apart: 73 for a full turn
+  // at most, which is all an arc can show (more turns draw the same points again).
   static void AppendArcPoints(std::vector<ScenePoint>& out, const ScenePoint& center,
                               double radius, double start, double sweep) {
+    if (!std::isfinite(sweep)) return;
+    sweep = std::clamp(sweep, -2 * kPi, 2 * kPi);
     const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(sweep) / (kPi / 36))));
     for (int i = 0; i <= steps; ++i) {
       const double angle = start + sweep * i / steps;
@@ -516,6 +748,7 @@ class SceneBuilder {
     const double start = std::atan2(from.y - center.y, from.x - center.x);
     std::vector<ScenePoint> arc;
     AppendArcPoints(arc, center, radius, start, sweep);
+    if (arc.size() < 2) return;
     out.insert(out.end(), arc.begin() + 1, arc.end() - 1);
   }
 
@@ -571,29 +804,67 @@ class SceneBuilder {
 
   DrawingScene& scene_;
   const SourceIndex& source_;
+  BlockMemo& memo_;
+  size_t budget_;  // what INSERTs may still expand, in bytes of the scene
   mutable std::string lastLayerName_;
   mutable const Layer* lastLayer_ = nullptr;
   uint32_t entity_ = 0;
   uint32_t rgb_ = 0xFFFFFF;
+  uint32_t layer_ = 0;
+  std::unordered_map<std::string, uint32_t> layerIndexes_;
+  std::string lastIndexName_;
+  uint32_t lastIndex_ = 0;
 };
 
 DrawingScene DrawingScene::Build(AcDbDatabase& db, const dxf::Drawing* source) {
   SourceIndex index;
-  if (source != nullptr && source->database() == &db) index.Read(*source);
+  size_t budget = kMinimumBudget;
+  if (source != nullptr && source->database() == &db) {
+    index.Read(*source);
+    const std::vector<dxf::Record>& records = source->document().records();
+    const size_t fileBytes = records.empty() ? 0 : records.back().end;
+    budget = std::max(budget, fileBytes * kBudgetPerFileByte);
+  }
   DrawingScene scene;
-  SceneBuilder(scene, index).AddModelSpace(db);
+  index.ReadLayers(db);
+  BlockMemo memo;
+  SceneBuilder(scene, index, memo, budget).AddModelSpace(db);
+  scene.UpdateShownBoxes();
   scene.BuildIndex();
   return scene;
 }
 
 // ---- Index and queries
 
+bool DrawingScene::SetLayerOff(const std::string& name, bool off) {
+  for (Layer& layer : layers_) {
+    if (!os::EqualsNoCase(layer.name, name)) continue;
+    if (layer.off != off) {
+      layer.off = off;
+      UpdateShownBoxes();
+    }
+    return true;
+  }
+  return false;
+}
+
+void DrawingScene::UpdateShownBoxes() {
+  extents_ = SceneBox{};
+  for (SceneEntity& entity : entities_) {
+    entity.box = SceneBox{};
+    for (uint32_t i = entity.firstItem; i < entity.firstItem + entity.itemCount; ++i) {
+      if (IsShown(items_[i])) entity.box.Add(items_[i].box);
+    }
+    extents_.Add(entity.box);
+  }
+}
+
 bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int& y1) const {
   auto column = [&](double x) {
-    return std::clamp(static_cast<int>((x - extents_.minX) / cellWidth_), 0, columns_ - 1);
+    return std::clamp(static_cast<int>((x - gridBox_.minX) / cellWidth_), 0, columns_ - 1);
   };
   auto row = [&](double y) {
-    return std::clamp(static_cast<int>((y - extents_.minY) / cellHeight_), 0, rows_ - 1);
+    return std::clamp(static_cast<int>((y - gridBox_.minY) / cellHeight_), 0, rows_ - 1);
   };
   x0 = column(box.minX);
   x1 = column(box.maxX);
@@ -608,8 +879,8 @@ void DrawingScene::BuildIndex() {
   if (items_.empty()) return;
   const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 4.0)), 1, 512);
   columns_ = rows_ = side;
-  cellWidth_ = std::max(extents_.Width() / columns_, 1e-9);
-  cellHeight_ = std::max(extents_.Height() / rows_, 1e-9);
+  cellWidth_ = std::max(gridBox_.Width() / columns_, 1e-9);
+  cellHeight_ = std::max(gridBox_.Height() / rows_, 1e-9);
   // Two passes: count the items of each cell, then place them.
   const size_t cells = static_cast<size_t>(columns_) * rows_;
   cellStart_.assign(cells + 1, 0);
@@ -642,10 +913,12 @@ void DrawingScene::BuildIndex() {
 
 std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   std::vector<uint32_t> found;
-  if (items_.empty() || !area.Intersects(extents_)) return found;
-  if (area.Contains(extents_)) {  // everything: no need to ask the grid
-    found.resize(items_.size());
-    for (uint32_t i = 0; i < items_.size(); ++i) found[i] = i;
+  if (items_.empty() || !area.Intersects(gridBox_)) return found;
+  if (area.Contains(gridBox_)) {  // everything: no need to ask the grid
+    found.reserve(items_.size());
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+      if (IsShown(items_[i])) found.push_back(i);
+    }
     return found;
   }
   int x0, x1, y0, y1;
@@ -655,7 +928,7 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   const size_t areaCells = static_cast<size_t>(x1 - x0 + 1) * (y1 - y0 + 1);
   if (4 * areaCells >= static_cast<size_t>(columns_) * rows_) {
     for (uint32_t i = 0; i < items_.size(); ++i) {
-      if (items_[i].box.Intersects(area)) found.push_back(i);
+      if (IsShown(items_[i]) && items_[i].box.Intersects(area)) found.push_back(i);
     }
     return found;
   }
@@ -666,7 +939,7 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   auto take = [&](uint32_t i) {
     if (stamps_[i] == stamp_) return;
     stamps_[i] = stamp_;
-    if (items_[i].box.Intersects(area)) found.push_back(i);
+    if (IsShown(items_[i]) && items_[i].box.Intersects(area)) found.push_back(i);
   };
   for (const uint32_t i : wide_) take(i);
   for (int y = y0; y <= y1; ++y) {

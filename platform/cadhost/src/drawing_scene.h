@@ -5,12 +5,19 @@
 // block and attributes draw). Built once per drawing (and again after a command), then
 // queried by rectangle for drawing and by point or window for picking.
 //
-// Promises: layers that are off or frozen are left out, and so is everything inside an
-// INSERT on a frozen layer; colour 256 takes the layer's colour, 0 the inserting block's,
+// Promises: layers that are frozen are left out, and so is everything inside an INSERT on a
+// frozen layer; items on layers that are off are kept but neither drawn, found nor counted
+// in the extents, so that switching a layer on or off needs no new scene (SetLayerOff); colour 256 takes the layer's colour, 0 the inserting block's,
 // and entities on layer "0" inside a block take the INSERT's layer; invisible attributes
 // are left out. Display properties the database does not keep (colours, INSERT scale and
 // rotation, text alignment, layer states) come from the DXF records the drawing was read
-// from; objects made since have the defaults.
+// from; objects made since have the defaults. Layer states come from the database.
+//
+// Bounds: an arc is at most one turn, whatever turns its angles name; what INSERTs expand
+// is paid from a budget per drawing (a few tens of MB of scene, more for a larger file):
+// an INSERT whose block does not fit is drawn as the outline of its block's box, so that a
+// small file whose blocks insert each other many times over costs seconds and bounded
+// memory, never more.
 
 #include <cstdint>
 #include <limits>
@@ -65,6 +72,7 @@ struct SceneItem {
   uint32_t entity = 0;      // index into entities()
   uint32_t first = 0;       // Polyline: into points(); Text: into texts()
   uint32_t count = 0;       // Polyline: number of points
+  uint32_t layer = 0;       // index into layers(): the layer it is drawn on
   // Arc: centre, radius, start angle and sweep (radians, counter-clockwise; 2 pi: circle).
   ScenePoint center;
   double radius = 0;
@@ -94,6 +102,17 @@ class DrawingScene {
   // Box of everything drawn; empty for an empty drawing.
   const SceneBox& extents() const { return extents_; }
 
+  // The layers the items are drawn on, with the on/off state the scene shows.
+  struct Layer {
+    std::string name;
+    bool off = false;
+  };
+  const std::vector<Layer>& layers() const { return layers_; }
+  // Shows or hides the items on layer `name` (case ignored) and brings the extents up to
+  // date; false for a layer no item is on (then nothing changes).
+  bool SetLayerOff(const std::string& name, bool off);
+  bool IsShown(const SceneItem& item) const { return !layers_[item.layer].off; }
+
   // Indexes of the items whose boxes meet `area`, in drawing order.
   std::vector<uint32_t> ItemsIn(const SceneBox& area) const;
 
@@ -105,6 +124,11 @@ class DrawingScene {
 
   // Index of the entity with this handle, if it is drawn.
   std::optional<uint32_t> EntityOfHandle(uint64_t handle) const;
+
+  // INSERTs drawn as their block's box, and entities inside blocks left out, because the
+  // drawing's blocks expand to more than the budget; both 0 for a scene drawn whole.
+  size_t boxedInserts() const { return boxedInserts_; }
+  size_t entitiesBeyondBudget() const { return beyondBudget_; }
 
  private:
   friend class SceneBuilder;
@@ -118,7 +142,13 @@ class DrawingScene {
   std::vector<ScenePoint> points_;
   std::vector<SceneText> texts_;
   std::vector<SceneEntity> entities_;
+  std::vector<Layer> layers_;
   SceneBox extents_;
+  size_t boxedInserts_ = 0;
+  size_t beyondBudget_ = 0;
+  SceneBox gridBox_;  // the box of every item, shown or not: the index's area
+  // Entity boxes and extents from the items that are shown.
+  void UpdateShownBoxes();
   // A uniform grid of cells over the extents, each listing the items that meet it; items
   // that span many cells are kept apart and always tested.
   int columns_ = 0;

@@ -21,7 +21,8 @@ const QColor kBackground(33, 40, 48);
 const QColor kHighlight(120, 190, 255);
 constexpr double kWheelStep = 1.25;     // zoom factor of one wheel notch
 constexpr double kMarginPart = 0.05;    // room around the extents when zooming to them
-constexpr double kDragPixels = 4.0;     // a press moved further than this drags a window
+constexpr int kWheelRunMs = 600;        // notches closer than this are one step back
+const QColor kCrosshair(200, 205, 210);
 constexpr double kMinTextPixels = 4.0;  // smaller texts are drawn as a line of their size
 
 // Lines gathered by colour, so that each colour is drawn in one call.
@@ -112,12 +113,46 @@ bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, 
   return item.kind == SceneItem::Text;
 }
 
+// The pixel size of the view's font that gives a text of `heightPixels` its cap height:
+// DejaVu's capitals are about 0.73 of the pixel size.
+int TextPixelSize(double heightPixels) {
+  return std::max(1, static_cast<int>(std::lround(heightPixels / 0.73)));
+}
+
+QRawFont TextFont(int pixelSize) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(pixelSize);
+  return QRawFont::fromFont(font);
+}
+
+// The first line's baseline of a text set in lines `lineStep` apart, measured down from
+// its anchor.
+double FirstBaseline(const SceneText& text, double heightPixels, double lineStep) {
+  const double blockHeight = heightPixels + lineStep * (static_cast<double>(text.lines.size()) - 1);
+  return text.vAlign == 3   ? heightPixels
+         : text.vAlign == 2 ? heightPixels - blockHeight / 2
+         : text.vAlign == 1 ? heightPixels - blockHeight
+                            : 0;
+}
+
+double LineAdvance(const QRawFont& raw, const std::string& line) {
+  double advance = 0;
+  for (const QPointF& step : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QString::fromStdString(line)))) {
+    advance += step.x();
+  }
+  return advance;
+}
+
 }  // namespace
 
 DrawingView::DrawingView(QWidget* parent)
     : QWidget(parent), scene_(std::make_shared<DrawingScene>()) {
   setMouseTracking(true);
-  setCursor(Qt::CrossCursor);
+  // The crosshair across the view stands in for the mouse pointer.
+  setCursor(Qt::BlankCursor);
+  // The context menu comes on a right click released in place (contextMenuRequested), not
+  // on the press, which may start a zoom window.
+  setContextMenuPolicy(Qt::PreventContextMenu);
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(200, 150);
@@ -132,6 +167,7 @@ void DrawingView::SetScene(std::shared_ptr<const DrawingScene> scene, bool fit) 
   }
   if (fit) {
     fitPending_ = true;
+    history_.clear();  // another drawing: the views of the last one mean nothing here
     ZoomExtents();
   }
   Invalidate();
@@ -169,6 +205,49 @@ void DrawingView::ZoomAt(QPointF pixel, double factor) {
 
 void DrawingView::PanBy(QPointF pixels) {
   SetView({center_.x - pixels.x() / scale_, center_.y + pixels.y() / scale_}, scale_);
+}
+
+void DrawingView::Remember() {
+  history_.push_back({center_, scale_});
+  while (history_.size() > kHistory) history_.pop_front();
+}
+
+void DrawingView::ZoomExtentsStep() {
+  Remember();
+  ZoomExtents();
+}
+
+void DrawingView::ZoomWindow(const SceneBox& area) {
+  if (area.IsEmpty() || width() <= 1 || height() <= 1) return;
+  const double w = std::max(area.Width(), 1e-9), h = std::max(area.Height(), 1e-9);
+  const double scale = std::clamp(std::min(width() / w, height() / h), 1e-9, 1e9);
+  Remember();
+  SetView({(area.minX + area.maxX) / 2, (area.minY + area.maxY) / 2}, scale);
+}
+
+void DrawingView::ZoomFactor(double factor) {
+  if (!(factor > 0) || !std::isfinite(factor)) return;
+  Remember();
+  ZoomAt({width() / 2.0, height() / 2.0}, factor);
+}
+
+void DrawingView::PanStep(QPointF pixels) {
+  Remember();
+  PanBy(pixels);
+}
+
+bool DrawingView::ZoomPrevious() {
+  if (history_.empty()) return false;
+  const View previous = history_.back();
+  history_.pop_back();
+  SetView(previous.center, previous.scale);
+  return true;
+}
+
+void DrawingView::SetLeftDrag(LeftDrag mode) {
+  leftDrag_ = mode;
+  pressing_ = false;
+  update();
 }
 
 ScenePoint DrawingView::ToDrawing(QPointF pixel) const {
@@ -230,6 +309,22 @@ void DrawingView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, cache_);
   PaintOverlays(painter);
+  PaintCrosshair(painter);
+}
+
+// Lines across the whole view through the mouse, with the pick box at their crossing
+// while a selection waits.
+void DrawingView::PaintCrosshair(QPainter& painter) const {
+  if (!crosshair_) return;
+  const QPointF at(std::floor(crosshair_->x()) + 0.5, std::floor(crosshair_->y()) + 0.5);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(kCrosshair, 1));
+  painter.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+  painter.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+  if (picking_) {
+    painter.drawRect(QRectF(at.x() - kPickPixels, at.y() - kPickPixels, 2 * kPickPixels, 2 * kPickPixels));
+  }
 }
 
 void DrawingView::Invalidate() {
@@ -280,7 +375,6 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
   batches.Draw(strip, top);
 
   // Texts: as letters when large enough, else a line along their box's middle.
-  QFont font(QStringLiteral("DejaVu Sans"));
   std::map<int, QRawFont> rawFonts;  // by pixel size
   LineBatches greeked;
   for (const uint32_t index : texts) {
@@ -293,22 +387,13 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
       greeked.For(item.rgb).emplace_back(a, b);
       continue;
     }
-    // A cap height of `heightPixels`: DejaVu's capitals are about 0.73 of the pixel size.
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(heightPixels / 0.73)));
+    const int pixelSize = TextPixelSize(heightPixels);
     auto found = rawFonts.find(pixelSize);
-    if (found == rawFonts.end()) {
-      font.setPixelSize(pixelSize);
-      found = rawFonts.emplace(pixelSize, QRawFont::fromFont(font)).first;
-    }
+    if (found == rawFonts.end()) found = rawFonts.emplace(pixelSize, TextFont(pixelSize)).first;
     const QRawFont& raw = found->second;
     painter.setPen(QColor::fromRgb(item.rgb));
     const double lineStep = heightPixels * 5.0 / 3.0;
-    const double blockHeight = heightPixels + lineStep * (static_cast<double>(text.lines.size()) - 1);
-    // The first line's baseline, measured down from the anchor.
-    double baseline = text.vAlign == 3   ? heightPixels
-                      : text.vAlign == 2 ? heightPixels - blockHeight / 2
-                      : text.vAlign == 1 ? heightPixels - blockHeight
-                                         : 0;
+    double baseline = FirstBaseline(text, heightPixels, lineStep);
     const bool rotated = text.rotation != 0;
     const QPointF anchor = pixel(text.at);
     if (rotated) {
@@ -341,6 +426,38 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
   greeked.Draw(strip, top);
 }
 
+QPolygonF DrawingView::TextOutline(const SceneText& text) const {
+  const double heightPixels = std::max(text.height * scale_, 1.0);
+  const QRawFont raw = TextFont(TextPixelSize(heightPixels));
+  const double lineStep = heightPixels * 5.0 / 3.0;
+  double baseline = FirstBaseline(text, heightPixels, lineStep);
+  // In the text's own pixels: x along the baseline, y down, the anchor at the origin.
+  double left = 0, right = 0, top = 0, bottom = 0;
+  bool first = true;
+  for (const std::string& line : text.lines) {
+    const double advance = LineAdvance(raw, line);
+    const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
+    const double lineTop = baseline - heightPixels * 1.2;  // room for accents
+    const double lineBottom = baseline + heightPixels * 0.3;  // and descenders
+    left = first ? x : std::min(left, x);
+    right = first ? x + advance : std::max(right, x + advance);
+    top = first ? lineTop : std::min(top, lineTop);
+    bottom = first ? lineBottom : std::max(bottom, lineBottom);
+    first = false;
+    baseline += lineStep;
+  }
+  constexpr double kMargin = 2;
+  const QPointF anchor = ToPixel(text.at);
+  const double angle = -text.rotation;  // pixels run down: turn the other way
+  const double c = std::cos(angle), sn = std::sin(angle);
+  QPolygonF outline;
+  for (const QPointF& corner : {QPointF(left - kMargin, top - kMargin), QPointF(right + kMargin, top - kMargin),
+                                QPointF(right + kMargin, bottom + kMargin), QPointF(left - kMargin, bottom + kMargin)}) {
+    outline << anchor + QPointF(corner.x() * c - corner.y() * sn, corner.x() * sn + corner.y() * c);
+  }
+  return outline;
+}
+
 void DrawingView::PaintOverlays(QPainter& painter) const {
   const DrawingScene& scene = *scene_;
   const auto& points = scene.points();
@@ -354,12 +471,11 @@ void DrawingView::PaintOverlays(QPainter& painter) const {
         const SceneItem& item = scene.items()[i];
         std::vector<QLineF>& lines = marked.For(0);
         if (item.kind == SceneItem::Text) {
-          const SceneBox& box = item.box;
-          const QPointF a = pixel({box.minX, box.minY}), b = pixel({box.maxX, box.maxY});
-          lines.emplace_back(a.x(), a.y(), b.x(), a.y());
-          lines.emplace_back(b.x(), a.y(), b.x(), b.y());
-          lines.emplace_back(b.x(), b.y(), a.x(), b.y());
-          lines.emplace_back(a.x(), b.y(), a.x(), a.y());
+          // One box round all the letters, measured with the font they are drawn in.
+          const QPolygonF outline = TextOutline(scene.texts()[item.first]);
+          for (int k = 0; k < outline.size(); ++k) {
+            lines.emplace_back(outline[k], outline[(k + 1) % outline.size()]);
+          }
         } else {
           AddItemLines(item, points, pixel, s, lines);
         }
@@ -370,6 +486,17 @@ void DrawingView::PaintOverlays(QPainter& painter) const {
     for (const QLineF& line : marked.For(0)) painter.drawLine(line);
   }
 
+  if (rightPressing_ && QLineF(rightAt_, rightTo_).length() > kDragPixels) {
+    painter.setPen(QPen(QColor(255, 220, 120), 1, Qt::DashLine));
+    painter.setBrush(QColor(255, 220, 120, 30));
+    painter.drawRect(QRectF(rightAt_, rightTo_).normalized());
+  }
+  if (pressing_ && !picking_ && leftDrag_ == LeftDrag::Window &&
+      QLineF(pressAt_, dragTo_).length() > kDragPixels) {
+    painter.setPen(QPen(QColor(120, 160, 255), 1, Qt::SolidLine));
+    painter.setBrush(QColor(80, 120, 255, 40));
+    painter.drawRect(QRectF(pressAt_, dragTo_).normalized());
+  }
   if (pressing_ && picking_ && QLineF(pressAt_, dragTo_).length() > kDragPixels) {
     const bool crossing = dragTo_.x() < pressAt_.x();
     const QRectF band = QRectF(pressAt_, dragTo_).normalized();
@@ -390,44 +517,81 @@ void DrawingView::resizeEvent(QResizeEvent*) {
 void DrawingView::wheelEvent(QWheelEvent* event) {
   const double notches = event->angleDelta().y() / 120.0;
   if (notches == 0) return;
+  if (!lastWheel_.isValid() || lastWheel_.elapsed() > kWheelRunMs) Remember();
+  lastWheel_.start();
   ZoomAt(event->position(), std::pow(kWheelStep, notches));
   event->accept();
 }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::MiddleButton) {
+  if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && !picking_ &&
+                                              leftDrag_ == LeftDrag::Pan)) {
     panning_ = true;
     lastPan_ = event->position();
+    Remember();
     setCursor(Qt::ClosedHandCursor);
-  } else if (event->button() == Qt::LeftButton && picking_) {
+  } else if (event->button() == Qt::LeftButton && (picking_ || leftDrag_ == LeftDrag::Window)) {
     pressing_ = true;
     pressAt_ = dragTo_ = event->position();
+  } else if (event->button() == Qt::RightButton) {
+    rightPressing_ = true;
+    rightAt_ = rightTo_ = event->position();
   }
 }
 
 void DrawingView::mouseMoveEvent(QMouseEvent* event) {
   if (onCursor) onCursor(ToDrawing(event->position()));
+  crosshair_ = event->position();
   if (panning_) {
     PanBy(event->position() - lastPan_);
     lastPan_ = event->position();
-  } else if (pressing_) {
-    dragTo_ = event->position();
-    update();
+    return;
   }
+  if (pressing_) dragTo_ = event->position();
+  if (rightPressing_) rightTo_ = event->position();
+  update();
+}
+
+void DrawingView::leaveEvent(QEvent*) {
+  crosshair_.reset();
+  update();
 }
 
 void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::MiddleButton && panning_) {
+  if (panning_ && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
     panning_ = false;
-    setCursor(Qt::CrossCursor);
+    setCursor(Qt::BlankCursor);
+    return;
+  }
+  if (event->button() == Qt::RightButton && rightPressing_) {
+    rightPressing_ = false;
+    rightTo_ = event->position();
+    update();
+    if (QLineF(rightAt_, rightTo_).length() > kDragPixels) {
+      SceneBox area;
+      area.Add(ToDrawing(rightAt_));
+      area.Add(ToDrawing(rightTo_));
+      ZoomWindow(area);
+    } else {
+      emit contextMenuRequested(mapToGlobal(event->position()).toPoint());
+    }
     return;
   }
   if (event->button() != Qt::LeftButton || !pressing_) return;
   pressing_ = false;
   dragTo_ = event->position();
   update();
-  if (!picking_) return;
-  if (QLineF(pressAt_, dragTo_).length() > kDragPixels) {
+  const bool dragged = QLineF(pressAt_, dragTo_).length() > kDragPixels;
+  if (!picking_) {
+    if (leftDrag_ == LeftDrag::Window && dragged && onWindow) {
+      SceneBox area;
+      area.Add(ToDrawing(pressAt_));
+      area.Add(ToDrawing(dragTo_));
+      onWindow(area);
+    }
+    return;
+  }
+  if (dragged) {
     PickWindow(pressAt_, dragTo_);
   } else {
     PickAt(event->position());
@@ -436,7 +600,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
 
 void DrawingView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::MiddleButton) {
-    ZoomExtents();
+    ZoomExtentsStep();
     return;
   }
   mousePressEvent(event);

@@ -1,14 +1,26 @@
 #pragma once
 // The drawing view of the host's main window: draws a DrawingScene on a dark background,
 // zooms with the wheel around the cursor, pans with the middle button, zooms to the
-// extents on a middle double click, and while a selection prompt waits, picks entities by
-// a click (the nearest within a few pixels) or by a window dragged with the left button
-// (left to right: entities wholly inside; right to left: entities it meets). Picked and
-// highlighted entities are drawn dashed in the highlight colour.
+// extents on a middle double click, zooms to a window dragged with the right button, and
+// while a selection prompt waits, picks entities by a click (the nearest within a few
+// pixels) or by a window dragged with the left button (left to right: entities wholly
+// inside; right to left: entities it meets). Picked and highlighted entities are drawn
+// dashed in the highlight colour, a text inside one box round all of its letters. A
+// crosshair across the whole view follows the mouse.
+//
+// A right click (pressed and released without moving more than kDragPixels) zooms nothing:
+// it emits contextMenuRequested, for the view's context menu.
+//
+// The view remembers the last kHistory views that the user's zooms and pans left
+// (ZoomPrevious steps back through them); a run of wheel notches counts as one.
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPolygonF>
 #include <QWidget>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -36,6 +48,24 @@ class DrawingView : public QWidget {
   void ZoomAt(QPointF pixel, double factor);
   void PanBy(QPointF pixels);
 
+  // The zooms and pans a user asks for: each remembers the view it leaves. ZoomWindow
+  // shows all of `area` as large as it fits, centred; ZoomFactor zooms about the centre.
+  void ZoomExtentsStep();
+  void ZoomWindow(const SceneBox& area);
+  void ZoomFactor(double factor);
+  void PanStep(QPointF pixels);
+  // Goes back to the view before the last remembered step; false when there is none.
+  bool ZoomPrevious();
+  size_t historySize() const { return history_.size(); }
+  static constexpr size_t kHistory = 10;
+
+  // What a left drag does outside a selection: nothing, pan the view (PAN), or hand the
+  // window it spans to onWindow (a prompt that asks for a window).
+  enum class LeftDrag { None, Pan, Window };
+  void SetLeftDrag(LeftDrag mode);
+  LeftDrag leftDrag() const { return leftDrag_; }
+  std::function<void(const SceneBox& area)> onWindow;
+
   ScenePoint ToDrawing(QPointF pixel) const;
   QPointF ToPixel(ScenePoint point) const;
   // The part of the drawing the view shows.
@@ -52,11 +82,22 @@ class DrawingView : public QWidget {
   void ClearHighlight();
   bool IsHighlighted(uint64_t handle) const;
 
-  // Draws the view's picture into `image` (its size is the view's); what paintEvent does.
+  // Draws the view's picture into `image` (its size is the view's); what paintEvent does,
+  // without the crosshair.
   void Render(QImage& image) const;
+  // Draws the drawing alone, without highlights, pick window or crosshair.
+  void RenderDrawing(QImage& image) const { RenderScene(image); }
 
-  // Pick tolerance in pixels.
+  // The pixel box of a text as the view sets it (four corners, turned with the text).
+  QPolygonF TextOutline(const SceneText& text) const;
+
+  // Pick tolerance in pixels; a press moved further than kDragPixels drags a window.
   static constexpr double kPickPixels = 4.0;
+  static constexpr double kDragPixels = 4.0;
+
+ signals:
+  // A right click in the view, at the global position `at`.
+  void contextMenuRequested(QPoint at);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -66,6 +107,7 @@ class DrawingView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void Invalidate();
@@ -75,6 +117,8 @@ class DrawingView : public QWidget {
   void DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>& visible, int top,
                  int bottom) const;
   void PaintOverlays(QPainter& painter) const;
+  void PaintCrosshair(QPainter& painter) const;
+  void Remember();
   void PickAt(QPointF pixel);
   void PickWindow(QPointF from, QPointF to);
 
@@ -93,6 +137,17 @@ class DrawingView : public QWidget {
   bool pressing_ = false;
   QPointF pressAt_;
   QPointF dragTo_;
+  bool rightPressing_ = false;  // a right press: a zoom window once it moves
+  QPointF rightAt_;
+  QPointF rightTo_;
+  LeftDrag leftDrag_ = LeftDrag::None;
+  std::optional<QPointF> crosshair_;
+  struct View {
+    ScenePoint center;
+    double scale;
+  };
+  std::deque<View> history_;
+  QElapsedTimer lastWheel_;  // notches closer than this follow one another
 };
 
 }  // namespace cadhost

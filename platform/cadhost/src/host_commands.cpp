@@ -7,7 +7,11 @@
 #include "cad/commands.h"
 #include "cad/editor.h"
 #include "cad/linker.h"
+#include "cad/hostsettings.h"
 #include "drawing_commands.h"
+#include "host_preferences.h"
+#include "undo_history.h"
+#include "zoom_commands.h"
 
 namespace cadhost {
 namespace {
@@ -79,6 +83,8 @@ void RegisterHostCommands() {
   stack->addHostCommand("MENULOAD", "MENULOAD", MenuLoad);
   stack->addHostCommand("QUIT", "QUIT", RequestQuit);
   RegisterDrawingCommands();
+  RegisterUndoCommands(HostPreferences::Load(HostSettings::Instance().configDir).undoSteps);
+  RegisterZoomCommands();
 }
 
 }  // namespace cadhost

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+#include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
 #include "cad/dxf/drawing.h"
@@ -241,16 +242,30 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+// Once for each drawing shown: the scene draws blocks that expand beyond its budget as
+// boxes, which the user is told.
+void MainWindow::SayWhatIsAbridged(const DrawingScene& scene) {
+  if (scene.boxedInserts() > 0) {
+    acutPrintf("\nDie Blöcke der Zeichnung ergeben mehr, als die Ansicht zeigen kann: "
+               "%zu Blockreferenzen sind nur als Umriss ihres Blocks gezeigt.",
+               scene.boxedInserts());
+  } else if (scene.entitiesBeyondBudget() > 0) {
+    acutPrintf("\nDie Blöcke der Zeichnung ergeben mehr, als die Ansicht zeigen kann: "
+               "ein Teil ihres Inhalts ist nicht gezeigt.");
+  }
+}
+
 void MainWindow::BeforeInput() {
   const AcApDocument* document = acDocManagerPtr()->curDocument();
   const AcDbDatabase* database = document ? document->database() : nullptr;
   if (database != shownDatabase_ || (database && database->changeCount() != shownChanges_)) {
     const bool fit = database != shownDatabase_;
     auto* writable = const_cast<AcDbDatabase*>(database);
-    view_->SetScene(writable ? std::make_shared<DrawingScene>(
-                                   DrawingScene::Build(*writable, DrawingSourceOf(database)))
-                             : nullptr,
-                    fit);
+    auto scene = writable ? std::make_shared<DrawingScene>(
+                                DrawingScene::Build(*writable, DrawingSourceOf(database)))
+                          : nullptr;
+    if (fit && scene) SayWhatIsAbridged(*scene);
+    view_->SetScene(std::move(scene), fit);
     shownDatabase_ = database;
     shownChanges_ = database ? database->changeCount() : 0;
     if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));

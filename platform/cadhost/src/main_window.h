@@ -17,6 +17,7 @@ class AcDbDatabase;
 namespace cadhost {
 
 class CommandLineWindow;
+class DrawingScene;
 class DrawingView;
 class WindowInput;
 
@@ -52,6 +53,7 @@ class MainWindow : public QMainWindow {
  private:
   void BuildFileMenu();
   void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
+  void SayWhatIsAbridged(const DrawingScene& scene);
   void Escape();
   void OpenFile();
   void SaveFileAs();

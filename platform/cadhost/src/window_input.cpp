@@ -30,8 +30,9 @@ bool ParseDrawingPoint(const std::string& text, double& x, double& y) {
 
 namespace {
 
-void SendMouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-  QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+void SendMouse(QWidget* view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons,
+               Qt::MouseButton button = Qt::LeftButton) {
+  QMouseEvent event(type, at, view->mapToGlobal(at), button, buttons, Qt::NoModifier);
   QApplication::sendEvent(view, &event);
 }
 
@@ -110,18 +111,19 @@ bool WindowInput::ApplyViewAction(const InputEvent& event) {
     SendMouse(&view, QEvent::MouseButtonRelease, at, Qt::NoButton);
     return true;
   }
-  if (verb == "drag-at") {
+  if (verb == "drag-at" || verb == "rdrag-at") {
+    const Qt::MouseButton button = verb == "drag-at" ? Qt::LeftButton : Qt::RightButton;
     const size_t blank = rest.find(' ', rest.find(','));
     QPointF from, to;
     if (blank == std::string::npos) {
-      CommandLine::Instance().Fail(event, "\"@drag-at\" braucht zwei Punkte X1,Y1 X2,Y2");
+      CommandLine::Instance().Fail(event, "\"@" + verb + "\" braucht zwei Punkte X1,Y1 X2,Y2");
       return true;
     }
     if (!pixelOf(rest.substr(0, blank), from) || !pixelOf(rest.substr(blank + 1), to)) return true;
-    SendMouse(&view, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    SendMouse(&view, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-    SendMouse(&view, QEvent::MouseMove, to, Qt::LeftButton);
-    SendMouse(&view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    SendMouse(&view, QEvent::MouseButtonPress, from, button, button);
+    SendMouse(&view, QEvent::MouseMove, (from + to) / 2, button, Qt::NoButton);
+    SendMouse(&view, QEvent::MouseMove, to, button, Qt::NoButton);
+    SendMouse(&view, QEvent::MouseButtonRelease, to, Qt::NoButton, button);
     return true;
   }
   return false;

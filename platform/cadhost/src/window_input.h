@@ -3,7 +3,8 @@
 // drawing view are queued by the window; Next() keeps the window responsive until one
 // arrives. With a journal, its lines are replayed instead, and the view's own actions are
 // applied here, as a person's mouse would: "@click-at X,Y" clicks at a drawing point,
-// "@drag-at X1,Y1 X2,Y2" drags a window from one to the other, and "@shot FILE.png" with no
+// "@drag-at X1,Y1 X2,Y2" drags a window from one to the other with the left button
+// ("@rdrag-at" with the right one, which zooms to it), and "@shot FILE.png" with no
 // dialog open saves a picture of the main window.
 
 #include <deque>

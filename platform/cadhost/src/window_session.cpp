@@ -5,6 +5,7 @@
 #include "host_commands.h"
 #include "main_window.h"
 #include "window_input.h"
+#include "zoom_commands.h"
 
 namespace cadhost {
 
@@ -24,11 +25,15 @@ WindowSession::WindowSession(MainWindow& window, std::unique_ptr<InputSource> jo
     if (!active) window.view()->ClearHighlight();
   };
   SetMenuHandler([&window](const std::vector<PullDownMenu>& menus) { window.AddMenus(menus); });
+  SetCommandView(window.view(), [&window](const std::string& line) {
+    window.TypeLine(QString::fromStdString(line));
+  });
   commandLine.SetInput(std::move(input));
 }
 
 WindowSession::~WindowSession() {
   SetMenuHandler(nullptr);
+  SetCommandView(nullptr, nullptr);
   UiHooks& hooks = uiHooks();
   hooks.drawingView = nullptr;
   hooks.highlight = nullptr;

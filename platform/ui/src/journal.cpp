@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -17,9 +19,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstring>
 #include <sstream>
 
 #include "modal.h"
+#include "os/replacing_file.h"
 #include "template_builder.h"
 #include "widgets.h"
 #include "ui/dialog.h"
@@ -388,11 +392,34 @@ bool SaveWindowPicture(QWidget* window, const std::string& path, std::string& re
     reason = "\"@shot\" braucht einen Dateinamen.";
     return false;
   }
+  const std::string cannot = "Das Bild " + path + " kann nicht gespeichert werden: ";
+  const QFileInfo file(QString::fromStdString(path));
+  // The picture is written in the format its extension names; a name that names none is
+  // refused rather than given data of another format.
+  const QByteArray format = file.suffix().toLower().toLatin1();
+  if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+    reason = cannot + "die Dateiendung \"" + file.suffix().toStdString() +
+             "\" nennt kein Bildformat (zum Beispiel .png, .jpg, .bmp).";
+    return false;
+  }
+  // As every writer: into an existing folder only.
+  const QFileInfo folder(file.absolutePath());
+  if (!folder.isDir()) {
+    reason = cannot + "der Ordner " + folder.filePath().toStdString() + " existiert nicht.";
+    return false;
+  }
   detail::FlushPosted();
-  QString file = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
-  QDir().mkpath(QFileInfo(file).absolutePath());
-  if (!window->grab().save(file, "PNG")) {
-    reason = "Das Bild " + path + " kann nicht gespeichert werden.";
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!window->grab().save(&buffer, format.constData())) {
+    reason = cannot + "das Bild lässt sich nicht als " + format.toStdString() + " schreiben.";
+    return false;
+  }
+  os::ReplacingFile out(path);
+  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) ||
+      !out.Commit()) {
+    reason = cannot + std::strerror(out.error()) + ".";
     return false;
   }
   return true;

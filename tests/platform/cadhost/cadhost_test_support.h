@@ -25,7 +25,7 @@ class TestDxf {
  public:
   static constexpr const char* kModelSpace = "1F";
 
-  void Layer(const std::string& name, int color, int flags = 0) {
+  void Layer(const std::string& name, long long color, int flags = 0) {
     layers_ += G(0, "LAYER") + G(5, Handle()) + G(330, "2") + G(100, "AcDbSymbolTableRecord") +
                G(100, "AcDbLayerTableRecord") + G(2, name) + G(70, std::to_string(flags)) +
                G(62, std::to_string(color)) + G(6, "Continuous");
@@ -57,6 +57,13 @@ class TestDxf {
     return Entity("CIRCLE", layer, color, "AcDbCircle",
                   G(10, Num(x)) + G(20, Num(y)) + G(30, "0.0") + G(40, Num(r)));
   }
+  // An arc with its angles in degrees, as the file gives them.
+  std::string Arc(double x, double y, double r, double startDegrees, double endDegrees,
+                  const std::string& layer = "0", int color = 256) {
+    return Entity("ARC", layer, color, "AcDbCircle",
+                  G(10, Num(x)) + G(20, Num(y)) + G(30, "0.0") + G(40, Num(r)) +
+                      G(100, "AcDbArc") + G(50, Num(startDegrees)) + G(51, Num(endDegrees)));
+  }
   // A polyline through (x, y, bulge) vertices.
   std::string Polyline(const std::vector<std::array<double, 3>>& vertices, bool closed,
                        const std::string& layer = "0", int color = 256) {
@@ -81,10 +88,11 @@ class TestDxf {
   };
   std::string Insert(const std::string& block, double x, double y, double scale = 1,
                      double rotationDegrees = 0, const std::string& layer = "0", int color = 256,
-                     const std::vector<Attribute>& attributes = {}) {
+                     const std::vector<Attribute>& attributes = {}, double scaleY = 0) {
+    if (scaleY == 0) scaleY = scale;
     std::string groups = (attributes.empty() ? std::string() : G(66, "1")) + G(2, block) +
                          G(10, Num(x)) + G(20, Num(y)) + G(30, "0.0") + G(41, Num(scale)) +
-                         G(42, Num(scale)) + G(43, Num(scale)) + G(50, Num(rotationDegrees));
+                         G(42, Num(scaleY)) + G(43, Num(scale)) + G(50, Num(rotationDegrees));
     const std::string handle = Entity("INSERT", layer, color, "AcDbBlockReference", groups);
     if (attributes.empty()) return handle;
     for (const Attribute& a : attributes) {

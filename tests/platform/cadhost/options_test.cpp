@@ -133,6 +133,14 @@ TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
                            "share/icons/hicolor/scalable/apps/cadhost.svg"}) {
     EXPECT_TRUE(fs::exists(fs::path(prefix.toStdString()) / file)) << file;
   }
+  // The desktop entry starts the installed program by its path: a desktop's PATH does not
+  // know the prefix.
+  std::ifstream entry(prefix.toStdString() + "/share/applications/cadhost.desktop");
+  std::string line, exec;
+  while (std::getline(entry, line)) {
+    if (line.rfind("Exec=", 0) == 0) exec = line;
+  }
+  EXPECT_EQ(exec, "Exec=\"" + prefix.toStdString() + "/bin/cadhost\" --load zelvant.so %f");
   std::ofstream(dir.filePath("menu.journal").toStdString())
       << "@expect-line wendelkit.mns geladen.\nBOM\n@expect-line 16 BOM-Zeilen.\n";
   QStringList args = {"--headless", "--config-dir", dir.filePath("config"), "--load", "zelvant.so",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "aci_colors.h"
 #include "cadhost_test_support.h"
@@ -14,14 +16,14 @@ using cadhost::SceneBox;
 using cadhost::SceneItem;
 using hosttest::TestDxf;
 
-// The colours of an entity's items; empty when it is not drawn.
+// The colours of an entity's items that are shown; empty when it is not drawn.
 std::vector<uint32_t> ColorsOf(const DrawingScene& scene, const std::string& handle) {
   std::vector<uint32_t> colors;
   const auto entity = scene.EntityOfHandle(TestDxf::HandleValue(handle));
   if (!entity) return colors;
   const auto& e = scene.entities()[*entity];
   for (uint32_t i = e.firstItem; i < e.firstItem + e.itemCount; ++i) {
-    colors.push_back(scene.items()[i].rgb);
+    if (scene.IsShown(scene.items()[i])) colors.push_back(scene.items()[i].rgb);
   }
   return colors;
 }
@@ -225,6 +227,124 @@ TEST(DrawingScene, OverflowingCoordinatesAreLeftOutAndTheRestDrawn) {
   ASSERT_EQ(scene.entities().size(), 1u);
   EXPECT_EQ(scene.entities()[0].handle, TestDxf::HandleValue(kept));
   EXPECT_NEAR(scene.extents().maxX, 10, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+const SceneItem& OnlyItemOf(const DrawingScene& scene, const std::string& handle) {
+  static const SceneItem kNone;
+  const auto entity = scene.EntityOfHandle(TestDxf::HandleValue(handle));
+  if (!entity || scene.entities()[*entity].itemCount != 1) return kNone;
+  return scene.items()[scene.entities()[*entity].firstItem];
+}
+
+// An arc is one turn at most, whatever turns its angles name: a start of 1e20 degrees
+// must not hang the build, an end of a billion degrees must not draw a million turns.
+TEST(DrawingScene, ArcAnglesOfManyTurnsDrawAtMostOneTurn) {
+  TestDxf dxf;
+  struct Case {
+    const char* what;
+    std::string handle;
+    double start, sweep;  // degrees; negative: anything within one turn
+  };
+  const std::vector<Case> cases = {
+      {"a billion degrees", dxf.Arc(0, 0, 10, 0, 1e9), 0, 280},
+      {"from below zero", dxf.Arc(0, 0, 10, -90, 90), 270, 180},
+      {"equal angles make a circle", dxf.Arc(0, 0, 10, 30, 30), 30, 360},
+      {"two turns", dxf.Arc(0, 0, 10, 0, 720), 0, 360},
+      {"a start of 1e20 degrees", dxf.Arc(0, 0, 10, 1e20, 360), -1, -1},
+      {"a start of 1e300 degrees", dxf.Arc(0, 0, 10, 1e300, 0), -1, -1},
+  };
+  // An angle whose radians overflow names no direction: that arc is left out.
+  const std::string beyond = dxf.Arc(0, 0, 10, 0, 1.7e308);
+  // Under uneven INSERT scales an arc is drawn as points: those of one turn at most.
+  dxf.BeginBlock("OVAL");
+  dxf.Arc(0, 0, 10, 0, 1e9);
+  dxf.EndBlock();
+  const std::string oval = dxf.Insert("OVAL", 100, 0, 2, 0, "0", 256, {}, 1);
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SceneItem& arc = OnlyItemOf(scene, c.handle);
+    ASSERT_EQ(arc.kind, SceneItem::Arc);
+    EXPECT_GE(arc.start, 0);
+    EXPECT_LT(arc.start, 2 * std::numbers::pi);
+    EXPECT_GT(arc.sweep, 0);
+    EXPECT_LE(arc.sweep, 2 * std::numbers::pi);
+    if (c.start >= 0) {
+      EXPECT_NEAR(arc.start, c.start * kDegree, 1e-6);
+    }
+    if (c.sweep >= 0) {
+      EXPECT_NEAR(arc.sweep, c.sweep * kDegree, 1e-6);
+    }
+  }
+  EXPECT_FALSE(scene.EntityOfHandle(TestDxf::HandleValue(beyond)));
+  const SceneItem& points = OnlyItemOf(scene, oval);
+  ASSERT_EQ(points.kind, SceneItem::Polyline);
+  EXPECT_LE(points.count, 73u);
+  EXPECT_NEAR(points.box.minX, 80, 0.1);  // the oval reaches 20 to the left of its centre
+}
+
+// Blocks that each insert the next ten times, nine levels deep, name a billion lines in a
+// few kilobytes. The scene draws what its budget holds and the rest as boxes of their
+// blocks, so the picture still covers the whole drawing.
+TEST(DrawingScene, BlocksInsertingBlocksManyTimesOverAreDrawnWithinABudget) {
+  TestDxf dxf;
+  constexpr int kLevels = 9;
+  dxf.BeginBlock("B" + std::to_string(kLevels));
+  dxf.Line(0, 0, 1, 1);
+  dxf.EndBlock();
+  double width = 2;  // of the block below, with room between its copies
+  for (int level = kLevels - 1; level >= 0; --level) {
+    dxf.BeginBlock("B" + std::to_string(level));
+    for (int i = 0; i < 10; ++i) dxf.Insert("B" + std::to_string(level + 1), i * width, 0);
+    dxf.EndBlock();
+    width *= 10;
+  }
+  const std::string fanOut = dxf.Insert("B0", 0, 0);
+  // A drawing's ordinary use of blocks: 2000 copies of one with 50 lines, all drawn.
+  dxf.BeginBlock("TEIL");
+  for (int i = 0; i < 50; ++i) dxf.Line(i, 0, i, 1);
+  dxf.EndBlock();
+  for (int i = 0; i < 2000; ++i) dxf.Insert("TEIL", -100.0 * (i + 1), -100);
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+
+  EXPECT_GT(scene.boxedInserts(), 0u);
+  EXPECT_LT(scene.items().size(), 1'000'000u);
+  EXPECT_LT(scene.points().size(), 2'000'000u);
+  const SceneBox fanOutBox = BoxOf(scene, fanOut);
+  EXPECT_NEAR(fanOutBox.minX, 0, 1e-6);
+  EXPECT_NEAR(fanOutBox.maxX, width - 1, 1e-6);  // the last copy's line ends there
+  EXPECT_NEAR(fanOutBox.maxY, 1, 1e-6);
+  // The ordinary INSERTs are drawn whole, though the fan-out comes first.
+  ASSERT_EQ(scene.entities().size(), 2001u);
+  EXPECT_EQ(scene.entities()[0].handle, TestDxf::HandleValue(fanOut));
+  for (size_t i = 1; i < scene.entities().size(); ++i) {
+    ASSERT_EQ(scene.entities()[i].itemCount, 50u) << i;
+  }
+}
+
+// The most negative colours (group 62) have no positive counterpart: a layer is off as for
+// any negative colour, and an entity is drawn in the default colour.
+TEST(DrawingScene, TheMostNegativeColourIsNoFault) {
+  TestDxf dxf;
+  dxf.Layer("TIEF", std::numeric_limits<int>::min());
+  dxf.Layer("TIEFER", std::numeric_limits<long long>::min());
+  const std::string onThatLayer = dxf.Line(0, 0, 10, 0, "TIEF");
+  const std::string onTheOther = dxf.Line(0, 2, 10, 2, "TIEFER");
+  const std::string coloured = dxf.Line(0, 1, 10, 1, "0", std::numeric_limits<int>::min());
+  const auto drawing = dxf.Read();
+  const DrawingScene scene = hosttest::SceneOf(*drawing);
+  EXPECT_EQ(ColorsOf(scene, onThatLayer), std::vector<uint32_t>{});
+  EXPECT_EQ(ColorsOf(scene, onTheOther), std::vector<uint32_t>{});
+  EXPECT_EQ(ColorsOf(scene, coloured), std::vector<uint32_t>{0xFFFFFF});
 }
 
 }  // namespace

@@ -179,3 +179,35 @@ TEST(ViewText, LargeTextsShowTheirLettersSmallOnesALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// An arc from 0 to a billion degrees is the arc from 0 to 280 degrees: drawn in one turn,
+// not in millions.
+TEST(DrawingViewArcs, AnArcOfManyTurnsIsDrawnAsOne) {
+  TestDxf dxf;
+  dxf.Arc(0, 0, 100, 0, 1e9, "0", 3);
+  const auto drawing = dxf.Read();
+  DrawingView view;
+  view.resize(400, 400);
+  view.SetScene(std::make_shared<DrawingScene>(hosttest::SceneOf(*drawing)), true);
+  QImage image(view.size(), QImage::Format_RGB32);
+  view.Render(image);
+  // Whether the arc's colour is within a pixel of the point at that angle on its circle.
+  auto drawnAt = [&](double degrees) {
+    const double angle = degrees * std::numbers::pi / 180;
+    const QPoint p = view.ToPixel({100 * std::cos(angle), 100 * std::sin(angle)}).toPoint();
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint q(std::clamp(p.x() + dx, 0, 399), std::clamp(p.y() + dy, 0, 399));
+        if (image.pixel(q) == qRgb(0, 255, 0)) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(drawnAt(100));
+  EXPECT_TRUE(drawnAt(270));
+  EXPECT_FALSE(drawnAt(320));  // beyond its end at 280 degrees
+}
+
+}  // namespace

@@ -171,6 +171,30 @@ TEST_F(WindowTest, TheTitleNamesTheDrawingAndMarksUnsavedChanges) {
   EXPECT_EQ(window.windowTitle().toStdString(), "kopie.dxf[*] - cadhost");
 }
 
+// A few kilobytes whose blocks insert each other ten times over, nine levels deep, open in
+// the window: what does not fit is drawn as boxes, and the command line says so once.
+TEST_F(WindowTest, BlocksBeyondTheScenesBudgetAreToldOnceOnTheCommandLine) {
+  TestDxf fanOut;
+  fanOut.BeginBlock("B9");
+  fanOut.Line(0, 0, 1, 1);
+  fanOut.EndBlock();
+  for (int level = 8; level >= 0; --level) {
+    fanOut.BeginBlock("B" + std::to_string(level));
+    for (int i = 0; i < 10; ++i) fanOut.Insert("B" + std::to_string(level + 1), i * 2, 0);
+    fanOut.EndBlock();
+  }
+  fanOut.Insert("B0", 0, 0);
+  std::ofstream(drawingPath, std::ios::binary) << fanOut.Text();
+
+  ASSERT_TRUE(Replay({"NEUELINIE", "NEUELINIE"}));
+  const std::string out = Transcript();
+  const std::string told = "nur als Umriss ihres Blocks gezeigt";
+  const size_t first = out.find(told);
+  ASSERT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(told, first + 1), std::string::npos) << out;
+  EXPECT_GT(window.view()->scene().boxedInserts(), 0u);
+}
+
 TEST_F(WindowTest, DialogsAreChildrenOfTheDrawingViewWhileTheWindowIsTheHosts) {
   {
     const cadhost::WindowSession session(window, cadhost::ScriptedInput({}));
@@ -180,7 +204,7 @@ TEST_F(WindowTest, DialogsAreChildrenOfTheDrawingViewWhileTheWindowIsTheHosts) {
 }
 
 TEST_F(WindowTest, ShotWithNoDialogOpenPicturesTheMainWindow) {
-  const std::string file = dir.filePath("bilder/haupt.png").toStdString();
+  const std::string file = dir.filePath("haupt.png").toStdString();
   ASSERT_TRUE(Replay({"@shot " + file}));
   const QImage image(QString::fromStdString(file));
   EXPECT_EQ(image.size(), window.size());
@@ -266,9 +290,9 @@ TEST(WindowedHost, TheConfigurationDialogsTitleBlockIsPickedByAClickInTheDrawing
   const QString aside = dir.filePath("beiseite.png");
   std::ofstream(journal.toStdString())
       << "REXKONFIG\n@tab 1\n@click 227\n"
-         "@click-at 300,22\n"  // the title block's middle line
          "@shot " << aside.toStdString() << "\n"
-         "\n@expect 249 SCHRIFTFELD\n@button ok\n";
+         "@click-at 300,22\n"  // the title block's middle line: one pick ends the prompt
+         "@expect 249 SCHRIFTFELD\n@button ok\n";
   QProcess host;
   host.setWorkingDirectory(dir.path());
   host.start(CADHOST_PATH, {"--config-dir", dir.filePath("config"), "--load", ZELVANT_MODULE_PATH,

@@ -322,4 +322,93 @@ TEST_F(WorkbookFailureTest, AHiddenSheetCannotBeActivated) {
   s.app.Quit();
 }
 
+// The standard template with a cell format 5 that unlocks its cells, column G and row 8 in
+// that format, a cell C9 in it, and `protection` after the sheet data of "Vorlage".
+std::string ProtectedTemplate(const TempFolder& folder, const std::string& protection) {
+  auto entries = sheet_test::StandardTemplate();
+  const auto data = [&](const std::string& name) -> std::string& {
+    for (auto& entry : entries) {
+      if (entry.name == name) return entry.data;
+    }
+    throw std::runtime_error(name);
+  };
+  std::string& styles = data("xl/styles.xml");
+  styles.replace(styles.find("cellXfs count=\"5\""), 17, "cellXfs count=\"6\"");
+  styles.insert(styles.find("</cellXfs>"),
+                "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                "applyProtection=\"1\"><protection locked=\"0\"/></xf>");
+  std::string& sheet = data("xl/worksheets/sheet1.xml");
+  sheet.insert(sheet.find("</cols>"), "<col min=\"7\" max=\"7\" style=\"5\"/>");
+  sheet.insert(sheet.find("<row r=\"20\">"),
+               "<row r=\"8\" s=\"5\" customFormat=\"1\"/><row r=\"9\"><c r=\"C9\" s=\"5\"/></row>");
+  sheet.insert(sheet.find("</sheetData>") + 12, protection);
+  const std::string path = folder.File("geschuetzt.xltx");
+  sheet_test::WriteZip(path, entries);
+  return path;
+}
+
+TEST_F(WorkbookFailureTest, LockedCellsOfAProtectedSheetAreNotWritten) {
+  const std::string path =
+      ProtectedTemplate(folder, "<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"/>");
+  const std::string target = folder.File("liste.xlsx");
+  {
+    ServerSession s(path);
+    // A new cell, an existing one, a date-formatted one: locked by default.
+    for (const char* address : {"B5", "A1", "F7"}) {
+      ExpectSheetFailure(ErrorOf([&] { s.Put(address, "1"); }),
+                         {address, "\"Vorlage\"", "gesperrt", "geschützt"});
+    }
+    // Cells in an unlocking format: in the column, the row, or their own.
+    for (const char* address : {"G5", "H8", "C9"}) EXPECT_NO_THROW(s.Put(address, "7")) << address;
+    // Another sheet is not protected.
+    EXPECT_NO_THROW(s.sheet.GetNext().GetRange("B5").SetValue(sheet::Variant(std::string("2"))));
+    sheet_test::SaveCopyAndQuit(s, target);
+  }
+  const auto cells = sheet_test::WrittenWorkbook(target).Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.count("B5"), 0u);
+  EXPECT_EQ(cells.at("A1").text, "Stückliste Titel");
+  for (const char* address : {"G5", "H8", "C9"}) EXPECT_EQ(cells.at(address).value, "7");
+}
+
+TEST_F(WorkbookFailureTest, AProtectionThatDoesNotLockTheSheetLeavesItsCellsWritable) {
+  for (const char* protection : {"<sheetProtection/>", "<sheetProtection sheet=\"0\"/>"}) {
+    ServerSession s(ProtectedTemplate(folder, protection));
+    EXPECT_NO_THROW(s.Put("B5", "1")) << protection;
+    s.app.Quit();
+  }
+}
+
+TEST_F(WorkbookFailureTest, ASheetOfALockedStructureKeepsItsName) {
+  const struct {
+    const char* protection;
+    bool locked;
+  } cases[] = {
+      {"<workbookProtection lockStructure=\"1\"/>", true},
+      {"<workbookProtection workbookPassword=\"CC3D\" lockStructure=\"true\"/>", true},
+      {"<workbookProtection/>", false},
+      {"<workbookProtection lockStructure=\"0\" lockWindows=\"1\"/>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.protection);
+    auto entries = sheet_test::StandardTemplate();
+    std::string& workbook = entries[2].data;
+    workbook.insert(workbook.find("<bookViews>"), c.protection);
+    const std::string path = folder.File("struktur.xltx");
+    sheet_test::WriteZip(path, entries);
+    ServerSession s(path);
+    // The name it has already is no change.
+    EXPECT_NO_THROW(s.sheet.SetName("Vorlage"));
+    if (c.locked) {
+      ExpectSheetFailure(ErrorOf([&] { s.sheet.SetName("Stückliste"); }),
+                         {"\"Vorlage\"", "Struktur", "geschützt"});
+      EXPECT_EQ(s.sheet.GetName(), "Vorlage");
+    } else {
+      EXPECT_NO_THROW(s.sheet.SetName("Stückliste"));
+    }
+    // Cells stay writable: the structure is not the sheet.
+    EXPECT_NO_THROW(s.Put("B5", "1"));
+    s.app.Quit();
+  }
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ TEST_F(SheetNameTest, AcceptsNamesTheSpreadsheetApplicationAccepts) {
   // 31 umlauts count as 31 characters, not as their 62 bytes.
   for (const std::string& name : std::vector<std::string>{"Stückliste", "4711-01", "Teil (neu) & Co.", "Peter's Liste",
                                  std::string(31, 'x'), "ÄÖÜäöüßÄÖÜäöüßÄÖÜäöüßÄÖÜäöüßÄÖÜ",
-                                 "vorlage", "Vorlage"}) {
+                                 "Historie", "History 1", "vorlage", "Vorlage"}) {
     EXPECT_NO_THROW(s.sheet.SetName(name)) << name;
     EXPECT_EQ(s.sheet.GetName(), name);
   }
@@ -51,6 +51,8 @@ TEST_F(SheetNameTest, RejectsNamesAgainstTheRules) {
       {"Liste'", "Apostroph"},
       {"a\tb", "Steuerzeichen"},
       {"\xC3(", "UTF-8"},
+      {"History", "reserviert"},
+      {"hiSTORY", "reserviert"},
       {"ärger", "gibt es bereits"},
       {"ÄRGER", "gibt es bereits"},
   };

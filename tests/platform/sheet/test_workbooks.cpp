@@ -267,6 +267,15 @@ std::vector<ZipEntry> Utf16Template() {
   return entries;
 }
 
+std::vector<ZipEntry> MacroTemplate() {
+  auto entries = StandardTemplate();
+  std::string& types = entries[0].data;
+  const std::string from = "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml";
+  types.replace(types.find(from), from.size(), "application/vnd.ms-excel.template.macroEnabled.main+xml");
+  entries.push_back({"xl/vbaProject.bin", std::string("\x01\x02macro", 7)});
+  return entries;
+}
+
 std::string WriteStandardTemplate(const TempFolder& folder, const std::string& name) {
   const std::string path = folder.File(name);
   WriteZip(path, StandardTemplate());

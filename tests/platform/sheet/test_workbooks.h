@@ -45,6 +45,10 @@ using ::TempFolder;
 // that says UTF-16), as some programs write them.
 std::vector<ZipEntry> Utf16Template();
 
+// The standard template as a macro template (its content type, a macro project
+// xl/vbaProject.bin holding "\x01\x02macro").
+std::vector<ZipEntry> MacroTemplate();
+
 // UTF-8 text as UTF-16LE with a byte-order mark.
 std::string Utf16(const std::string& utf8);
 

@@ -167,15 +167,8 @@ TEST_F(WorkbookTest, SavesTwiceAndReplacesAnExistingTarget) {
 }
 
 TEST_F(WorkbookTest, AMacroTemplateGivesAMacroWorkbook) {
-  auto entries = sheet_test::StandardTemplate();
-  std::string& types = entries[0].data;
-  const std::string from = "spreadsheetml.template.main+xml";
-  types.replace(types.find("application/vnd.openxmlformats-officedocument." + from),
-                std::string("application/vnd.openxmlformats-officedocument." + from).size(),
-                "application/vnd.ms-excel.template.macroEnabled.main+xml");
-  entries.push_back({"xl/vbaProject.bin", std::string("\x01\x02macro", 7)});
   const std::string path = folder.File("makro.xltm");
-  sheet_test::WriteZip(path, entries);
+  sheet_test::WriteZip(path, sheet_test::MacroTemplate());
   ServerSession s(path);
   EXPECT_THROW(s.book.SaveCopyAs(folder.File("out.xlsx")), sheet::AutomationError);
   s.book.SaveCopyAs(folder.File("out.xlsm"));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,18 +366,42 @@ TEST(Dialog, EscapeCancelsAndEnterPressesTheDefaultButton) {
   }
 }
 
+// The picture has the format its name says; a name that says none, or a folder that does not
+// exist, is refused and nothing is written.
 TEST(Dialog, PictureOfTheActiveWindow) {
-  uitest::TestResources();
-  QTemporaryDir dir;
-  std::string file = dir.filePath("sub/dialog.png").toStdString();
-  TestDialog dialog;
-  Script script;
-  script.Do("shot " + file).Do("button ok");
-  ScriptScope scope(script);
-  dialog.DoModal();
-  EXPECT_TRUE(script.failures.empty()) << script.failures.front();
-  QImage picture(QString::fromStdString(file));
-  EXPECT_EQ(picture.size(), QSize(360, 260));
+  const struct {
+    const char* name;
+    const char* format;  // as the image library reads it back; nullptr: refused
+    const char* reason;
+  } cases[] = {
+      {"dialog.png", "png", nullptr},
+      {"dialog.JPG", "jpeg", nullptr},
+      {"dialog.bmp", "bmp", nullptr},
+      {"fehlt/dialog.png", nullptr, "existiert nicht"},
+      {"dialog.xyz", nullptr, "kein Bildformat"},
+      {"dialog", nullptr, "kein Bildformat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uitest::TestResources();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(c.name);
+    TestDialog dialog;
+    Script script;
+    script.Do("shot " + file.toStdString()).Do("button ok");
+    ScriptScope scope(script);
+    dialog.DoModal();
+    if (c.format == nullptr) {
+      ASSERT_EQ(script.failures.size(), 1u);
+      EXPECT_NE(script.failures[0].find(c.reason), std::string::npos) << script.failures[0];
+      EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+      continue;
+    }
+    EXPECT_TRUE(script.failures.empty()) << script.failures.front();
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format().toStdString(), c.format);
+    EXPECT_EQ(reader.read().size(), QSize(360, 260));
+  }
 }
 
 TEST(Dialog, EditorCommandHidesTheDialogWhileThePickRuns) {

@@ -46,11 +46,11 @@ TEST(UiHostJournal, ActionsDriveTheDialogAsTypingAndClicksWould) {
                    "@select 1004 ZWEI\n"
                    "@click 1006\n"
                    "@answer yes\n"
-                   "@shot bild/dialog.png\n"
+                   "@shot dialog.png\n"
                    "@button ok\n"
                    "@expect-line Ergebnis 1 Name ABCD Schalter 1 Wahl ZWEI Antwort 6\n");
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-  EXPECT_EQ(QImage(dir.filePath("bild/dialog.png")).size(), QSize(360, 260));
+  EXPECT_EQ(QImage(dir.filePath("dialog.png")).size(), QSize(360, 260));
 }
 
 TEST(UiHostJournal, EscapeAndTheEndOfTheJournalCancel) {

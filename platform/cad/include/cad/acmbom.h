@@ -46,8 +46,10 @@ class CAD_API AcmBOMManager : public AcRxObject {
   std::unique_ptr<AcmBomRowIterator> NewRowIterator(AcDbObjectId bomId, int reserved1 = 0,
                                                     int reserved2 = 0) const;
   // The row's item number (ITEM), quantity (QTY as a decimal integer; anything else is 0)
-  // and every other pair as row data. A pair is a group 3 key with the group 1 value right
-  // after it; the first pair of a key counts. `reserved` should be null.
+  // and every other pair as row data. A QTY text that is no whole number ("1.5", "ca. 2",
+  // the empty text) is also handed over as it stands, as the row data pair QTY, so that a
+  // caller can show the quantity the drawing has. A pair is a group 3 key with the group 1
+  // value right after it; the first pair of a key counts. `reserved` should be null.
   Acad::ErrorStatus GetRowData(AcDbObjectId rowId, std::string& itemNumber, int32_t& quantity,
                                AcmStringMap& rowData,
                                AcDbObjectId reserved = AcDbObjectId::kNull) const;
@@ -58,7 +60,21 @@ class CAD_API AcmBOMManager : public AcRxObject {
   // every group that is no pair, and the extended data, keep their places. The stored QTY
   // text (or its absence) is kept when `quantity` is what GetRowData reports for it ("05"
   // stays for 5, "1.5" or no QTY at all for 0); likewise a row without an ITEM value gains
-  // none for the empty item number. Only the row's XRECORD changes.
+  // none for the empty item number. Afterwards every part reference linked to the row (see
+  // GetPartReferences) shows the row's stored item number in its attribute
+  // kPartReferenceTag; the attributes change through the ordinary open for write, in the
+  // same command as the row. Nothing else changes.
   Acad::ErrorStatus SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                int32_t quantity, const AcmStringMap& rowData);
+
+  // Part references (balloons) are block references whose attribute kPartReferenceTag
+  // shows a row's item number and which name the row by its handle
+  // (AcDbBlockReference::bomRowHandle). The live ones linked to the row, in drawing order;
+  // none when the row has none. A reference whose row is gone keeps its text.
+  static constexpr const char* kPartReferenceTag = "POSNR";
+  Acad::ErrorStatus GetPartReferences(AcDbObjectId rowId, AcDbObjectIdArray& references) const;
+  // The first row of the BOM whose stored item number is `itemNumber`; eKeyNotFound when
+  // no row has it.
+  Acad::ErrorStatus FindRow(AcDbObjectId bomId, const std::string& itemNumber,
+                            AcDbObjectId& rowId) const;
 };

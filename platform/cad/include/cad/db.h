@@ -15,6 +15,10 @@
 
 class AcDbDatabase;
 class AcDbObject;
+namespace cadhost {
+class UndoStep;
+class UndoRecording;
+}
 
 // Identifies an object of any open database in this process. Null is 0.
 class CAD_API AcDbObjectId {
@@ -64,7 +68,6 @@ class CAD_API AcDbObject : public AcRxObject {
  public:
   AcDbObject();
   ~AcDbObject() override;
-  AcDbObject(const AcDbObject&) = delete;
   AcDbObject& operator=(const AcDbObject&) = delete;
 
   AcDbObjectId objectId() const { return id_; }
@@ -86,7 +89,11 @@ class CAD_API AcDbObject : public AcRxObject {
   void clearModified() { modified_ = false; }
 
  protected:
-  // For setters: eNotOpenForWrite unless open for write; marks the object modified.
+  // A detached copy of the content (for clone()): owner, erased and modified state, and
+  // in subclasses their values; no database, id, handle or opens.
+  AcDbObject(const AcDbObject& other);
+  // For setters: eNotOpenForWrite unless open for write; marks the object modified and,
+  // while a command's changes are recorded for undo, keeps its content before the change.
   Acad::ErrorStatus checkWrite();
 
  private:
@@ -180,10 +187,18 @@ class CAD_API AcDbBlockReference : public AcDbEntity {
   const std::vector<AcDbObjectId>& attributeIds() const { return attributes_; }
   double position[3] = {0, 0, 0};
 
+  // A part reference (balloon) names the BOM row it shows by the row's handle; DXF keeps
+  // the link as the reference's extended data of application kPartReferenceApp (group
+  // 1005). 0: the reference is no part reference.
+  static constexpr const char* kPartReferenceApp = "CADHOST_BOM";
+  uint64_t bomRowHandle() const { return bomRow_; }
+  Acad::ErrorStatus setBomRowHandle(uint64_t row);
+
  private:
   friend class AcDbDatabase;
   AcDbObjectId block_;
   std::vector<AcDbObjectId> attributes_;
+  uint64_t bomRow_ = 0;
 };
 
 // A block reference repeated in rows and columns; DXF stores it as an INSERT too.
@@ -308,6 +323,14 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // the drawing has none.
   AcDbObjectId namedObjectsDictionaryId() const { return namedObjects_; }
   void setNamedObjectsDictionaryId(AcDbObjectId id) { namedObjects_ = id; }
+  // The LAYER table (set by readers); null when the drawing has none.
+  AcDbObjectId layerTableId() const { return layerTable_; }
+  void setLayerTableId(AcDbObjectId id) { layerTable_ = id; }
+  // The current layer ($CLAYER), on which new entities are drawn; "0" unless set. Setting
+  // it counts as a change of the drawing; readers use setClayerAsRead.
+  const std::string& clayer() const { return clayer_; }
+  void setClayer(const std::string& name);
+  void setClayerAsRead(const std::string& name) { clayer_ = name; }
 
   // Every object of the database in the order it was added.
   const std::vector<AcDbObjectId>& objectIds() const { return order_; }
@@ -318,12 +341,29 @@ class CAD_API AcDbDatabase : public AcRxObject {
   uint64_t changeCount() const { return changeCount_; }
   void noteChange() { ++changeCount_; }
 
+  // The part references linked to the object with handle `row` (erased ones too), in the
+  // order of objectIds(). Indexed like referencesOf: built on the first question, dropped
+  // when a reference is added or changes its link.
+  const std::vector<AcDbObjectId>& partReferencesOf(uint64_t row) const;
+
   // Used by the open and close calls.
   Acad::ErrorStatus openObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
                                bool openErased);
   void noteClosed() { --openCount_; }
 
+  // Undo (cad/undo.h): while a recording runs, the content of each object before its first
+  // change is kept, and the objects added are noted.
+  bool isRecordingUndo() const { return recording_ != nullptr; }
+
  private:
+  friend class cadhost::UndoStep;
+  friend class cadhost::UndoRecording;
+  friend class AcDbObject;
+  // Keeps `object`'s content before its first change of the running recording.
+  void captureForUndo(const AcDbObject& object);
+  // The position of `id` in order_ and objects_ (both sorted by id), or npos.
+  size_t indexOf(AcDbObjectId id) const;
+
   friend class AcDbBlockReference;
   friend class AcDbBlockTableRecord;
   friend class AcDbBlockTable;
@@ -332,18 +372,25 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // reference is added or comes to insert another block, so that asking every block of a
   // large drawing stays quick.
   const std::vector<AcDbObjectId>& referencesOf(AcDbObjectId block) const;
-  void forgetReferences() { referencesByBlock_.reset(); }
+  void forgetReferences() {
+    referencesByBlock_.reset();
+    referencesByRow_.reset();
+  }
 
   std::vector<std::unique_ptr<AcDbObject>> objects_;
   std::vector<AcDbObjectId> order_;
   std::unordered_map<uint64_t, AcDbObjectId> handles_;
   AcDbObjectId blockTable_;
   AcDbObjectId namedObjects_;
+  AcDbObjectId layerTable_;
+  std::string clayer_ = "0";
   std::string filename_;
   uint64_t handseed_ = 1;
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
   mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
+  mutable std::unique_ptr<std::unordered_map<uint64_t, std::vector<AcDbObjectId>>> referencesByRow_;
+  std::unique_ptr<cadhost::UndoRecording> recording_;
 };
 
 // Opens the object with id `id`. Erased objects are refused (eWasErased) unless asked for.

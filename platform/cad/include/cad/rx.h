@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cad/errors.h"
@@ -17,6 +18,7 @@
 
 class AcRxObject;
 class AcRxClass;
+class AcDbObject;
 
 namespace AcRx {
 
@@ -42,12 +44,27 @@ enum AppRetCode { kRetOK = 0, kRetError = 3 };
 
 using AcRxObjectFactory = AcRxObject* (*)();
 
+namespace cadhost {
+// A copy of a drawing database object's content, or nullptr for every other class: what
+// undo keeps of an object before a command changes it (see cad/undo.h).
+template <typename T>
+AcRxObject* CopyOfContent(const T& object) {
+  if constexpr (std::is_base_of_v<AcDbObject, T> && std::is_copy_constructible_v<T> &&
+                !std::is_abstract_v<T>) {
+    return new T(object);  // the caller owns the copy
+  } else {
+    return nullptr;
+  }
+}
+}  // namespace cadhost
+
 // Declares the run-time class members of CLASS (inside its body).
 #define CAD_RX_DECLARE(CLASS)                    \
  public:                                         \
   static AcRxClass* desc();                      \
   AcRxClass* isA() const override;               \
   static CLASS* cast(const AcRxObject* object);  \
+  AcRxObject* clone() const override;            \
                                                  \
  private:
 
@@ -62,7 +79,8 @@ using AcRxObjectFactory = AcRxObject* (*)();
     return object && object->isKindOf(CLASS::desc())                                      \
                ? const_cast<CLASS*>(static_cast<const CLASS*>(object))                    \
                : nullptr;                                                                 \
-  }
+  }                                                                                       \
+  AcRxObject* CLASS::clone() const { return cadhost::CopyOfContent(*this); }
 
 // The root of every run-time class.
 class CAD_API AcRxObject {
@@ -73,6 +91,10 @@ class CAD_API AcRxObject {
   static AcRxObject* cast(const AcRxObject* object) { return const_cast<AcRxObject*>(object); }
   // True when the object's class is `cls` or derives from it.
   bool isKindOf(const AcRxClass* cls) const;
+  // A new copy of the object of the same class, owned by the caller, or nullptr when the
+  // class is not copied. Drawing database objects are copied without their place in a
+  // database (id, handle, opens): a detached copy of their content.
+  virtual AcRxObject* clone() const;
 };
 
 // A class descriptor: name, DXF name (empty when DXF has none), parent, factory.

@@ -35,7 +35,10 @@ bool ParseArea(std::string_view ref, CellPos& first, CellPos& last) {
 }  // namespace
 
 SheetDoc::SheetDoc(std::string partName, std::unique_ptr<pugi::xml_document> doc)
-    : partName_(std::move(partName)), doc_(std::move(doc)) {}
+    : partName_(std::move(partName)), doc_(std::move(doc)) {
+  const pugi::xml_node protection = ChildByLocalName(doc_->document_element(), "sheetProtection");
+  protected_ = IsTrue(protection.attribute("sheet"));
+}
 
 void SheetDoc::BuildIndex() {
   const pugi::xml_node root = doc_->document_element();
@@ -143,6 +146,30 @@ Cell& SheetDoc::CellAt(CellPos pos) {
     return *it;
   }
   return *cells.insert(it, {pos.col, InheritedStyle(row, pos.col), CellKind::Empty, 0, {}});
+}
+
+uint32_t SheetDoc::StyleAt(CellPos pos) {
+  if (!indexed_) BuildIndex();
+  const auto row = std::lower_bound(rows_.begin(), rows_.end(), pos.row,
+                                    [](const Row& r, uint32_t n) { return r.number < n; });
+  if (row == rows_.end() || row->number != pos.row) return InheritedStyle(Row{}, pos.col);
+  if (!row->materialized) {
+    // Read from the parsed row, which stays as it is (a row that is written loses its hints).
+    uint32_t previous = 0;
+    for (pugi::xml_node c = row->node.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || LocalName(c) != "c") continue;
+      const pugi::xml_attribute r = c.attribute("r");
+      const uint32_t col = r ? ParseColumnLetters(r.value()) : previous + 1;
+      if (col == pos.col) return c.attribute("s").as_uint();
+      if (col > pos.col) break;
+      previous = col;
+    }
+    return InheritedStyle(*row, pos.col);
+  }
+  const auto cell = std::lower_bound(row->cells.begin(), row->cells.end(), pos.col,
+                                     [](const Cell& c, uint32_t col) { return c.col < col; });
+  if (cell != row->cells.end() && cell->col == pos.col) return cell->style;
+  return InheritedStyle(*row, pos.col);
 }
 
 bool SheetDoc::HoldsSharedString(const Cell& cell) {

@@ -40,6 +40,14 @@ class SheetDoc {
   // the sheet's rows are damaged or the cell anchors a formula over several cells.
   Cell& CellAt(CellPos pos);
 
+  // True when the sheet is protected (<sheetProtection sheet="1">): its locked cells
+  // cannot be written then.
+  bool Protected() const { return protected_; }
+
+  // The style of the cell at `pos` as CellAt would give it, without creating the cell or
+  // its row. Fails when the sheet's rows are damaged.
+  uint32_t StyleAt(CellPos pos);
+
   // True when the cell held a shared string before it was taken by CellAt.
   static bool HoldsSharedString(const Cell& cell);
 
@@ -79,6 +87,7 @@ class SheetDoc {
   std::string partName_;
   std::unique_ptr<pugi::xml_document> doc_;
   bool modified_ = false;
+  bool protected_ = false;
   bool indexed_ = false;
   pugi::xml_node sheetData_;
   std::string prefix_;  // namespace prefix of the sheet's elements ("" or "x:")

@@ -141,6 +141,8 @@ std::optional<std::string> SheetNameProblem(std::string_view name) {
   if (name.front() == '\'' || name.back() == '\'') {
     return "er darf nicht mit einem Apostroph beginnen oder enden";
   }
+  // The spreadsheet application keeps this name for its record of changes.
+  if (os::EqualsNoCase(name, "History")) return "der Name \"History\" ist reserviert";
   return std::nullopt;
 }
 

@@ -10,7 +10,8 @@ namespace sheet::engine {
 
 // Why `name` cannot name a sheet (German, to follow "ist ungültig: "), or nothing when
 // it can: 1 to 31 characters, none of : \ / ? * [ ], no apostrophe at either end, no
-// control characters, valid UTF-8. Uniqueness is the workbook's to check.
+// control characters, not "History" (in any letter case), valid UTF-8. Uniqueness is the
+// workbook's to check.
 std::optional<std::string> SheetNameProblem(std::string_view name);
 
 // `name` as a formula writes it before "!": quoted with doubled apostrophes unless it

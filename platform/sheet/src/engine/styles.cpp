@@ -69,7 +69,9 @@ void StyleTable::Load(pugi::xml_document* doc) {
     const uint32_t id = UintAttr(xf, "numFmtId");
     const auto custom = codes_.find(id);
     const std::string* code = custom == codes_.end() ? nullptr : &custom->second;
-    kinds_.push_back({IsTextNumberFormat(id, code), IsDateNumberFormat(id, code)});
+    const pugi::xml_attribute locked = ChildByLocalName(xf, "protection").attribute("locked");
+    kinds_.push_back({IsTextNumberFormat(id, code), IsDateNumberFormat(id, code),
+                      !locked || locked.as_bool(true)});
   }
 }
 
@@ -78,6 +80,8 @@ StyleTable::FormatKind StyleTable::KindOf(uint32_t style) const {
 }
 
 bool StyleTable::IsTextFormat(uint32_t style) const { return KindOf(style).text; }
+
+bool StyleTable::IsLocked(uint32_t style) const { return KindOf(style).locked; }
 bool StyleTable::IsDateFormat(uint32_t style) const { return KindOf(style).date; }
 
 uint32_t StyleTable::DateNumberFormatId() {
@@ -132,7 +136,7 @@ uint32_t StyleTable::DateVariant(uint32_t style) {
     copy.append_attribute("applyNumberFormat") = 1;
   }
   const auto added = static_cast<uint32_t>(kinds_.size());
-  kinds_.push_back({false, true});
+  kinds_.push_back({false, true, KindOf(style).locked});
   if (pugi::xml_attribute count = cellXfs_.attribute("count")) count = added + 1;
   dateVariants_[style] = added;
   modified_ = true;

@@ -20,6 +20,9 @@ class StyleTable {
 
   bool IsTextFormat(uint32_t style) const;
   bool IsDateFormat(uint32_t style) const;
+  // True unless the format's protection says locked="0": a cell is locked by default, and
+  // so is a cell whose format the table does not hold.
+  bool IsLocked(uint32_t style) const;
 
   // A cell format like `style` whose number format shows a date as dd.mm.yyyy; added to
   // the style part on first use.
@@ -35,6 +38,7 @@ class StyleTable {
   struct FormatKind {
     bool text = false;
     bool date = false;
+    bool locked = true;
   };
   FormatKind KindOf(uint32_t style) const;
   uint32_t DateNumberFormatId();

@@ -138,6 +138,10 @@ void WorkbookDoc::LoadPackageParts() {
   const pugi::xml_node root = workbook_.document_element();
   if (LocalName(root) != "workbook") Fail(notWorkbook + workbookEntry_ + " ist kein Arbeitsmappenteil.");
   date1904_ = IsTrue(ChildByLocalName(root, "workbookPr").attribute("date1904"));
+  // Only a protection that locks the structure keeps sheets from being renamed; an element
+  // without lockStructure protects nothing.
+  structureLocked_ =
+      IsTrue(ChildByLocalName(root, "workbookProtection").attribute("lockStructure"));
 
   const std::vector<Relation> relations =
       ReadRelations(workbookEntry_, workbookRels_, &workbookRelsEntry_);
@@ -239,6 +243,10 @@ void WorkbookDoc::RenameSheet(size_t sheet, const std::string& name) {
   }
   const std::string oldName = sheets_[sheet].name;
   if (oldName == name) return;
+  if (structureLocked_) {
+    Fail("Das Blatt " + Quoted(oldName) + " kann nicht umbenannt werden: die Struktur der "
+         "Arbeitsmappe ist geschützt.");
+  }
   LoadCharts();  // a damaged chart fails the rename before anything changed
   sheets_[sheet].node.attribute("name") = name.c_str();
   sheets_[sheet].name = name;
@@ -298,7 +306,12 @@ void WorkbookDoc::EnsureStylePart() {
 }
 
 Cell& WorkbookDoc::TakeCell(size_t sheet, CellPos pos) {
-  Cell& cell = sheets_[sheet].doc->CellAt(pos);
+  SheetDoc& doc = *sheets_[sheet].doc;
+  if (doc.Protected() && styles_.IsLocked(doc.StyleAt(pos))) {
+    Fail("Die Zelle " + CellAddress(pos) + " des Blatts " + Quoted(sheets_[sheet].name) +
+         " ist gesperrt, und das Blatt ist geschützt: sie kann nicht geändert werden.");
+  }
+  Cell& cell = doc.CellAt(pos);
   cellsWritten_ = true;
   if (SheetDoc::HoldsSharedString(cell)) strings_.DropReference();
   return cell;

@@ -45,11 +45,13 @@ class WorkbookDoc {
   void Activate(size_t sheet);
 
   // Renames `sheet` after the spreadsheet application's rules and points the references in
-  // defined names and in the formulas of every worksheet at the new name.
+  // defined names and in the formulas of every worksheet at the new name. Fails when the
+  // name changes and the workbook's structure is protected.
   void RenameSheet(size_t sheet, const std::string& name);
 
   // Puts a text into a cell: whole numbers and dd.mm.yyyy dates become numbers, other
-  // texts stay texts; an empty text empties the cell. The cell keeps its style.
+  // texts stay texts; an empty text empties the cell. The cell keeps its style. Every Put
+  // fails, changing nothing, for a locked cell of a protected sheet.
   void PutText(size_t sheet, CellPos pos, std::string_view text);
   void PutNumber(size_t sheet, CellPos pos, int64_t value);
   void PutBool(size_t sheet, CellPos pos, bool value);
@@ -107,6 +109,7 @@ class WorkbookDoc {
   bool macroEnabled_ = false;
   bool cellsWritten_ = false;
   bool date1904_ = false;
+  bool structureLocked_ = false;  // <workbookProtection lockStructure="1">
   dev_t templateDevice_ = 0;
   ino_t templateInode_ = 0;
   std::vector<Sheet> sheets_;

@@ -40,7 +40,9 @@ QWidget* ActiveWindow();
 bool ApplyAction(const std::string& action, std::string& reason);
 // Escape in the active window.
 void CancelActiveWindow();
-// Saves a picture of `window` as PNG (folders are made); false with a reason.
+// Saves a picture of `window` in the format its extension names (.png, .jpg, .bmp, and the
+// other formats the image library writes) into an existing folder, through the replacing
+// writer; false with a reason for an unknown extension, a missing folder or a failed write.
 bool SaveWindowPicture(QWidget* window, const std::string& path, std::string& reason);
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "cad/acmstd.h"
 #include "cad/dbentities.h"
 #include "cad/dxf/document.h"
+#include "cad/dxf/text_format.h"
 #include "drawing_fixtures.h"
 #include "dxf_samples.h"
 
@@ -53,6 +55,8 @@ std::vector<Row> Rows(AcDbObjectId bom, std::vector<AcDbObjectId>* ids = nullptr
   }
   return rows;
 }
+
+std::vector<std::string> BalloonTexts(AcDbDatabase* db);
 
 class BomOfWelle : public ::testing::Test {
  protected:
@@ -121,14 +125,24 @@ TEST_F(BomOfWelle, SetRowDataStoresNumbersKeepsValuesForEmptyTextsAndTouchesOnly
   EXPECT_EQ(after[0].data, expected);   // DESCR, MATERIAL, MASS, ... kept
   EXPECT_EQ(after[1].data, before[1].data);
   for (size_t i = 2; i < after.size(); ++i) EXPECT_EQ(after[i].item, before[i].item);
-  // Only the two rows' records differ from the file as read.
+  // Only the two rows' records and the number attributes of their balloons differ from
+  // the file as read.
+  std::set<uint64_t> expectedChanges = {ids[0].handle(), ids[1].handle()};
+  for (const AcDbObjectId row : {ids[0], ids[1]}) {
+    AcDbObjectIdArray balloons;
+    ASSERT_EQ(Bom()->GetPartReferences(row, balloons), Acad::eOk);
+    ASSERT_EQ(balloons.size(), 1u);
+    Open<AcDbBlockReference> balloon(balloons[0]);
+    expectedChanges.insert(balloon->attributeIds()[0].handle());
+  }
   const dxf::Document a = dxf::Document::Parse(original), b = dxf::Document::Parse(output);
   ASSERT_EQ(a.records().size(), b.records().size());
-  std::vector<uint64_t> changed;
+  std::set<uint64_t> changed;
   for (size_t i = 0; i < a.records().size(); ++i) {
-    if (a.RecordText(a.records()[i]) != b.RecordText(b.records()[i])) changed.push_back(a.records()[i].handle);
+    if (a.RecordText(a.records()[i]) != b.RecordText(b.records()[i])) changed.insert(a.records()[i].handle);
   }
-  EXPECT_EQ(changed, (std::vector<uint64_t>{ids[0].handle(), ids[1].handle()}));
+  EXPECT_EQ(changed, expectedChanges);
+  EXPECT_EQ(BalloonTexts(again->database()).size(), 15u);
   acdbHostApplicationServices()->setWorkingDatabase(drawing_->database());
 }
 
@@ -337,6 +351,132 @@ TEST_F(OneRow, FirstPairOfAKeyIsReadAndWritten) {
   ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
   EXPECT_EQ(item, "7");
   EXPECT_EQ(quantity, 3);
+}
+
+// A stored quantity that no whole number holds also comes as its text, under QTY in the
+// row data, so that a reader can show what the drawing has; whole numbers come as numbers.
+TEST_F(OneRow, QuantityTextThatIsNoWholeNumberIsHandedOverAsItStands) {
+  using dxf_samples::Lines;
+  struct Case {
+    std::string storedQty;  // "-" for a row without QTY
+    int32_t quantity;
+    std::string text;  // "-" when the row data has no QTY
+  };
+  const std::vector<Case> cases = {
+      {"2", 2, "-"},         {"05", 5, "-"},        {"1.5", 0, "1.5"}, {"0,5", 0, "0,5"},
+      {"ca. 2", 0, "ca. 2"}, {"", 0, ""},           {"-", 0, "-"},
+      {"99999999999", 0, "99999999999"},
+  };
+  for (const Case& c : cases) {
+    const std::string qty = c.storedQty == "-" ? "" : Lines({{3, "QTY"}, {1, c.storedQty}});
+    const AcDbObjectId row = Load(Lines({{3, "ITEM"}, {1, "1"}}) + qty);
+    ASSERT_FALSE(row.isNull()) << c.storedQty;
+    std::string item;
+    int32_t quantity = -1;
+    AcmStringMap data;
+    ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk);
+    EXPECT_EQ(quantity, c.quantity) << c.storedQty;
+    const auto text = data.find("QTY");
+    EXPECT_EQ(text == data.end() ? std::string("-") : text->second, c.text) << c.storedQty;
+  }
+}
+
+// A drawing with a BOM of two rows (handles 10 and 11) and part references: INSERTs of the
+// block POSNUMMER whose POSNR attribute shows a number and whose extended data names a row.
+std::string DrawingWithPartReferences(const std::vector<std::pair<std::string, std::string>>& references) {
+  using dxf_samples::Lines;
+  std::string entities;
+  int handle = 0x40;
+  for (const auto& [row, text] : references) {
+    const std::string insert = dxf::FormatHandle(static_cast<uint64_t>(handle++));
+    entities += Lines({{0, "INSERT"}, {5, insert}, {8, "0"}, {66, "1"}, {2, "POSNUMMER"},
+                       {10, "0"}, {20, "0"}, {30, "0"}, {1001, "CADHOST_BOM"}, {1005, row},
+                       {0, "ATTRIB"}, {5, dxf::FormatHandle(static_cast<uint64_t>(handle++))},
+                       {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, text},
+                       {2, "POSNR"}, {0, "SEQEND"},
+                       {5, dxf::FormatHandle(static_cast<uint64_t>(handle++))}, {8, "0"}});
+  }
+  return dxf_samples::Header() +
+         Lines({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "APPID"}, {5, "2"}, {330, "0"},
+                {100, "AcDbSymbolTable"}, {0, "APPID"}, {5, "3"}, {330, "2"}, {2, "CADHOST_BOM"},
+                {70, "0"}, {0, "ENDTAB"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"},
+                {330, "0"}, {100, "AcDbSymbolTable"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"},
+                {2, "*Model_Space"}, {0, "BLOCK_RECORD"}, {5, "2F"}, {330, "1"},
+                {2, "POSNUMMER"}, {0, "ENDTAB"}, {0, "ENDSEC"}}) +
+         Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "30"}, {330, "2F"}, {8, "0"},
+                {2, "POSNUMMER"}, {70, "2"}, {10, "0"}, {20, "0"}, {30, "0"}, {0, "ATTDEF"},
+                {5, "31"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {40, "5"}, {1, ""},
+                {3, "Position"}, {2, "POSNR"}, {70, "0"}, {0, "ENDBLK"}, {5, "32"}, {330, "2F"}, {8, "0"},
+                {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) +
+         entities +
+         Lines({{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                {330, "0"}, {100, "AcDbDictionary"}, {3, "CADHOST_BOM"}, {350, "D"},
+                {0, "DICTIONARY"}, {5, "D"}, {330, "C"}, {100, "AcDbDictionary"}, {3, "KEYS"},
+                {350, "E"}, {3, "ROWS"}, {350, "F"}, {0, "XRECORD"}, {5, "E"}, {330, "D"},
+                {100, "AcDbXrecord"}, {3, "ITEM"}, {3, "DESCR"}, {0, "DICTIONARY"}, {5, "F"},
+                {330, "D"}, {100, "AcDbDictionary"}, {3, "0001"}, {350, "10"}, {3, "0002"},
+                {350, "11"}, {0, "XRECORD"}, {5, "10"}, {330, "F"}, {100, "AcDbXrecord"},
+                {3, "ITEM"}, {1, "1"}, {3, "DESCR"}, {1, "Welle"}, {0, "XRECORD"}, {5, "11"},
+                {330, "F"}, {100, "AcDbXrecord"}, {3, "ITEM"}, {1, "2"}, {3, "DESCR"},
+                {1, "Nabe"}, {0, "ENDSEC"}, {0, "EOF"}});
+}
+
+// The POSNR texts of the drawing's part references, in drawing order.
+std::vector<std::string> BalloonTexts(AcDbDatabase* db) {
+  std::vector<std::string> texts;
+  Open<AcDbBlockTableRecord> model(db->modelSpaceId());
+  for (const AcDbObjectId id : model->entityIds()) {
+    Open<AcDbEntity> entity(id);
+    const auto* reference = AcDbBlockReference::cast(entity.get());
+    if (reference == nullptr || reference->bomRowHandle() == 0) continue;
+    for (const AcDbObjectId attributeId : reference->attributeIds()) {
+      Open<AcDbAttribute> attribute(attributeId);
+      texts.push_back(attribute->text());
+    }
+  }
+  return texts;
+}
+
+// Storing a row's number makes every part reference linked to it show that number; a
+// reference of another row, or of a row that is gone, keeps its text; the link and the
+// new texts survive a save.
+TEST(PartReferences, ShowTheNumberTheirRowIsGiven) {
+  auto drawing = Read(DrawingWithPartReferences({{"10", "1"}, {"11", "2"}, {"10", "1"}, {"99", "7"}}));
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  acdbHostApplicationServices()->setWorkingDatabase(db);
+  AcDbObjectId bom, first, second;
+  ASSERT_EQ(Bom()->FindBom(bom), Acad::eOk);
+  ASSERT_EQ(Bom()->FindRow(bom, "1", first), Acad::eOk);
+  ASSERT_EQ(Bom()->FindRow(bom, "2", second), Acad::eOk);
+  EXPECT_EQ(Bom()->FindRow(bom, "3", second), Acad::eKeyNotFound);
+  ASSERT_EQ(Bom()->FindRow(bom, "2", second), Acad::eOk);
+  AcDbObjectIdArray references;
+  ASSERT_EQ(Bom()->GetPartReferences(first, references), Acad::eOk);
+  EXPECT_EQ(references.size(), 2u);
+
+  ASSERT_EQ(Bom()->SetRowData(first, "5", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(db), (std::vector<std::string>{"5", "2", "5", "7"}));
+  // A number the row already has still brings a balloon that reads otherwise in line.
+  {
+    Open<AcDbBlockReference> reference(references[0]);
+    Open<AcDbAttribute> attribute(reference->attributeIds()[0], AcDb::kForWrite);
+    attribute->setTextString("alt");
+  }
+  ASSERT_EQ(Bom()->SetRowData(first, "5", 0, {}), Acad::eOk);
+  ASSERT_EQ(Bom()->SetRowData(second, "6", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(db), (std::vector<std::string>{"5", "6", "5", "7"}));
+  EXPECT_EQ(db->openObjectCount(), 0);
+
+  const auto again = Read(Written(*drawing));
+  ASSERT_TRUE(again);
+  acdbHostApplicationServices()->setWorkingDatabase(again->database());
+  EXPECT_EQ(BalloonTexts(again->database()), (std::vector<std::string>{"5", "6", "5", "7"}));
+  ASSERT_EQ(Bom()->FindBom(bom), Acad::eOk);
+  ASSERT_EQ(Bom()->FindRow(bom, "6", second), Acad::eOk);
+  ASSERT_EQ(Bom()->SetRowData(second, "8", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(again->database()), (std::vector<std::string>{"5", "8", "5", "7"}));
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
 TEST_F(BomOfWelle, StandardGivesColumnsWithCaptionsAndAvailability) {

@@ -106,8 +106,9 @@ TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
   EXPECT_EQ(values["DATUM"], "14.03.2025");
   EXPECT_EQ(values.size(), 5u);
 
-  // The shaft drawing, and apart from it on their layer the part references: a balloon with
-  // a position number and a leader for every BOM row with a part (row 15 has none).
+  // The shaft drawing, and apart from it on their layer the part references: a balloon
+  // (POSNUMMER with the position number, linked to its row) and a leader for every BOM row
+  // with a part (row 15 has none).
   std::map<std::string, int> kinds, references;
   std::set<std::string> positions;
   Open<AcDbBlockTableRecord> model(db->modelSpaceId());
@@ -115,10 +116,14 @@ TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
     Open<AcDbEntity> entity(id);
     if (entity->layer() == "POSITIONEN") {
       references[entity->isA()->name()]++;
-      if (auto* circle = AcDbCircle::cast(entity.get())) {
-        EXPECT_EQ(circle->radius(), 6);
+      if (auto* balloon = AcDbBlockReference::cast(entity.get())) {
+        EXPECT_EQ(balloon->blockTableRecord(), BlockId(db, "POSNUMMER"));
+        EXPECT_NE(balloon->bomRowHandle(), 0u);  // linked to its row
+        ASSERT_EQ(balloon->attributeIds().size(), 1u);
+        Open<AcDbAttribute> number(balloon->attributeIds()[0]);
+        EXPECT_EQ(number->tagName(), "POSNR");
+        positions.insert(number->text());
       }
-      if (auto* text = AcDbText::cast(entity.get())) positions.insert(text->text());
       continue;
     }
     kinds[entity->isA()->name()]++;
@@ -137,8 +142,7 @@ TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
                                                 {"AcDbCircle", 2}, {"AcDbLine", 1},
                                                 {"AcDbMText", 1}, {"AcDbPolyline", 1},
                                                 {"AcDbText", 1}}));
-  EXPECT_EQ(references, (std::map<std::string, int>{{"AcDbCircle", 15}, {"AcDbLine", 15},
-                                                     {"AcDbText", 15}}));
+  EXPECT_EQ(references, (std::map<std::string, int>{{"AcDbBlockReference", 15}, {"AcDbLine", 15}}));
   EXPECT_EQ(positions, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
                                               "11", "12", "13", "14", "16"}));
   AcDbDictionary* root = nullptr;

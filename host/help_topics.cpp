@@ -1,4 +1,4 @@
-#include "wizard/help_topics.h"
+#include "host/help_topics.h"
 
 #include <vector>
 

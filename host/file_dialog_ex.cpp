@@ -1,4 +1,4 @@
-#include "wizard/file_dialog_ex.h"
+#include "host/file_dialog_ex.h"
 
 #include <QApplication>
 #include <QPointer>

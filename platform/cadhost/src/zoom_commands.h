@@ -1,0 +1,30 @@
+#pragma once
+// The view commands of the host: ZOOM (alias Z) with the options Grenzen, Fenster, Vorher
+// and Faktor, and PAN. They act on the main window's drawing view; without one (headless)
+// they say so and change nothing.
+
+#include <functional>
+#include <string>
+
+#include "drawing_scene.h"
+
+namespace cadhost {
+
+class DrawingView;
+
+void RegisterZoomCommands();
+
+// The view the commands act on, and how a window dragged in it answers a prompt (as if
+// typed). The window session sets both and clears them at its end.
+void SetCommandView(DrawingView* view, std::function<void(const std::string& line)> answer);
+DrawingView* CommandView();
+
+// Asks for a window: two corners "X1,Y1 X2,Y2" typed, or a window dragged in the view.
+// False when the user cancels; a bad answer is reported and asked again.
+bool AskWindow(const char* prompt, SceneBox& area);
+
+// Parses "X1,Y1 X2,Y2" (a blank or ';' between the corners); false for anything else or
+// a window without area.
+bool ParseWindow(const std::string& text, SceneBox& area);
+
+}  // namespace cadhost
