@@ -23,6 +23,8 @@
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
+#include "layer_commands.h"
+#include "layer_toolbar.h"
 #include "window_input.h"
 
 namespace cadhost {
@@ -84,7 +86,10 @@ bool AtCommandPrompt(const CommandLineWindow& commandLine) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : view_(new DrawingView), commandLine_(new CommandLineWindow), coordinates_(new QLabel) {
+    : view_(new DrawingView),
+      layerBar_(new LayerToolBar(this)),
+      commandLine_(new CommandLineWindow),
+      coordinates_(new QLabel) {
   setObjectName(QStringLiteral("cadhostMainWindow"));
   setWindowIcon(AppIcon());
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -97,6 +102,8 @@ MainWindow::MainWindow()
   statusBar()->addPermanentWidget(coordinates_);
   coordinates_->setMinimumWidth(220);
   BuildFileMenu();
+  addToolBar(Qt::TopToolBarArea, layerBar_);
+  layerBar_->runMacro = [this](const std::string& macro) { RunMacro(macro); };
   resize(1100, 780);
   setWindowTitle(TitleFor(QStringLiteral("Zeichnung1.dxf")));
 
@@ -259,19 +266,30 @@ void MainWindow::BeforeInput() {
   const AcApDocument* document = acDocManagerPtr()->curDocument();
   const AcDbDatabase* database = document ? document->database() : nullptr;
   if (database != shownDatabase_ || (database && database->changeCount() != shownChanges_)) {
-    const bool fit = database != shownDatabase_;
-    auto* writable = const_cast<AcDbDatabase*>(database);
-    auto scene = writable ? std::make_shared<DrawingScene>(
-                                DrawingScene::Build(*writable, DrawingSourceOf(database)))
-                          : nullptr;
-    if (fit && scene) SayWhatIsAbridged(*scene);
-    view_->SetScene(std::move(scene), fit);
-    shownDatabase_ = database;
-    shownChanges_ = database ? database->changeCount() : 0;
-    if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));
+    ShowDrawing(database);
   }
   if (document) setWindowTitle(TitleFor(QString::fromUtf8(document->fileName())));
   setWindowModified(document && HasUnsavedChanges(database));
+}
+
+void MainWindow::ShowDrawing(const AcDbDatabase* database) {
+  std::vector<std::pair<std::string, bool>> switches;
+  if (database && database == shownDatabase_ && scene_ &&
+      TakeLayerSwitches(*database, shownChanges_, switches)) {
+    for (const auto& [name, off] : switches) scene_->SetLayerOff(name, off);
+    view_->SetScene(scene_, false);
+  } else {
+    const bool fit = database != shownDatabase_;
+    auto* writable = const_cast<AcDbDatabase*>(database);
+    scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
+                      : nullptr;
+    if (fit && scene_) SayWhatIsAbridged(*scene_);
+    if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));
+    view_->SetScene(scene_, fit);
+  }
+  shownDatabase_ = database;
+  shownChanges_ = database ? database->changeCount() : 0;
+  layerBar_->ShowLayers(database);
 }
 
 }  // namespace cadhost

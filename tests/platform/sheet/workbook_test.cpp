@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <zip.h>
 
 #include "output_reader.h"
 #include "server_session.h"
@@ -73,6 +74,56 @@ TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
   EXPECT_EQ(out.count("xl/calcChain.xml"), 0u);
   std::erase(inOrder, "xl/calcChain.xml");
   EXPECT_EQ(outOrder, inOrder);
+}
+
+// A list long enough that its sheet and its shared strings are written in several chunks,
+// compressed apart and joined into one entry each: every cell reads back as written, and
+// reading the entries checks their checksums.
+TEST_F(WorkbookTest, ALongListReadsBackWholeFromItsChunkedParts) {
+  constexpr int kRows = 4000;
+  const std::string columns = "ABCDEFGH";
+  sheet_test::Cells cells;
+  for (int row = 5; row < 5 + kRows; ++row) {
+    for (char col : columns) {
+      const std::string address = col + std::to_string(row);
+      cells.emplace_back(address, col == 'A' ? std::to_string(row) : "Teil " + address + " & Co");
+    }
+  }
+  sheet_test::WriteAndSave(templatePath, cells, target);
+  const WrittenWorkbook out(target);
+  ASSERT_GT(out.Entry("xl/worksheets/sheet1.xml").size(), 2u << 19);
+  ASSERT_GT(out.Entry("xl/sharedStrings.xml").size(), 1u << 19);
+  const auto written = out.Cells("xl/worksheets/sheet1.xml");
+  for (const auto& [address, text] : cells) {
+    const auto found = written.find(address);
+    ASSERT_NE(found, written.end()) << address;
+    if (address[0] == 'A') {
+      EXPECT_EQ(found->second.value, text) << address;
+    } else {
+      EXPECT_EQ(found->second.text, text) << address;
+    }
+  }
+}
+
+// An entry that the template stores uncompressed stays stored, with the same bytes.
+TEST_F(WorkbookTest, AStoredTemplateEntryIsCopiedStored) {
+  const std::string picture(3000, '\x5a');
+  {
+    int error = 0;
+    zip_t* zip = zip_open(templatePath.c_str(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, picture.data(), picture.size(), 0);
+    const zip_int64_t index = zip_file_add(zip, "xl/media/stored.bin", source, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    ASSERT_EQ(zip_close(zip), 0);
+  }
+  sheet_test::WriteAndSave(templatePath, {{"B5", "3"}}, target);
+  const auto out = sheet_test::ReadZip(target);
+  const sheet_test::StoredEntry& entry = out.at("xl/media/stored.bin");
+  EXPECT_EQ(entry.method, ZIP_CM_STORE);
+  EXPECT_EQ(entry.compressedSize, picture.size());
+  EXPECT_EQ(entry.data, picture);
 }
 
 TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {
