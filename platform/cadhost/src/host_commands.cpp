@@ -9,6 +9,7 @@
 #include "cad/hostsettings.h"
 #include "drawing_commands.h"
 #include "host_preferences.h"
+#include "layer_commands.h"
 #include "undo_history.h"
 #include "zoom_commands.h"
 
@@ -87,6 +88,7 @@ void RegisterHostCommands() {
   RegisterDrawingCommands();
   RegisterUndoCommands(HostPreferences::Load(HostSettings::Instance().configDir).undoSteps);
   RegisterZoomCommands();
+  RegisterLayerCommands();
 }
 
 }  // namespace cadhost
