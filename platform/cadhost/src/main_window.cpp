@@ -19,6 +19,7 @@
 #include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
+#include "cad/dxf/drawing.h"
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
@@ -67,6 +68,16 @@ QIcon AppIcon() {
   painter.setPen(QPen(QColor(0xff, 0xff, 0x40), 1.5));
   painter.drawRect(QRectF(34, 46, 20, 8));
   return QIcon(pixmap);
+}
+
+// A drawing opened by repairing it says so in the status bar until another one is shown.
+void ShowRepairs(QStatusBar& status, const dxf::Drawing* source) {
+  const size_t count = source ? source->repairCount() : 0;
+  if (count == 0) {
+    status.clearMessage();
+    return;
+  }
+  status.showMessage(QStringLiteral("Zeichnung repariert: %1 Fehler behoben").arg(count));
 }
 
 bool AtCommandPrompt(const CommandLineWindow& commandLine) {
@@ -282,6 +293,7 @@ void MainWindow::ShowDrawing(const AcDbDatabase* database) {
     scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
                       : nullptr;
     if (fit && scene_) SayWhatIsAbridged(*scene_);
+    if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));
     view_->SetScene(scene_, fit);
   }
   shownDatabase_ = database;
