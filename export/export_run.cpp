@@ -7,6 +7,7 @@
 #include "cad/ads.h"
 #include "drawing/host_bom_service.h"
 #include "export/export_page.h"
+#include "export/print_area.h"
 #include "export/workbook_extension.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
@@ -105,14 +106,18 @@ void WriteTitleCells(CExportPage& page, const ExportSettings& settings,
   }
 }
 
-void WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksheet,
+// True when the line wrote a cell.
+bool WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksheet,
                   const CBomItem& item, int32_t row) {
+  bool written = false;
   for (const BomColumn& c : kBomColumns) {
     const std::string& column = settings.*c.column;
     const std::string& text = item.*c.field;
     if (column.empty() || text.empty()) continue;
     PutText(worksheet, CellRef(column, row), text);
+    written = true;
   }
+  return written;
 }
 
 // The worksheet that receives the data: the active sheet for position 1, and for higher
@@ -122,6 +127,15 @@ sheet::Worksheet TargetWorksheet(const sheet::Workbook& workbook, int32_t positi
   sheet::Worksheet worksheet = workbook.GetActiveSheet();
   for (int32_t p = 1; p < position && worksheet.HasObject(); ++p) worksheet = worksheet.GetNext();
   return worksheet;
+}
+
+// A print area that ends above the last written line would leave lines unprinted: it is
+// extended to that line, keeping its columns. A sheet without print area stays without.
+void FitPrintAreaToLines(const sheet::Worksheet& worksheet, int32_t lastRow) {
+  const sheet::PageSetup pageSetup = worksheet.GetPageSetup();
+  if (const auto extended = ExtendedPrintArea(pageSetup.GetPrintArea(), lastRow)) {
+    pageSetup.SetPrintArea(*extended);
+  }
 }
 
 // Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
@@ -163,14 +177,16 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause p
   const std::unique_ptr<CBomService> service = page.BomService();
   rows.ReadBom(service.get(), BomLayoutOf(settings), &page);
   const size_t count = rows.RowCount();
+  int32_t lastWrittenRow = 0;
   for (size_t i = 0; i < count; ++i) {
     const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
-    WriteBomLine(settings, worksheet, *rows.GetRow(i), row);
+    if (WriteBomLine(settings, worksheet, *rows.GetRow(i), row)) lastWrittenRow = row;
     page.SetProgressPos(static_cast<int>(i));
     if (pause == LinePause::kAfterEachLine) PauseAfterLine();
   }
   page.SetProgressPos(static_cast<int>(count + 1));
   rows.DeleteRows();
+  if (lastWrittenRow > 0) FitPrintAreaToLines(worksheet, lastWrittenRow);
 
   workbook.SaveCopyAs(page.TargetFileText());
   workbook.Close(false);

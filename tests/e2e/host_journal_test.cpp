@@ -106,7 +106,7 @@ TEST_F(HostJournal, DemoJournalRuns) {
   const std::string cells = CommandOutput(std::string(SHEET_CELLS_PATH) + " " +
                                    (dir / "build/demo/Welle.xlsx").string() + " " +
                                    (dir / "examples/Stueckliste.xltx").string());
-  for (const char* cell : {"Stückliste!B2 = W-1040-00\n", "Stückliste!F3 = 14.03.2025\n",
+  for (const char* cell : {"Stückliste!D2 = W-1040-00\n", "Stückliste!G3 = 14.03.2025\n",
                            "Stückliste!A9 = 3\nStückliste!B9 = 2\nStückliste!C9 = W-1040-03\n"}) {
     EXPECT_NE(cells.find(cell), std::string::npos) << cell << "\nin:\n" << cells;
   }

@@ -76,7 +76,7 @@ std::string BackupPathOf(const std::string& path) {
   return backup.string();
 }
 
-ReadResult ReadDrawingFile(const std::string& path) {
+ReadResult ReadDrawingFile(const std::string& path, ReadMode mode) {
   ReadResult result;
   std::error_code code;
   if (std::filesystem::is_directory(path, code)) {
@@ -104,7 +104,7 @@ ReadResult ReadDrawingFile(const std::string& path) {
     result.reason = "Datei kann nicht gelesen werden";
     return result;
   }
-  return ReadDrawing(std::move(text), path);
+  return ReadDrawing(std::move(text), path, mode);
 }
 
 bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBackup,

@@ -12,6 +12,8 @@ namespace {
 
 struct EditorState {
   std::deque<std::string> arguments;  // answers queued for the running command
+  std::string lastCommand;            // the name of the last command of the command line
+  int depth = 0;                      // commands running (a command may run others)
   bool quit = false;
 };
 
@@ -62,6 +64,7 @@ InputEvent NextAnswer(const char* prompt) {
     return queued;
   }
   if (prompt != nullptr) line.Print(prompt);
+  line.SetPrompt(prompt != nullptr ? prompt : "");
   InputEvent event = line.Next();
   if (event.kind == InputEvent::Line && line.IsJournal()) line.Print(event.text);
   return event;
@@ -82,6 +85,8 @@ bool RunCommand(const std::string& name, std::vector<std::string> arguments) {
   std::deque<std::string> outer;
   outer.swap(state.arguments);
   state.arguments.assign(arguments.begin(), arguments.end());
+  if (state.depth == 0) state.lastCommand = name;
+  ++state.depth;
   const CommandBracket bracket(command->localName);
   try {
     command->run();
@@ -90,6 +95,7 @@ bool RunCommand(const std::string& name, std::vector<std::string> arguments) {
   } catch (...) {
     acutPrintf("\nFehler im Befehl %s.", name.c_str());
   }
+  --state.depth;
   state.arguments.swap(outer);
   return true;
 }
@@ -117,6 +123,7 @@ bool RunCommandLoop() {
   State().quit = false;
   while (!State().quit) {
     line.Print("\nBefehl: ");
+    line.SetPrompt("Befehl: ");
     InputEvent event = line.Next();
     switch (event.kind) {
       case InputEvent::End:
@@ -126,6 +133,11 @@ bool RunCommandLoop() {
         break;
       case InputEvent::Line:
         if (line.IsJournal()) line.Print(event.text);
+        if (Trim(event.text).empty() && !line.IsJournal() && !State().lastCommand.empty()) {
+          line.Print(State().lastCommand);
+          RunCommand(State().lastCommand, {});
+          break;
+        }
         // A journal line naming no command did not apply: the replay stops there.
         if (!ExecuteCommandLine(event.text) && line.IsJournal()) {
           line.Fail(event, "Unbekannter Befehl \"" + CommandName(event.text) + "\"");
@@ -143,6 +155,8 @@ bool RunCommandLoop() {
   line.Print("\n");
   return !line.Failed();
 }
+
+const std::string& LastCommand() { return State().lastCommand; }
 
 void RequestQuit() { State().quit = true; }
 bool QuitRequested() { return State().quit; }

@@ -1,5 +1,7 @@
 #include "command_line_window.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <algorithm>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -22,7 +25,9 @@ CommandLineWindow::CommandLineWindow(QWidget* parent)
     : QWidget(parent),
       history_(new QPlainTextEdit(this)),
       prompt_(new QLabel(this)),
-      input_(new QLineEdit(this)) {
+      input_(new QLineEdit(this)),
+      names_(new QStringListModel(this)),
+      completer_(new QCompleter(names_, this)) {
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   history_->setReadOnly(true);
   history_->setFont(fixed);
@@ -48,6 +53,61 @@ CommandLineWindow::CommandLineWindow(QWidget* parent)
   column->addWidget(history_, 1);
   column->addLayout(row);
   connect(input_, &QLineEdit::returnPressed, this, &CommandLineWindow::Submit);
+  completer_->setCaseSensitivity(Qt::CaseInsensitive);
+  completer_->setCompletionMode(QCompleter::PopupCompletion);
+  completer_->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+  completer_->setMaxVisibleItems(12);
+  completer_->popup()->setObjectName(QStringLiteral("commandCompletions"));
+  // Tab in the open list takes its choice (the list would pass Tab on to move the focus).
+  completer_->popup()->installEventFilter(this);
+}
+
+void CommandLineWindow::ShowPrompt(const std::string& prompt) {
+  if (!pending_.empty()) return;
+  QStringList lines = QString::fromStdString(prompt).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
+  if (lines.isEmpty()) return;
+  QString shown = lines.last().trimmed();
+  shown += shown.endsWith(QLatin1Char(':')) ? QStringLiteral(" ") : QStringLiteral(": ");
+  prompt_->setText(shown);
+}
+
+void CommandLineWindow::SetCommandNames(const QStringList& names) {
+  if (names_->stringList() == names) return;
+  names_->setStringList(names);
+}
+
+void CommandLineWindow::SetCompleting(bool atCommandPrompt) {
+  if (completing_ == atCommandPrompt) return;
+  completing_ = atCommandPrompt;
+  input_->setCompleter(atCommandPrompt ? completer_ : nullptr);
+  if (!atCommandPrompt) completer_->popup()->hide();
+}
+
+void CommandLineWindow::CompleteTyped() {
+  const QString typed = input_->text().trimmed();
+  if (!completing_ || typed.isEmpty() || typed.contains(QLatin1Char(' '))) return;
+  QStringList matches;
+  for (const QString& name : names_->stringList()) {
+    if (name.startsWith(typed, Qt::CaseInsensitive)) matches << name;
+  }
+  if (matches.isEmpty()) return;
+  QString common = matches.first();
+  for (const QString& name : matches) {
+    qsizetype same = 0;
+    while (same < common.size() && same < name.size() &&
+           common[same].toCaseFolded() == name[same].toCaseFolded()) {
+      ++same;
+    }
+    common.truncate(same);
+  }
+  input_->setText(matches.size() == 1 ? matches.first() : common);
+  if (matches.size() > 1) {
+    completer_->setCompletionPrefix(input_->text());
+    completer_->complete();
+  } else {
+    completer_->popup()->hide();
+  }
 }
 
 void CommandLineWindow::Append(std::string_view text) {
@@ -91,9 +151,23 @@ void CommandLineWindow::Recall(int step) {
 }
 
 bool CommandLineWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == completer_->popup() && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+    const QModelIndex chosen = completer_->popup()->currentIndex();
+    completer_->popup()->hide();
+    if (chosen.isValid()) {
+      input_->setText(chosen.data().toString());
+    } else {
+      CompleteTyped();
+    }
+    return true;
+  }
   if (watched == input_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
+      case Qt::Key_Tab:
+        CompleteTyped();
+        return true;
       case Qt::Key_Escape:
         input_->clear();
         if (onEscape) onEscape();

@@ -12,6 +12,7 @@
 #include "drawing_commands.h"
 #include "host_commands.h"
 #include "main_window.h"
+#include "undo_history.h"
 #include "os/registry.h"
 #include "window_session.h"
 #include "ui/host_platform.h"
@@ -174,6 +175,7 @@ bool RunSession(const HostOptions& options) {
   }
   LoadModules(options);
   const bool applied = RunCommandLoop();
+  EndUndoHistory();
   acrxDynamicLinker()->unloadAll();
   acDocManagerPtr()->closeAll();
   return applied && started;

@@ -1,13 +1,16 @@
 #include "host_commands.h"
 
-#include <filesystem>
 #include <string>
 
 #include "cad/ads.h"
 #include "cad/commands.h"
 #include "cad/editor.h"
 #include "cad/linker.h"
+#include "cad/hostsettings.h"
 #include "drawing_commands.h"
+#include "host_preferences.h"
+#include "layer_commands.h"
+#include "undo_history.h"
 #include "zoom_commands.h"
 
 namespace cadhost {
@@ -56,11 +59,14 @@ void MenuLoad() {
   for (char& c : local) {
     if (c == '\\') c = '/';
   }
-  std::error_code error;
-  const auto menus = std::filesystem::is_regular_file(local, error) ? ReadMenuFile(local)
-                                                                    : std::nullopt;
-  if (!menus) {
+  MenuFileFailure failure;
+  const auto menus = ReadMenuFile(local, failure);
+  if (!menus && failure.missing) {
     acutPrintf("\nMenüdatei %s nicht gefunden.", path.c_str());
+    return;
+  }
+  if (!menus) {
+    acutPrintf("\nMenüdatei %s kann nicht geladen werden: %s.", path.c_str(), failure.reason.c_str());
     return;
   }
   if (MenuHandler()) MenuHandler()(*menus);
@@ -80,7 +86,9 @@ void RegisterHostCommands() {
   stack->addHostCommand("MENULOAD", "MENULOAD", MenuLoad);
   stack->addHostCommand("QUIT", "QUIT", RequestQuit);
   RegisterDrawingCommands();
+  RegisterUndoCommands(HostPreferences::Load(HostSettings::Instance().configDir).undoSteps);
   RegisterZoomCommands();
+  RegisterLayerCommands();
 }
 
 }  // namespace cadhost

@@ -72,6 +72,16 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
     command_(IDCANCEL);
     return;
   }
+  // F1 outside the pages' controls (on the wizard's own buttons) asks for the dialog's help,
+  // as its help button does.
+  if (event->key() == Qt::Key_F1) {
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+      if (b->property(kControlIdProperty).toInt() == IDHELP && b->isVisible() && b->isEnabled()) {
+        b->click();
+        return;
+      }
+    }
+  }
   QDialog::keyPressEvent(event);
 }
 

@@ -1,6 +1,11 @@
 #include "ui/help.h"
 
+#include "cad/documents.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +92,32 @@ bool ParseNumber(const QString& text, uint32_t& number) {
   return true;
 }
 
+// The window a help window belongs to: the topmost modal dialog, else the host's window.
+QWidget* HelpOwner() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  auto* view = static_cast<QWidget*>(acedGetAcadDwgView());
+  return view ? view->window() : nullptr;
+}
+
+// Right of the owner when there is room, else left of it, always inside the screen.
+void PlaceBeside(QWidget& window, const QWidget* owner) {
+  QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  QRect frame(QPoint(0, 0), window.size().boundedTo(room.size()));
+  if (owner != nullptr) {
+    const QRect beside = owner->frameGeometry();
+    frame.moveTopLeft(QPoint(beside.right() + 8, beside.top()));
+    if (frame.right() > room.right()) frame.moveRight(beside.left() - 8);
+  } else {
+    frame.moveCenter(room.center());
+  }
+  frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() - frame.width() + 1));
+  frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() - frame.height() + 1));
+  window.resize(frame.size());
+  window.move(frame.topLeft());
+}
+
 }  // namespace
 
 void SetHelpViewerLookup(HelpViewerLookup lookup) {
@@ -153,10 +184,21 @@ bool ShowHelpTopic(const std::string& helpFile, const std::string& topic) {
   std::string path = InnerFile(helpFile, inner);
   if (path.empty() || !QFileInfo::exists(QString::fromStdString(path))) return false;
   HelpState& s = state();
+  // A modal dialog blocks every window but its own: the help window belongs to the dialog
+  // it is asked from (the topmost modal one), else to the host's main window, so that it
+  // takes clicks while the dialog stays open and closes with its owner.
+  QWidget* owner = HelpOwner();
+  if (s.window && s.window->parentWidget() != owner) {
+    s.window->setParent(owner, Qt::Window);
+    PlaceBeside(*s.window, owner);
+  }
   if (!s.window) {
-    s.window = new QTextBrowser;
+    s.window = new QTextBrowser(owner);  // owned by its window, or deleted when closed
+    s.window->setWindowFlag(Qt::Window);
     s.window->setAttribute(Qt::WA_DeleteOnClose);
+    s.window->setObjectName(QStringLiteral("helpWindow"));
     s.window->resize(640, 480);
+    PlaceBeside(*s.window, owner);
   }
   s.window->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
   s.window->setWindowTitle(s.window->documentTitle().isEmpty() ? QStringLiteral("Hilfe")

@@ -23,8 +23,15 @@ CAD_API bool RunCommand(const std::string& name, std::vector<std::string> argume
 CAD_API InputEvent NextAnswer(const char* prompt);
 
 // Prints "\nBefehl: " and runs commands until the input ends or QUIT is given. Returns
-// false when a journal line could not be applied (also a line naming no command).
+// false when a journal line could not be applied (also a line naming no command). Enter
+// on an empty line runs the last command again, as typed by a person; in a journal an
+// empty line at "Befehl: " stays Enter alone and does nothing, so that journals keep the
+// meaning they were written with.
 CAD_API bool RunCommandLoop();
+
+// The name of the last command run from the command line ("" before the first), for
+// repeating it.
+CAD_API const std::string& LastCommand();
 
 CAD_API void RequestQuit();
 CAD_API bool QuitRequested();

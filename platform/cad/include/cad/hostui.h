@@ -59,6 +59,11 @@ class CAD_API CommandLine {
   InputEvent Next();
   bool IsJournal() const;
 
+  // The prompt that the input is waiting to answer, as printed ("Befehl: ", or a command's
+  // "\nSchriftfeld wählen\n"); set by whoever waits, for windows that show it.
+  void SetPrompt(std::string prompt) { prompt_ = std::move(prompt); }
+  const std::string& Prompt() const { return prompt_; }
+
   // Prints on the command line (standard output unless redirected) and keeps the text.
   void Print(std::string_view text);
   // Sends output elsewhere as well (tests, the main window's command line).
@@ -78,6 +83,7 @@ class CAD_API CommandLine {
   std::function<void(std::string_view)> sink_;
   bool toStdout_ = true;
   std::string transcript_;
+  std::string prompt_;
   size_t expectMark_ = 0;  // transcript position of the last @expect-line
   bool failed_ = false;
 };
