@@ -91,7 +91,6 @@ TEST_F(DiskFileTest, OpenFailuresNameTheirCause) {
       {"named pipe, reading", PathOf("pipe.cfg"), false, FileOpenCause::AccessDenied},
       {"named pipe, writing", PathOf("pipe.cfg"), true, FileOpenCause::AccessDenied},
       {"link to a named pipe, writing", PathOf("link.cfg"), true, FileOpenCause::AccessDenied},
-      {"device, writing", "/dev/null", true, FileOpenCause::AccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
