@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config_file_fixture.h"
+#include "device_node.h"
 #include "memory_record_file.h"
 #include "os/file_calls.h"
 #include "settings/config_file.h"
@@ -96,7 +97,7 @@ TEST_F(DiskFileTest, OpenFailuresNameTheirCause) {
       {"named pipe, reading", PathOf("pipe.cfg"), false, FileOpenCause::AccessDenied},
       {"named pipe, writing", PathOf("pipe.cfg"), true, FileOpenCause::AccessDenied},
       {"link to a named pipe, writing", PathOf("link.cfg"), true, FileOpenCause::AccessDenied},
-      {"device, writing", "/dev/null", true, FileOpenCause::AccessDenied},
+      {"device, writing", TestDevice(dir_.string()), true, FileOpenCause::AccessDenied},
       {"read-only file, writing", PathOf("readonly.cfg"), true, FileOpenCause::AccessDenied},
       {"read-only folder, writing", PathOf("locked/x.cfg"), true, FileOpenCause::AccessDenied},
   };
