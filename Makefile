@@ -21,7 +21,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             qt6-base-dev qt6-translations-l10n libzip-dev libpugixml-dev libsqlite3-dev \
             libdeflate-dev libminizip-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
-            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
+            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev poppler-utils
 
 .PHONY: deps build test check demo clean fuzz bench install
 

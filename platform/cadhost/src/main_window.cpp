@@ -25,6 +25,7 @@
 #include "drawing_view.h"
 #include "layer_commands.h"
 #include "layer_toolbar.h"
+#include "plot_commands.h"
 #include "window_input.h"
 
 namespace cadhost {
@@ -140,6 +141,8 @@ void MainWindow::BuildFileMenu() {
   file->addAction(QStringLiteral("Speichern &unter…"), QKeySequence::SaveAs, this,
                   &MainWindow::SaveFileAs);
   file->addSeparator();
+  file->addAction(QStringLiteral("&Drucken…"), QKeySequence::Print, this, &MainWindow::PrintDrawing);
+  file->addSeparator();
   file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
 }
 
@@ -193,6 +196,12 @@ void MainWindow::OpenFile() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Zeichnung öffnen"), QString(),
                                                     QStringLiteral("Zeichnungen (*.dxf)"));
   if (!path.isEmpty() && MayClose()) RunMacro("^C^COPEN;" + path.toStdString());
+}
+
+void MainWindow::PrintDrawing() {
+  const AcApDocument* document = acDocManagerPtr()->curDocument();
+  const std::string macro = AskPlotMacro(this, document ? document->fileName() : std::string());
+  if (!macro.empty()) RunMacro(macro);
 }
 
 void MainWindow::SaveFileAs() {
