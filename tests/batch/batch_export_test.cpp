@@ -262,6 +262,8 @@ TEST_F(BatchExport, TerminalGetsTheBarHelpVersionAndUsageAsCadhostHasThem) {
   EXPECT_EQ(unknown.out, "");
   EXPECT_NE(unknown.err.find("Aufruf: zelvant-export"), std::string::npos) << unknown.err;
   EXPECT_EQ(Batch("leer-gibt-es-nicht").status, 2);
+  // A line break would give the host's journal a line of its own.
+  EXPECT_EQ(Batch("--config " + Quote(ExampleConfig() + "\nREXKONFIG") + " Welle.dxf").status, 2);
 }
 
 }  // namespace
