@@ -19,9 +19,13 @@
 #include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
+#include "cad/dxf/drawing.h"
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
+#include "layer_commands.h"
+#include "layer_toolbar.h"
+#include "plot_commands.h"
 #include "window_input.h"
 
 namespace cadhost {
@@ -66,6 +70,16 @@ QIcon AppIcon() {
   return QIcon(pixmap);
 }
 
+// A drawing opened by repairing it says so in the status bar until another one is shown.
+void ShowRepairs(QStatusBar& status, const dxf::Drawing* source) {
+  const size_t count = source ? source->repairCount() : 0;
+  if (count == 0) {
+    status.clearMessage();
+    return;
+  }
+  status.showMessage(QStringLiteral("Zeichnung repariert: %1 Fehler behoben").arg(count));
+}
+
 bool AtCommandPrompt(const CommandLineWindow& commandLine) {
   return commandLine.PromptText() == QStringLiteral("Befehl: ");
 }
@@ -73,7 +87,10 @@ bool AtCommandPrompt(const CommandLineWindow& commandLine) {
 }  // namespace
 
 MainWindow::MainWindow()
-    : view_(new DrawingView), commandLine_(new CommandLineWindow), coordinates_(new QLabel) {
+    : view_(new DrawingView),
+      layerBar_(new LayerToolBar(this)),
+      commandLine_(new CommandLineWindow),
+      coordinates_(new QLabel) {
   setObjectName(QStringLiteral("cadhostMainWindow"));
   setWindowIcon(AppIcon());
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -86,6 +103,8 @@ MainWindow::MainWindow()
   statusBar()->addPermanentWidget(coordinates_);
   coordinates_->setMinimumWidth(220);
   BuildFileMenu();
+  addToolBar(Qt::TopToolBarArea, layerBar_);
+  layerBar_->runMacro = [this](const std::string& macro) { RunMacro(macro); };
   resize(1100, 780);
   setWindowTitle(TitleFor(QStringLiteral("Zeichnung1.dxf")));
 
@@ -121,6 +140,8 @@ void MainWindow::BuildFileMenu() {
                   [this] { RunMacro("^C^CSAVE"); });
   file->addAction(QStringLiteral("Speichern &unter…"), QKeySequence::SaveAs, this,
                   &MainWindow::SaveFileAs);
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Drucken…"), QKeySequence::Print, this, &MainWindow::PrintDrawing);
   file->addSeparator();
   file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
 }
@@ -175,6 +196,12 @@ void MainWindow::OpenFile() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Zeichnung öffnen"), QString(),
                                                     QStringLiteral("Zeichnungen (*.dxf)"));
   if (!path.isEmpty() && MayClose()) RunMacro("^C^COPEN;" + path.toStdString());
+}
+
+void MainWindow::PrintDrawing() {
+  const AcApDocument* document = acDocManagerPtr()->curDocument();
+  const std::string macro = AskPlotMacro(this, document ? document->fileName() : std::string());
+  if (!macro.empty()) RunMacro(macro);
 }
 
 void MainWindow::SaveFileAs() {
@@ -248,18 +275,30 @@ void MainWindow::BeforeInput() {
   const AcApDocument* document = acDocManagerPtr()->curDocument();
   const AcDbDatabase* database = document ? document->database() : nullptr;
   if (database != shownDatabase_ || (database && database->changeCount() != shownChanges_)) {
-    const bool fit = database != shownDatabase_;
-    auto* writable = const_cast<AcDbDatabase*>(database);
-    auto scene = writable ? std::make_shared<DrawingScene>(
-                                DrawingScene::Build(*writable, DrawingSourceOf(database)))
-                          : nullptr;
-    if (fit && scene) SayWhatIsAbridged(*scene);
-    view_->SetScene(std::move(scene), fit);
-    shownDatabase_ = database;
-    shownChanges_ = database ? database->changeCount() : 0;
+    ShowDrawing(database);
   }
   if (document) setWindowTitle(TitleFor(QString::fromUtf8(document->fileName())));
   setWindowModified(document && HasUnsavedChanges(database));
+}
+
+void MainWindow::ShowDrawing(const AcDbDatabase* database) {
+  std::vector<std::pair<std::string, bool>> switches;
+  if (database && database == shownDatabase_ && scene_ &&
+      TakeLayerSwitches(*database, shownChanges_, switches)) {
+    for (const auto& [name, off] : switches) scene_->SetLayerOff(name, off);
+    view_->SetScene(scene_, false);
+  } else {
+    const bool fit = database != shownDatabase_;
+    auto* writable = const_cast<AcDbDatabase*>(database);
+    scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
+                      : nullptr;
+    if (fit && scene_) SayWhatIsAbridged(*scene_);
+    if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));
+    view_->SetScene(scene_, fit);
+  }
+  shownDatabase_ = database;
+  shownChanges_ = database ? database->changeCount() : 0;
+  layerBar_->ShowLayers(database);
 }
 
 }  // namespace cadhost

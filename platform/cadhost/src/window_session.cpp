@@ -25,15 +25,15 @@ WindowSession::WindowSession(MainWindow& window, std::unique_ptr<InputSource> jo
     if (!active) window.view()->ClearHighlight();
   };
   SetMenuHandler([&window](const std::vector<PullDownMenu>& menus) { window.AddMenus(menus); });
-  SetCommandView(window.view(), [&window](const std::string& line) {
-    window.TypeLine(QString::fromStdString(line));
-  });
+  SetCommandView(
+      window.view(), [&window](const std::string& line) { window.TypeLine(QString::fromStdString(line)); },
+      [&window] { window.BeforeInput(); });
   commandLine.SetInput(std::move(input));
 }
 
 WindowSession::~WindowSession() {
   SetMenuHandler(nullptr);
-  SetCommandView(nullptr, nullptr);
+  SetCommandView(nullptr, nullptr, nullptr);
   UiHooks& hooks = uiHooks();
   hooks.drawingView = nullptr;
   hooks.highlight = nullptr;
