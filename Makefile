@@ -21,7 +21,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             qt6-base-dev qt6-translations-l10n libzip-dev libpugixml-dev libsqlite3-dev \
             libdeflate-dev libminizip-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
-            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
+            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev poppler-utils
 
 .PHONY: deps build test check demo clean fuzz bench install
 
@@ -53,7 +53,7 @@ demo: build
 	$(BUILD)/bin/cadhost --headless --config-dir build/demo/config \
 	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal examples/Welle.dxf
 	@echo "Geschriebene Zellen in build/demo/Welle.xlsx:"
-	@$(BUILD)/bin/sheet-cells build/demo/Welle.xlsx examples/Stueckliste.xltx
+	@$(BUILD)/bin/sheet-cells --types build/demo/Welle.xlsx examples/Stueckliste.xltx
 
 # The sanitizers' options (leak suppressions, fatal undefined behaviour) are set by the test
 # launcher, so ctest run by hand in $(BUILD)-check behaves the same.

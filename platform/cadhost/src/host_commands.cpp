@@ -10,6 +10,7 @@
 #include "drawing_commands.h"
 #include "host_preferences.h"
 #include "layer_commands.h"
+#include "plot_commands.h"
 #include "undo_history.h"
 #include "zoom_commands.h"
 
@@ -89,6 +90,7 @@ void RegisterHostCommands() {
   RegisterUndoCommands(HostPreferences::Load(HostSettings::Instance().configDir).undoSteps);
   RegisterZoomCommands();
   RegisterLayerCommands();
+  RegisterPlotCommands();
 }
 
 }  // namespace cadhost

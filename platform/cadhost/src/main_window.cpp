@@ -19,11 +19,13 @@
 #include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
+#include "cad/dxf/drawing.h"
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
 #include "layer_commands.h"
 #include "layer_toolbar.h"
+#include "plot_commands.h"
 #include "window_input.h"
 
 namespace cadhost {
@@ -66,6 +68,16 @@ QIcon AppIcon() {
   painter.setPen(QPen(QColor(0xff, 0xff, 0x40), 1.5));
   painter.drawRect(QRectF(34, 46, 20, 8));
   return QIcon(pixmap);
+}
+
+// A drawing opened by repairing it says so in the status bar until another one is shown.
+void ShowRepairs(QStatusBar& status, const dxf::Drawing* source) {
+  const size_t count = source ? source->repairCount() : 0;
+  if (count == 0) {
+    status.clearMessage();
+    return;
+  }
+  status.showMessage(QStringLiteral("Zeichnung repariert: %1 Fehler behoben").arg(count));
 }
 
 bool AtCommandPrompt(const CommandLineWindow& commandLine) {
@@ -129,6 +141,8 @@ void MainWindow::BuildFileMenu() {
   file->addAction(QStringLiteral("Speichern &unter…"), QKeySequence::SaveAs, this,
                   &MainWindow::SaveFileAs);
   file->addSeparator();
+  file->addAction(QStringLiteral("&Drucken…"), QKeySequence::Print, this, &MainWindow::PrintDrawing);
+  file->addSeparator();
   file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
 }
 
@@ -182,6 +196,12 @@ void MainWindow::OpenFile() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Zeichnung öffnen"), QString(),
                                                     QStringLiteral("Zeichnungen (*.dxf)"));
   if (!path.isEmpty() && MayClose()) RunMacro("^C^COPEN;" + path.toStdString());
+}
+
+void MainWindow::PrintDrawing() {
+  const AcApDocument* document = acDocManagerPtr()->curDocument();
+  const std::string macro = AskPlotMacro(this, document ? document->fileName() : std::string());
+  if (!macro.empty()) RunMacro(macro);
 }
 
 void MainWindow::SaveFileAs() {
@@ -273,6 +293,7 @@ void MainWindow::ShowDrawing(const AcDbDatabase* database) {
     scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
                       : nullptr;
     if (fit && scene_) SayWhatIsAbridged(*scene_);
+    if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));
     view_->SetScene(scene_, fit);
   }
   shownDatabase_ = database;

@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow {
   void Escape();
   void OpenFile();
   void SaveFileAs();
+  void PrintDrawing();
   // True when the drawing may be closed (saved first if the user wants).
   bool MayClose();
 
