@@ -69,6 +69,7 @@ class CAD_API UndoStep {
   uint64_t otherHandseed_ = 0;
   AcDbObjectId otherNamedObjects_;
   AcDbObjectId otherBlockTableId_;
+  std::string otherClayer_;
   bool applied_ = true;
   bool complete_ = true;
 };
