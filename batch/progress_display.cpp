@@ -31,7 +31,9 @@ std::string DecimalText(double value, int decimals) {
 }
 
 ProgressDisplay::ProgressDisplay(FILE* out, bool terminal, size_t total)
-    : out_(out), terminal_(terminal), total_(total), start_(std::chrono::steady_clock::now()) {}
+    : out_(out), terminal_(terminal), total_(total), start_(std::chrono::steady_clock::now()) {
+  if (terminal_) DrawBar();
+}
 
 std::string ProgressDisplay::ResultLine(const DrawingResult& result) {
   if (result.Succeeded()) {
@@ -63,11 +65,12 @@ void ProgressDisplay::ClearBar() {
 }
 
 void ProgressDisplay::DrawBar() {
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const auto now = std::chrono::steady_clock::now();
+  const double elapsed = std::chrono::duration<double>(now - start_).count();
   std::fputs(("\r\033[K" + BarLine(done_, total_, failures_, elapsed)).c_str(), out_);
   std::fflush(out_);
   barShown_ = true;
+  lastDrawn_ = now;
 }
 
 void ProgressDisplay::Finished(const DrawingResult& result) {
@@ -86,7 +89,10 @@ void ProgressDisplay::Finished(const DrawingResult& result) {
 }
 
 void ProgressDisplay::Tick() {
-  if (terminal_) DrawBar();
+  // The time left changes by the second; a redraw for every wake-up would only flicker.
+  if (terminal_ && std::chrono::steady_clock::now() - lastDrawn_ >= std::chrono::milliseconds(500)) {
+    DrawBar();
+  }
 }
 
 void ProgressDisplay::Summary() {
@@ -97,8 +103,9 @@ void ProgressDisplay::Summary() {
   }
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  std::fprintf(out_, "%zu Zeichnungen: %zu exportiert, %zu fehlgeschlagen (%s s)\n", total_,
-               total_ - failures_, failures_, DecimalText(elapsed, 1).c_str());
+  std::fprintf(out_, "%zu %s: %zu exportiert, %zu fehlgeschlagen (%s s)\n", total_,
+               total_ == 1 ? "Zeichnung" : "Zeichnungen", total_ - failures_, failures_,
+               DecimalText(elapsed, 1).c_str());
   std::fflush(out_);
 }
 

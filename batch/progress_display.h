@@ -18,7 +18,7 @@ class ProgressDisplay {
   void Finished(const DrawingResult& result);
   // Redraws the bar (the time left changes while hosts run); nothing off a terminal.
   void Tick();
-  // "N Zeichnungen: N exportiert, N fehlgeschlagen (S s)".
+  // "N Zeichnungen: N exportiert, N fehlgeschlagen (S s)" ("1 Zeichnung: ...").
   void Summary();
 
   // The line of one drawing, as printed off a terminal.
@@ -37,6 +37,7 @@ class ProgressDisplay {
   size_t done_ = 0;
   size_t failures_ = 0;
   std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point lastDrawn_;
   bool barShown_ = false;
 };
 

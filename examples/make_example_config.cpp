@@ -28,11 +28,11 @@ ConfigRecord ExampleRecord() {
   r.TitleDescr2Attribute = "BENENNUNG2";
   r.TitleAuthorAttribute = "BEARBEITER";
   r.TitleDateAttribute = "DATUM";
-  r.TitleZnrField = "B2";
-  r.TitleDescr1Field = "B3";
-  r.TitleDescr2Field = "B4";
-  r.TitleAuthorField = "F2";
-  r.TitleDateField = "F3";
+  r.TitleZnrField = "D2";
+  r.TitleDescr1Field = "D3";
+  r.TitleDescr2Field = "D4";
+  r.TitleAuthorField = "G2";
+  r.TitleDateField = "G3";
   r.ExcelItemColumn = "A";
   r.ExcelQtyColumn = "B";
   r.ExcelUserIdColumn = "C";
@@ -41,6 +41,7 @@ ConfigRecord ExampleRecord() {
   r.ExcelStandardColumn = "F";
   r.ExcelMaterialColumn = "G";
   r.ExcelPriceColumn = "H";
+  r.ExcelMassColumn = "I";
   r.WorksheetName = "Stückliste";
   r.WorksheetPosition = 1;
   return r;

@@ -1,7 +1,8 @@
 // Preloaded into the host by the export benchmark: sums the time the process spends in its
 // sleep calls (the export's pause after every line is the only sleep of a run; the host's
 // event loop waits in poll) and writes the total in nanoseconds to the file named by
-// PAUSE_METER_FILE when the process ends.
+// PAUSE_METER_FILE when the process ends. With PAUSE_METER_SKIP=1 the sleeps return at
+// once (the time asked for is summed instead), so that a run shows the export's own work.
 #include <dlfcn.h>
 #include <time.h>
 
@@ -11,6 +12,18 @@
 namespace {
 
 long long total_ns = 0;
+
+bool Skipping() {
+  static const bool skip = [] {
+    const char* value = std::getenv("PAUSE_METER_SKIP");
+    return value != nullptr && value[0] == '1';
+  }();
+  return skip;
+}
+
+long long RequestedNs(const struct timespec* request) {
+  return static_cast<long long>(request->tv_sec) * 1000000000LL + request->tv_nsec;
+}
 
 long long now_ns() {
   struct timespec t;
@@ -30,6 +43,10 @@ extern "C" {
 int nanosleep(const struct timespec* request, struct timespec* remaining) {
   using Real = int (*)(const struct timespec*, struct timespec*);
   static const Real real = Next<Real>("nanosleep");
+  if (Skipping()) {
+    total_ns += RequestedNs(request);
+    return 0;
+  }
   const long long start = now_ns();
   const int result = real(request, remaining);
   total_ns += now_ns() - start;
@@ -40,6 +57,15 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
                     struct timespec* remaining) {
   using Real = int (*)(clockid_t, int, const struct timespec*, struct timespec*);
   static const Real real = Next<Real>("clock_nanosleep");
+  if (Skipping()) {
+    // An absolute deadline asks for the time left until it.
+    struct timespec now;
+    clock_gettime(clock, &now);
+    const long long asked = (flags & TIMER_ABSTIME) != 0 ? RequestedNs(request) - RequestedNs(&now)
+                                                         : RequestedNs(request);
+    total_ns += asked > 0 ? asked : 0;
+    return 0;
+  }
   const long long start = now_ns();
   const int result = real(clock, flags, request, remaining);
   total_ns += now_ns() - start;

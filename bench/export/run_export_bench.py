@@ -1,16 +1,20 @@
 #!/usr/bin/python3
 """Benchmark of the whole export: cadhost runs the export wizard through a journal (REX,
 Next, Next, Finish, after an untimed run that imported the example configuration) on
-generated drawings of 1,000 and 10,000 BOM rows into the example template, beside
+generated drawings of 1,000, 10,000 and 100,000 BOM rows into the example template, beside
 peer_export.py doing the same job with ezdxf and openpyxl (it reads the configuration file
 itself). Both times include the start of the program and the loading of the drawing.
 
-usage: bench/export/run_export_bench.py [--build DIR] [--rows N ...]
+usage: bench/export/run_export_bench.py [--build DIR] [--rows N ...] [--runs N]
 
-Run from the repository (the example configuration names examples/Stueckliste.xltx). Reports
-wall time and peak memory (maximum resident set size) of each run; for cadhost also the time
-spent in the export's 2 ms pause after every line, measured inside the process by the
-preloaded pause meter, and the time outside the pauses; the ratios are peer / cadhost."""
+Run from the repository (the example configuration names examples/Stueckliste.xltx). Each
+figure is the least of --runs runs (3). cadhost runs twice over:
+- "own work": the preloaded pause meter makes the sleeps return at once, so the run is the
+  export's own work;
+- with the pauses made: the meter measures the time spent in the 2 ms pause after every line
+  inside the process; "outside" is the run without that time, and "per pause" the pause's
+  mean length.
+Reports wall time and peak memory (maximum resident set size); ratios are peer / cadhost."""
 
 import argparse
 import os
@@ -45,64 +49,71 @@ QUIT
 """
 
 
-def run(command, env=None):
-    """Runs `command` in the repository; returns (wall seconds, peak resident KiB)."""
-    return measure.run(command, env=env, cwd=SOURCE)
+def host_command(build, config_dir, journal, drawing):
+    return [str(build / "bin/cadhost"), "--headless", "--config-dir", str(config_dir),
+            "--load", str(build / "lib/zelvant.so"), "--script", str(journal), str(drawing)]
 
 
-def host(build, config_dir, journal, drawing, env):
-    return run([str(build / "bin/cadhost"), "--headless", "--config-dir", str(config_dir),
-                "--load", str(build / "lib/zelvant.so"), "--script", str(journal), str(drawing)], env)
-
-
-def ours(build, drawing, target, folder):
+def ours(build, drawing, target, folder, runs, skip_pauses):
     config_dir = pathlib.Path(folder) / ("config-" + pathlib.Path(target).stem)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     env.setdefault("XDG_RUNTIME_DIR", str(build / "xdg-runtime"))
     setup = pathlib.Path(folder) / "configure.journal"
     setup.write_text(CONFIGURE.format(config=CONFIG))
-    host(build, config_dir, setup, drawing, env)
+    measure.run(host_command(build, config_dir, setup, drawing), env=env, cwd=SOURCE)
 
     journal = pathlib.Path(folder) / "export.journal"
     journal.write_text(JOURNAL.format(target=target))
     pauses = pathlib.Path(folder) / "pauses.txt"
-    env.update(LD_PRELOAD=str(build / "lib/pause_meter.so"), PAUSE_METER_FILE=str(pauses))
-    wall, memory = host(build, config_dir, journal, drawing, env)
-    if not pathlib.Path(target).exists():
-        sys.exit("cadhost wrote no workbook")
-    return wall, memory, int(pauses.read_text()) / 1e9
+    env.update(LD_PRELOAD=str(build / "lib/pause_meter.so"), PAUSE_METER_FILE=str(pauses),
+               PAUSE_METER_SKIP="1" if skip_pauses else "0")
+    best = None
+    for _ in range(runs):
+        wall, memory = measure.run(host_command(build, config_dir, journal, drawing), env=env,
+                                   cwd=SOURCE)
+        if not pathlib.Path(target).exists():
+            sys.exit("cadhost wrote no workbook")
+        paused = int(pauses.read_text()) / 1e9
+        outside = wall - (0 if skip_pauses else paused)
+        if best is None or outside < best[3]:
+            best = (wall, memory, paused, outside)
+    return best
 
 
-def peer(drawing, target):
-    wall, memory = run(["/usr/bin/python3", str(HERE / "peer_export.py"), str(drawing), CONFIG,
-                        str(target)])
-    return wall, memory
+def peer(drawing, target, runs):
+    return measure.best(["/usr/bin/python3", str(HERE / "peer_export.py"), str(drawing), CONFIG,
+                         str(target)], cwd=SOURCE, runs=runs)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=str(SOURCE / "build"))
-    parser.add_argument("--rows", type=int, nargs="*", default=[1000, 10000])
+    parser.add_argument("--rows", type=int, nargs="*", default=[1000, 10000, 100000])
+    parser.add_argument("--runs", type=int, default=measure.RUNS)
     args = parser.parse_args()
     build = pathlib.Path(args.build).resolve()
 
-    print("export of a generated drawing into %s (journal in cadhost vs ezdxf + openpyxl)" % TEMPLATE)
-    print("%7s  %9s %9s %9s %9s  %9s %9s  %7s %7s %7s" % (
-        "rows", "ours s", "pauses s", "outside s", "ours MiB", "peer s", "peer MiB",
-        "time", "outside", "memory"))
+    print("export of a generated drawing into %s (journal in cadhost vs ezdxf + openpyxl), "
+          "least of %d runs" % (TEMPLATE, args.runs))
+    print("%7s  %9s %9s  %9s %9s %9s %9s  %9s %9s  %7s %7s %7s" % (
+        "rows", "own s", "own MiB", "paused s", "pauses s", "outside s", "per pause",
+        "peer s", "peer MiB", "own", "outside", "memory"))
     with tempfile.TemporaryDirectory() as folder:
         for rows in args.rows:
             drawing = pathlib.Path(folder) / ("bom%d.dxf" % rows)
             subprocess.run(["/usr/bin/python3", str(SOURCE / "tests/support/make_bom_drawing.py"),
                             str(drawing), "--rows", str(rows)], check=True)
-            wall, memory, paused = ours(build, drawing, pathlib.Path(folder) / ("ours%d.xlsx" % rows),
-                                        folder)
-            peer_wall, peer_memory = peer(drawing, pathlib.Path(folder) / ("peer%d.xlsx" % rows))
-            outside = wall - paused
-            print("%7d  %9.3f %9.3f %9.3f %9.1f  %9.3f %9.1f  %6.1fx %6.1fx %6.2fx" % (
-                rows, wall, paused, outside, memory / 1024, peer_wall, peer_memory / 1024,
-                peer_wall / wall, peer_wall / outside, peer_memory / memory))
-    print("ratios: peer / ours (time: whole run; outside: ours without the line pauses)")
+            target = pathlib.Path(folder) / ("ours%d.xlsx" % rows)
+            own, own_memory, _, _ = ours(build, drawing, target, folder, args.runs, True)
+            wall, _, paused, outside = ours(build, drawing, target, folder, args.runs, False)
+            peer_wall, peer_memory = peer(drawing, pathlib.Path(folder) / ("peer%d.xlsx" % rows),
+                                          args.runs)
+            print("%7d  %9.3f %9.1f  %9.3f %9.3f %9.3f %6.3f ms  %9.3f %9.1f  %6.1fx %6.1fx %6.2fx" % (
+                rows, own, own_memory / 1024, wall, paused, outside, paused / rows * 1000,
+                peer_wall, peer_memory / 1024, peer_wall / own, peer_wall / outside,
+                peer_memory / own_memory))
+    print("ratios: peer / ours (own: the export's own work, the sleeps returning at once; "
+          "outside: the run with its pauses, less their time)")
 
 
 if __name__ == "__main__":

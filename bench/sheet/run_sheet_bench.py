@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Benchmark of the spreadsheet server: sheet-bench against openpyxl (same template, same
-work) and libxlsxwriter (same cells into a new file), for 1,000, 10,000 and 100,000 lines.
+work) and libxlsxwriter (same cells into a new file, by default and in its constant_memory
+mode), for 1,000, 10,000 and 100,000 lines; each figure the least of three runs.
 
 usage: bench/sheet/run_sheet_bench.py [--build DIR] [--template FILE] [--rows N ...]
 
@@ -49,11 +50,13 @@ def main():
         print("-" * len(header))
         for rows in args.rows:
             out = lambda name: os.path.join(folder, "%s-%d.xlsx" % (name, rows))
-            ours = measure.run([str(bench), template, out("sheet"), str(rows)])
+            ours = measure.best([str(bench), template, out("sheet"), str(rows)])
             peers = {
-                "openpyxl": measure.run(["/usr/bin/python3", str(HERE / "openpyxl_peer.py"),
-                                          template, out("openpyxl"), str(rows)]),
-                "libxlsxwriter": measure.run([str(writer), out("xlsxwriter"), str(rows)]),
+                "openpyxl": measure.best(["/usr/bin/python3", str(HERE / "openpyxl_peer.py"),
+                                           template, out("openpyxl"), str(rows)]),
+                "libxlsxwriter": measure.best([str(writer), out("xlsxwriter"), str(rows)]),
+                "constant_mem": measure.best([str(writer), out("xlsxwriter-cm"), str(rows),
+                                              "constant_memory"]),
             }
             print("%8d  %-14s %9.3f %10.1f %12s %11s" % (rows, "sheet-bench", ours[0],
                                                         ours[1] / 1024, "1.00", "1.00"))

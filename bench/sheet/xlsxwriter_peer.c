@@ -1,7 +1,8 @@
-/* sheet-bench-xlsxwriter OUT ROWS
+/* sheet-bench-xlsxwriter OUT ROWS [constant_memory]
  * Writes the cells that sheet-bench writes (title cells B1 to B3, ROWS lines of 21 columns
  * from row 5) into a new workbook with libxlsxwriter, converting the texts the way the
- * spreadsheet server does: whole numbers become numbers, the date a date. */
+ * spreadsheet server does: whole numbers become numbers, the date a date. With
+ * constant_memory, libxlsxwriter writes each row out as soon as the next one starts. */
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,14 +42,16 @@ static int IsWholeNumber(const char* text) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: sheet-bench-xlsxwriter OUT ROWS\n");
+  if (argc != 3 && !(argc == 4 && strcmp(argv[3], "constant_memory") == 0)) {
+    fprintf(stderr, "usage: sheet-bench-xlsxwriter OUT ROWS [constant_memory]\n");
     return 2;
   }
   const long rows = strtol(argv[2], NULL, 10);
   struct timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
-  lxw_workbook* book = workbook_new(argv[1]);
+  lxw_workbook_options options = {.constant_memory = argc == 4 ? LXW_TRUE : LXW_FALSE,
+                                  .tmpdir = NULL};
+  lxw_workbook* book = workbook_new_opt(argv[1], &options);
   lxw_worksheet* sheet = workbook_add_worksheet(book, "Stückliste");
   lxw_format* dateFormat = workbook_add_format(book);
   format_set_num_format(dateFormat, "dd\\.mm\\.yyyy");

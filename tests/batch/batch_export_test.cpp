@@ -1,6 +1,7 @@
 // Whole runs of zelvant-export over the built host and module: the workbook equals the
 // wizard's, renumbering equals REX and SAVE, a failing drawing fails alone, and what the
 // user sees (lines, bar, report, exit status).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -128,11 +129,11 @@ TEST_F(BatchExport, CellsEqualTheWizardsWithTheFileAndWithTheStoreAndTheDrawingS
   const HostRun fromStore = Batch("--config-dir config -o speicher Welle.dxf");
   EXPECT_EQ(fromStore.status, 0) << fromStore.out << fromStore.err;
   EXPECT_EQ(WrittenCells("speicher/Welle.xlsx"), wizard);
-  EXPECT_EQ(fromStore.out,
-            "OK        Welle.dxf -> speicher/Welle.xlsx (15 Zeilen, " +
-                fromStore.out.substr(fromStore.out.find(", ") + 2, 4) +
-                " s)\n1 Zeichnungen: 1 exportiert, 0 fehlgeschlagen (" +
-                fromStore.out.substr(fromStore.out.rfind('(') + 1));
+  // Off a terminal: one line for the drawing, then the summary.
+  EXPECT_THAT(fromStore.out,
+              ::testing::MatchesRegex("OK        Welle\\.dxf -> speicher/Welle\\.xlsx \\(15 Zeilen, "
+                                      "[0-9]+,[0-9]{2} s\\)\n1 Zeichnung: 1 exportiert, 0 "
+                                      "fehlgeschlagen \\([0-9]+,[0-9] s\\)\n"));
 
   // Without --renumber the drawing is not written.
   EXPECT_EQ(ReadFile(dir / "Welle.dxf"), original);

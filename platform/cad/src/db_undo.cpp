@@ -43,7 +43,7 @@ void UndoRecording::Capture(const AcDbObject& object) {
 std::unique_ptr<UndoStep> UndoRecording::Finish() {
   // A command that only took handles for records of its own (a save) changed nothing.
   if (step_->changed_.empty() && step_->added_.empty() && step_->complete_ &&
-      step_->otherClayer_ == step_->database_->clayer()) {
+      step_->otherClayer_ == step_->database_->clayer_) {
     return nullptr;
   }
   return std::move(step_);

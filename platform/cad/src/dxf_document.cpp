@@ -137,6 +137,18 @@ class RecordScanner {
   std::string_view sectionName_;
 };
 
+// Every record that becomes an object has a handle here; files without them are read
+// through a rebuilt text that gives them handles that fit with the others.
+void RequireHandle(const Record& record) {
+  if (record.handle != 0) return;
+  const bool objects = record.section == Section::Tables || record.section == Section::Blocks ||
+                       record.section == Section::Entities || record.section == Section::Objects;
+  const std::string_view type = record.type();
+  if (objects && type != "ENDTAB" && type != "ENDSEC" && type != "SECTION") {
+    throw DxfError(record.line, "Objekt " + Printable(type) + " ohne Handle");
+  }
+}
+
 void RejectDuplicateHandles(const std::vector<Record>& records) {
   std::vector<std::pair<uint64_t, int>> handles;
   handles.reserve(records.size());
@@ -234,12 +246,16 @@ void Document::ReadHeader(const Record& header) {
 }
 
 Document Document::Parse(std::string text) {
-  if (text.size() > kMaxFileSize) throw DxfError(1, "Datei zu groß (mehr als 1 GiB)");
-  if (text.starts_with("AutoCAD Binary DXF")) {
+  return Parse(std::make_shared<const std::string>(std::move(text)));
+}
+
+Document Document::Parse(std::shared_ptr<const std::string> text) {
+  if (text->size() > kMaxFileSize) throw DxfError(1, "Datei zu groß (mehr als 1 GiB)");
+  if (text->starts_with("AutoCAD Binary DXF")) {
     throw DxfError(1, "binäre DXF-Datei (nur ASCII-DXF wird gelesen)");
   }
   Document doc;
-  doc.text_ = std::make_unique<const std::string>(std::move(text));
+  doc.text_ = std::move(text);
   const std::string_view all(*doc.text_);
   const size_t start = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   DxfTokenizer tokens(all, start);
@@ -283,6 +299,7 @@ Document Document::Parse(std::string text) {
   if (!headerSeen) throw DxfError(1, "HEADER-Abschnitt fehlt");
   doc.ReadHeader(doc.records_[doc.headerRecord_]);
   RejectDuplicateHandles(doc.records_);
+  for (const Record& record : doc.records_) RequireHandle(record);
   doc.records_.shrink_to_fit();
   return doc;
 }

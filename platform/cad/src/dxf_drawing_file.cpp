@@ -76,7 +76,7 @@ std::string BackupPathOf(const std::string& path) {
   return backup.string();
 }
 
-ReadResult ReadDrawingFile(const std::string& path) {
+ReadResult ReadDrawingFile(const std::string& path, ReadMode mode) {
   ReadResult result;
   std::error_code code;
   if (std::filesystem::is_directory(path, code)) {
@@ -104,7 +104,7 @@ ReadResult ReadDrawingFile(const std::string& path) {
     result.reason = "Datei kann nicht gelesen werden";
     return result;
   }
-  return ReadDrawing(std::move(text), path);
+  return ReadDrawing(std::move(text), path, mode);
 }
 
 bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBackup,
@@ -113,6 +113,10 @@ bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBacku
   if (file.failedStep() == os::ReplacingFile::Step::Resolve) {
     error = "Verknüpfung " + path + " kann nicht aufgelöst werden (" +
             SystemError(file.error()) + ")";
+    return false;
+  }
+  if (file.failedStep() == os::ReplacingFile::Step::Target) {
+    error = path + " kann nicht ersetzt werden (" + SystemError(file.error()) + ")";
     return false;
   }
   if (!file.ok()) {
@@ -135,7 +139,8 @@ bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBacku
   }
   if (exists && keepBackup && !KeepBackup(file.path(), error)) return false;
   if (file.Commit()) return true;
-  if (file.failedStep() == os::ReplacingFile::Step::Rename) {
+  if (file.failedStep() == os::ReplacingFile::Step::Rename ||
+      file.failedStep() == os::ReplacingFile::Step::Target) {
     error = path + " kann nicht ersetzt werden (" + SystemError(file.error()) + ")";
   } else {
     error = "Schreiben von " + path + " fehlgeschlagen (" + SystemError(file.error()) + ")";

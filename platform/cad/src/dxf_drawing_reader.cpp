@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "cad/acmstd.h"
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
+#include "cad/dxf/binary_tokenizer.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/text_format.h"
 #include "dxf_object_loader.h"
+#include "dxf_rebuild.h"
 #include "os/text.h"
 
 namespace dxf {
@@ -65,6 +68,17 @@ class DrawingReader {
 
   static std::unique_ptr<Drawing> NewDrawing(Document document, TextCodec codec) {
     return std::unique_ptr<Drawing>(new Drawing(std::move(document), std::move(codec)));
+  }
+
+  // Notes how the drawing was read: for a rebuilt text, the file's own bytes and what was
+  // repaired. Unchanged from here on, the drawing is saved as those bytes.
+  static void NoteRead(Drawing& drawing, bool rebuilt, std::shared_ptr<const std::string> original,
+                       RebuildReport report) {
+    drawing.rebuilt_ = rebuilt;
+    drawing.original_ = std::move(original);
+    drawing.repairs_ = std::move(report.repairs);
+    drawing.repairCount_ = report.repairCount;
+    drawing.loadedChangeCount_ = drawing.database_->changeCount();
   }
 
   void Run() {
@@ -246,7 +260,9 @@ class DrawingReader {
     AcDbObjectId block = NamedOwner(record);
     if (!IsBlockRecord(block)) block = AcDbObjectId::kNull;  // a 330 that names something else
     const DxfToken* name = groups.First(2);
-    if (block.isNull() && name) block = BlockNamed(loader_.Text(*name));
+    // A block needs a name to be inserted, listed or written; the rebuilt text gives it one.
+    if (!name || name->trimmed().empty()) throw DxfError(record.line, "Block ohne Namen");
+    if (block.isNull()) block = BlockNamed(loader_.Text(*name));
     if (block.isNull()) {
       throw DxfError(record.line, "BLOCK " + Printable(name ? name->value : "") +
                                       " hat keinen Eintrag in BLOCK_RECORD");
@@ -502,14 +518,49 @@ uint64_t Drawing::ExtraHandle(AcDbObjectId id, int slot) const {
   return handle;
 }
 
-ReadResult ReadDrawing(std::string text, const std::string& path) {
+namespace {
+
+std::unique_ptr<Drawing> ReadAsIs(std::shared_ptr<const std::string> text, const std::string& path) {
+  Document document = Document::Parse(std::move(text));
+  TextCodec codec = TextCodec::ForDrawing(document.acadVersion(), document.dwgCodePage());
+  std::unique_ptr<Drawing> drawing = DrawingReader::NewDrawing(std::move(document), std::move(codec));
+  DrawingReader(*drawing).Run();
+  drawing->database()->setFilename(path);
+  return drawing;
+}
+
+}  // namespace
+
+// A file of the form the writer writes (ASCII, R2000 to R2018, sound) is read as it is.
+// Any other is read through a rebuilt text; if that fails too, the first reason counts.
+ReadResult ReadDrawing(std::string text, const std::string& path, ReadMode mode) {
   ReadResult result;
   try {
-    Document document = Document::Parse(std::move(text));
-    TextCodec codec = TextCodec::ForDrawing(document.acadVersion(), document.dwgCodePage());
-    std::unique_ptr<Drawing> drawing = DrawingReader::NewDrawing(std::move(document), std::move(codec));
-    DrawingReader(*drawing).Run();
-    drawing->database()->setFilename(path);
+    const auto file = std::make_shared<const std::string>(std::move(text));
+    const bool binary = IsBinaryDxf(*file);
+    const auto readable = binary ? std::make_shared<const std::string>(BinaryDxfToText(*file)) : file;
+    std::optional<DxfError> first;
+    if (HasWritableHeader(*readable)) {
+      try {
+        std::unique_ptr<Drawing> drawing = ReadAsIs(readable, path);
+        DrawingReader::NoteRead(*drawing, binary, binary ? file : nullptr, {});
+        result.drawing = std::move(drawing);
+        return result;
+      } catch (const DxfError& error) {
+        first = error;
+      }
+    }
+    RebuildReport report;
+    auto rebuilt = std::make_shared<const std::string>(RebuildDrawingText(
+        *readable, mode == ReadMode::Recover ? RebuildMode::Recover : RebuildMode::Open, report));
+    std::unique_ptr<Drawing> drawing;
+    try {
+      drawing = ReadAsIs(std::move(rebuilt), path);
+    } catch (const DxfError&) {
+      if (first) throw *first;
+      throw;
+    }
+    DrawingReader::NoteRead(*drawing, true, file, std::move(report));
     result.drawing = std::move(drawing);
   } catch (const DxfError& error) {
     result.line = error.line();
@@ -518,6 +569,29 @@ ReadResult ReadDrawing(std::string text, const std::string& path) {
     result.reason = "nicht genug Speicher";
   }
   return result;
+}
+
+bool Drawing::WritesOriginal() const {
+  return rebuilt_ && repairs_.empty() && database_->changeCount() == loadedChangeCount_;
+}
+
+std::string Drawing::savedFormat() const {
+  if (!rebuilt_ || WritesOriginal()) return std::string();
+  const std::string& version = document_.acadVersion();
+  if (version == "AC1015") return "R2000";
+  if (version == "AC1018") return "R2004";
+  if (version == "AC1021") return "R2007";
+  if (version == "AC1024") return "R2010";
+  if (version == "AC1027") return "R2013";
+  return "R2018";
+}
+
+void Drawing::Write(DxfOutput& out) const {
+  if (WritesOriginal()) {
+    out.Write(*original_);
+    return;
+  }
+  WriteChanges(out);
 }
 
 }  // namespace dxf

@@ -700,6 +700,6 @@ class DrawingWriter {
   AcDbObjectId lastInsert_;
 };
 
-void Drawing::Write(DxfOutput& out) const { DrawingWriter(*this, out).Run(); }
+void Drawing::WriteChanges(DxfOutput& out) const { DrawingWriter(*this, out).Run(); }
 
 }  // namespace dxf

@@ -1,4 +1,4 @@
-// OPEN, SAVE, SAVEAS and BOM. Each open drawing keeps the DXF file it was read from, so
+// OPEN, RECOVER, SAVE, SAVEAS and BOM. Each open drawing keeps the DXF file it was read from, so
 // that saving writes back everything the database does not model.
 
 #include "drawing_commands.h"
@@ -12,6 +12,7 @@
 #include "cad/commands.h"
 #include "cad/documents.h"
 #include "cad/dxf/drawing.h"
+#include "part_reference_commands.h"
 
 namespace cadhost {
 namespace {
@@ -76,13 +77,19 @@ bool SaveCurrent(const std::string& path, bool keepBackup) {
                "werden, offen ist nur eine leere Zeichnung an ihrer Stelle.",
                path.c_str(), standIn->second.c_str());
     return false;
-  } else if (dxf::SaveDrawing(*source, path, keepBackup, error)) {
-    document->setFileName(path);
-    document->database()->setFilename(path);
-    NoteSaved(*document->database());
-    acutPrintf("\nZeichnung %s gespeichert.", path.c_str());
-    NoteFile(path);
-    return true;
+  } else {
+    // A drawing read from a form the writer does not write (binary, before R2000, repaired)
+    // is saved as ASCII DXF: said before the file is written.
+    const std::string format = source->savedFormat();
+    if (!format.empty()) acutPrintf("\nZeichnung wird als DXF %s gespeichert.", format.c_str());
+    if (dxf::SaveDrawing(*source, path, keepBackup, error)) {
+      document->setFileName(path);
+      document->database()->setFilename(path);
+      NoteSaved(*document->database());
+      acutPrintf("\nZeichnung %s gespeichert.", path.c_str());
+      NoteFile(path);
+      return true;
+    }
   }
   acutPrintf("\nZeichnung %s kann nicht gespeichert werden: %s", path.c_str(), error.c_str());
   return false;
@@ -91,6 +98,12 @@ bool SaveCurrent(const std::string& path, bool keepBackup) {
 void Open() {
   std::string path;
   if (AskPath("\nZeichnung öffnen: ", path)) OpenDrawingFile(path);
+}
+
+// Opens a drawing in recover mode: what a damaged file holds up to its damage is kept.
+void Recover() {
+  std::string path;
+  if (AskPath("\nZeichnung wiederherstellen: ", path)) OpenDrawingFile(path, true);
 }
 
 void Save() {
@@ -134,6 +147,15 @@ void ListBom() {
     ++count;
   }
   acutPrintf("\n%d BOM-Zeilen.", count);
+  // The check designers run before a release: rows that no balloon in the drawing shows.
+  const std::vector<std::string> unshown = RowsWithoutPartReference();
+  if (unshown.empty()) {
+    acutPrintf("\nJede BOM-Zeile hat eine Positionsnummer in der Zeichnung.");
+    return;
+  }
+  std::string list;
+  for (const std::string& item : unshown) list += (list.empty() ? "" : ", ") + item;
+  acutPrintf("\nOhne Positionsnummer in der Zeichnung: %s", list.c_str());
 }
 
 }  // namespace
@@ -181,14 +203,22 @@ void SetDrawingFileListener(std::function<void(const std::string& path)> listene
   FileListener() = std::move(listener);
 }
 
-bool OpenDrawingFile(const std::string& path) {
-  dxf::ReadResult read = dxf::ReadDrawingFile(path);
+bool OpenDrawingFile(const std::string& path, bool recover) {
+  dxf::ReadResult read = dxf::ReadDrawingFile(path, recover ? dxf::ReadMode::Recover : dxf::ReadMode::Open);
   if (!read.drawing) {
     acutPrintf("\nZeichnung %s kann nicht gelesen werden: Zeile %d: %s", path.c_str(), read.line,
                read.reason.c_str());
     return false;
   }
+  const std::vector<std::string> repairs = read.drawing->repairs();
+  const size_t count = read.drawing->repairCount();
   Adopt(std::move(read.drawing), path, false);
+  if (!repairs.empty()) {
+    acutPrintf("\nZeichnung %s ist beschädigt; %zu Fehler repariert:", path.c_str(), count);
+    for (const std::string& repair : repairs) acutPrintf("\n  %s", repair.c_str());
+  } else if (recover) {
+    acutPrintf("\nZeichnung %s geprüft: keine Fehler gefunden.", path.c_str());
+  }
   acutPrintf("\nZeichnung %s geöffnet.", path.c_str());
   NoteFile(path);
   return true;
@@ -209,9 +239,11 @@ void RegisterDrawingCommands() {
   RegisterDrawingServices();
   AcEdCommandStack* stack = acedRegCmds();
   stack->addHostCommand("OPEN", "OPEN", Open);
+  stack->addHostCommand("RECOVER", "WIEDERHERST", Recover);
   stack->addHostCommand("SAVE", "SAVE", Save);
   stack->addHostCommand("SAVEAS", "SAVEAS", SaveAs);
   stack->addHostCommand("BOM", "BOM", ListBom);
+  RegisterPartReferenceCommands();
 }
 
 }  // namespace cadhost

@@ -1,5 +1,5 @@
 #pragma once
-// The host's drawing commands: OPEN, SAVE, SAVEAS and BOM.
+// The host's drawing commands: OPEN, RECOVER, SAVE, SAVEAS and BOM.
 
 #include <functional>
 #include <string>
@@ -15,8 +15,10 @@ void RegisterDrawingCommands();
 
 // Opens a DXF drawing as the current document. A file that cannot be read gets the message
 // "Zeichnung ... kann nicht gelesen werden: Zeile ...: ..." and the host keeps the drawing
-// it had. True when the drawing was opened.
-bool OpenDrawingFile(const std::string& path);
+// it had. A damaged drawing is opened by repairing what it can, and the repairs are listed
+// on the command line; `recover` (RECOVER) also cuts a damaged end of the file, and says
+// so when a drawing needed no repair. True when the drawing was opened.
+bool OpenDrawingFile(const std::string& path, bool recover = false);
 
 // The file an open drawing was read from; null for a database the host did not open.
 const dxf::Drawing* DrawingSourceOf(const AcDbDatabase* database);

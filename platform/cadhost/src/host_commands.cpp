@@ -1,7 +1,6 @@
 #include "host_commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "cad/ads.h"
@@ -12,6 +11,8 @@
 #include "cad/hostsettings.h"
 #include "drawing_commands.h"
 #include "host_preferences.h"
+#include "layer_commands.h"
+#include "plot_commands.h"
 #include "undo_history.h"
 #include "zoom_commands.h"
 
@@ -61,11 +62,14 @@ void MenuLoad() {
   for (char& c : local) {
     if (c == '\\') c = '/';
   }
-  std::error_code error;
-  const auto menus = std::filesystem::is_regular_file(local, error) ? ReadMenuFile(local)
-                                                                    : std::nullopt;
-  if (!menus) {
+  MenuFileFailure failure;
+  const auto menus = ReadMenuFile(local, failure);
+  if (!menus && failure.missing) {
     acutPrintf("\nMenüdatei %s nicht gefunden.", path.c_str());
+    return;
+  }
+  if (!menus) {
+    acutPrintf("\nMenüdatei %s kann nicht geladen werden: %s.", path.c_str(), failure.reason.c_str());
     return;
   }
   if (MenuHandler()) MenuHandler()(*menus);
@@ -131,6 +135,8 @@ void RegisterHostCommands() {
   RegisterDrawingCommands();
   RegisterUndoCommands(HostPreferences::Load(HostSettings::Instance().configDir).undoSteps);
   RegisterZoomCommands();
+  RegisterLayerCommands();
+  RegisterPlotCommands();
 }
 
 }  // namespace cadhost

@@ -20,11 +20,15 @@
 #include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
+#include "cad/dxf/drawing.h"
 #include "cad/editor.h"
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
 #include "host_commands.h"
+#include "layer_commands.h"
+#include "layer_toolbar.h"
+#include "plot_commands.h"
 #include "recent_files_menu.h"
 #include "undo_history.h"
 #include "window_input.h"
@@ -71,6 +75,16 @@ QIcon AppIcon() {
   return QIcon(pixmap);
 }
 
+// A drawing opened by repairing it says so in the status bar until another one is shown.
+void ShowRepairs(QStatusBar& status, const dxf::Drawing* source) {
+  const size_t count = source ? source->repairCount() : 0;
+  if (count == 0) {
+    status.clearMessage();
+    return;
+  }
+  status.showMessage(QStringLiteral("Zeichnung repariert: %1 Fehler behoben").arg(count));
+}
+
 bool AtCommandPrompt(const CommandLineWindow&) {
   return CommandLine::Instance().Prompt() == "Befehl: ";
 }
@@ -79,6 +93,7 @@ bool AtCommandPrompt(const CommandLineWindow&) {
 
 MainWindow::MainWindow()
     : view_(new DrawingView),
+      layerBar_(new LayerToolBar(this)),
       commandLine_(new CommandLineWindow),
       coordinates_(new QLabel),
       recent_(new RecentFilesMenu(this)) {
@@ -95,6 +110,8 @@ MainWindow::MainWindow()
   coordinates_->setMinimumWidth(220);
   BuildFileMenu();
   BuildEditMenu();
+  addToolBar(Qt::TopToolBarArea, layerBar_);
+  layerBar_->runMacro = [this](const std::string& macro) { RunMacro(macro); };
   resize(1100, 780);
   setWindowTitle(TitleFor(QStringLiteral("Zeichnung1.dxf")));
 
@@ -133,6 +150,8 @@ void MainWindow::BuildFileMenu() {
   file->addAction(QStringLiteral("Speichern &unter…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
                   this, &MainWindow::SaveFileAs);
   file->addSeparator();
+  file->addAction(QStringLiteral("&Drucken…"), QKeySequence::Print, this, &MainWindow::PrintDrawing);
+  file->addSeparator();
   file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
   recent_->onOpen = [this](const std::string& path) {
     if (MayClose()) RunMacro("^C^COPEN;" + path);
@@ -158,7 +177,10 @@ void MainWindow::NoteDrawingFile(const std::string& path) { recent_->Note(path);
 // A right click in place: repeat the last command, zoom to the drawing's extents, or
 // cancel what runs.
 void MainWindow::ShowViewMenu(QPoint at) {
-  QMenu menu(this);
+  // Not modal: the host keeps waiting for input in its own loop meanwhile.
+  auto* shown = new QMenu(this);
+  shown->setAttribute(Qt::WA_DeleteOnClose);
+  QMenu& menu = *shown;
   menu.setObjectName(QStringLiteral("viewMenu"));
   const bool atPrompt = CommandLine::Instance().Prompt() == "Befehl: ";
   const std::string last = LastCommand();
@@ -172,7 +194,7 @@ void MainWindow::ShowViewMenu(QPoint at) {
   QAction* cancel = menu.addAction(QStringLiteral("Abbrechen"), this, [this] { Escape(); });
   cancel->setEnabled(!atPrompt);
   if (onViewMenu) onViewMenu(menu);
-  menu.exec(at);
+  menu.popup(at);
 }
 
 void MainWindow::AddMenus(const std::vector<PullDownMenu>& menus) {
@@ -225,6 +247,12 @@ void MainWindow::OpenFile() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Zeichnung öffnen"), QString(),
                                                     QStringLiteral("Zeichnungen (*.dxf)"));
   if (!path.isEmpty() && MayClose()) RunMacro("^C^COPEN;" + path.toStdString());
+}
+
+void MainWindow::PrintDrawing() {
+  const AcApDocument* document = acDocManagerPtr()->curDocument();
+  const std::string macro = AskPlotMacro(this, document ? document->fileName() : std::string());
+  if (!macro.empty()) RunMacro(macro);
 }
 
 void MainWindow::SaveFileAs() {
@@ -298,15 +326,7 @@ void MainWindow::BeforeInput() {
   const AcApDocument* document = acDocManagerPtr()->curDocument();
   const AcDbDatabase* database = document ? document->database() : nullptr;
   if (database != shownDatabase_ || (database && database->changeCount() != shownChanges_)) {
-    const bool fit = database != shownDatabase_;
-    auto* writable = const_cast<AcDbDatabase*>(database);
-    auto scene = writable ? std::make_shared<DrawingScene>(
-                                DrawingScene::Build(*writable, DrawingSourceOf(database)))
-                          : nullptr;
-    if (fit && scene) SayWhatIsAbridged(*scene);
-    view_->SetScene(std::move(scene), fit);
-    shownDatabase_ = database;
-    shownChanges_ = database ? database->changeCount() : 0;
+    ShowDrawing(database);
   }
   if (document) setWindowTitle(TitleFor(QString::fromUtf8(document->fileName())));
   setWindowModified(document && HasUnsavedChanges(database));
@@ -331,6 +351,26 @@ void MainWindow::ShowCommandLineState() {
     redo_->setText(stack->canRedo() ? QStringLiteral("&Wiederherstellen: %1").arg(stack->redoText())
                                     : QStringLiteral("&Wiederherstellen"));
   }
+}
+
+void MainWindow::ShowDrawing(const AcDbDatabase* database) {
+  std::vector<std::pair<std::string, bool>> switches;
+  if (database && database == shownDatabase_ && scene_ &&
+      TakeLayerSwitches(*database, shownChanges_, switches)) {
+    for (const auto& [name, off] : switches) scene_->SetLayerOff(name, off);
+    view_->SetScene(scene_, false);
+  } else {
+    const bool fit = database != shownDatabase_;
+    auto* writable = const_cast<AcDbDatabase*>(database);
+    scene_ = writable ? std::make_shared<DrawingScene>(DrawingScene::Build(*writable, DrawingSourceOf(database)))
+                      : nullptr;
+    if (fit && scene_) SayWhatIsAbridged(*scene_);
+    if (fit) ShowRepairs(*statusBar(), DrawingSourceOf(database));
+    view_->SetScene(scene_, fit);
+  }
+  shownDatabase_ = database;
+  shownChanges_ = database ? database->changeCount() : 0;
+  layerBar_->ShowLayers(database);
 }
 
 }  // namespace cadhost

@@ -26,6 +26,7 @@ class CommandLineWindow;
 class DrawingScene;
 class RecentFilesMenu;
 class DrawingView;
+class LayerToolBar;
 class WindowInput;
 
 class MainWindow : public QMainWindow {
@@ -36,6 +37,9 @@ class MainWindow : public QMainWindow {
   ~MainWindow() override;
 
   DrawingView* view() const { return view_; }
+  LayerToolBar* layerToolBar() const { return layerBar_; }
+  // The scene the view shows (kept while layers are only switched on or off).
+  std::shared_ptr<const DrawingScene> scene() const { return scene_; }
   CommandLineWindow* commandLine() const { return commandLine_; }
   // The input the window feeds; set by the host before the command loop runs.
   void SetInput(WindowInput* input) { input_ = input; }
@@ -57,7 +61,7 @@ class MainWindow : public QMainWindow {
   void SetSettingsFolder(const std::string& folder);
   // A drawing was opened or saved: first in the recent files.
   void NoteDrawingFile(const std::string& path);
-  // The view's context menu at a right click (global position); it is shown modally.
+  // The view's context menu at a right click (global position); it closes itself.
   void ShowViewMenu(QPoint at);
   // Called with the context menu before it shows (tests choose from it); may be empty.
   std::function<void(QMenu& menu)> onViewMenu;
@@ -76,10 +80,17 @@ class MainWindow : public QMainWindow {
   void Escape();
   void OpenFile();
   void SaveFileAs();
+  void PrintDrawing();
   // True when the drawing may be closed (saved first if the user wants).
   bool MayClose();
 
+  // Shows the drawing's changes: layers only switched on or off are shown in the scene
+  // the view has; any other change builds a new one.
+  void ShowDrawing(const AcDbDatabase* database);
+
   DrawingView* view_;
+  std::shared_ptr<DrawingScene> scene_;  // the scene the view shows
+  LayerToolBar* layerBar_;
   CommandLineWindow* commandLine_;
   QLabel* coordinates_;
   RecentFilesMenu* recent_;

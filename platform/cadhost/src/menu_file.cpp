@@ -1,7 +1,15 @@
 #include "menu_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "os/text.h"
 
 namespace cadhost {
 namespace {
@@ -10,34 +18,6 @@ std::string_view Trim(std::string_view text) {
   const size_t start = text.find_first_not_of(" \t\r");
   if (start == std::string_view::npos) return {};
   return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
-}
-
-bool IsUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-std::string Latin1ToUtf8(std::string_view text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 struct ItemLine {
@@ -65,33 +45,38 @@ class PopParser {
  public:
   explicit PopParser(std::vector<PullDownMenu>& menus) : menus_(menus) {}
 
-  void Start() {
+  bool Start() {
+    if (menus_.size() >= kMaxPullDowns) {
+      return Refuse("sie hat mehr als " + std::to_string(kMaxPullDowns) + " Pull-down-Menüs");
+    }
     menus_.emplace_back();
     stack_.assign(1, &menus_.back().items);
     titled_ = false;
+    return true;
   }
 
-  void Line(std::string_view line) {
-    if (menus_.empty()) return;
+  bool Line(std::string_view line) {
+    if (menus_.empty()) return true;
     ItemLine item = SplitItem(line);
-    if (!item.hasLabel) return;  // a name line ("**NAME") or a macro without an item
+    if (!item.hasLabel) return true;  // a name line ("**NAME") or a macro without an item
     if (!titled_) {
       menus_.back().title = item.label;
       titled_ = true;
-      return;
+      return true;
+    }
+    if (++items_ > kMaxMenuItems) {
+      return Refuse("sie hat mehr als " + std::to_string(kMaxMenuItems) + " Menüeinträge");
     }
     MenuItem added;
-    std::string label = item.label;
-    int closes = 0;
-    bool opens = false;
-    if (label.rfind("->", 0) == 0) {
-      opens = true;
-      label.erase(0, 2);
-    }
-    while (label.rfind("<-", 0) == 0) {
+    std::string_view marks = item.label;
+    size_t closes = 0;
+    const bool opens = marks.starts_with("->");
+    if (opens) marks.remove_prefix(2);
+    while (marks.starts_with("<-")) {
       ++closes;
-      label.erase(0, 2);
+      marks.remove_prefix(2);
     }
+    std::string label(marks);
     if (label == "--") {
       added.separator = true;
     } else {
@@ -104,49 +89,104 @@ class PopParser {
     }
     std::vector<MenuItem>* into = stack_.back();
     into->push_back(std::move(added));
-    if (opens) stack_.push_back(&into->back().children);
-    for (int i = 0; i < closes && stack_.size() > 1; ++i) stack_.pop_back();
+    if (opens) {
+      if (stack_.size() > static_cast<size_t>(kMaxMenuDepth)) {
+        return Refuse("ihre Untermenüs sind tiefer als " + std::to_string(kMaxMenuDepth) +
+                      " Ebenen verschachtelt");
+      }
+      stack_.push_back(&into->back().children);
+    }
+    for (size_t i = 0; i < closes && stack_.size() > 1; ++i) stack_.pop_back();
+    return true;
   }
 
+  const std::string& reason() const { return reason_; }
+
  private:
+  bool Refuse(std::string reason) {
+    reason_ = std::move(reason);
+    return false;
+  }
+
   std::vector<PullDownMenu>& menus_;
   std::vector<std::vector<MenuItem>*> stack_;
   bool titled_ = false;
+  size_t items_ = 0;
+  std::string reason_;
 };
 
 }  // namespace
 
-std::vector<PullDownMenu> ParseMenuText(std::string_view input) {
-  const std::string text = IsUtf8(input) ? std::string(input) : Latin1ToUtf8(input);
+std::optional<std::vector<PullDownMenu>> ParseMenuText(std::string_view bytes, std::string& reason) {
+  // One decoder for every text file; what is then no UTF-8 was written in the Windows code
+  // page, as menu files of the host were.
+  std::string text = os::DecodeTextFile(bytes);
+  if (!os::IsValidUtf8(text)) text = os::FromWindows1252(text);
   std::vector<PullDownMenu> menus;
   PopParser pop(menus);
   bool inPop = false;
-  std::istringstream lines(text);
-  std::string raw;
-  while (std::getline(lines, raw)) {
+  for (const std::string& raw : os::SplitLines(text)) {
     std::string_view line = Trim(raw);
     if (line.empty() || line.rfind("//", 0) == 0) continue;
+    bool fits = true;
     if (line.rfind("***", 0) == 0) {
       std::string section(line.substr(3));
       for (char& c : section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       inPop = section.rfind("POP", 0) == 0 && section.size() > 3 &&
               std::isdigit(static_cast<unsigned char>(section[3]));
-      if (inPop) pop.Start();
-      continue;
+      if (inPop) fits = pop.Start();
+    } else if (inPop) {
+      fits = pop.Line(line);
     }
-    if (inPop) pop.Line(line);
+    if (!fits) {
+      reason = pop.reason();
+      return std::nullopt;
+    }
   }
   // A menu without a title or items adds nothing to the menu bar.
   std::erase_if(menus, [](const PullDownMenu& menu) { return menu.title.empty(); });
   return menus;
 }
 
-std::optional<std::vector<PullDownMenu>> ReadMenuFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseMenuText(text.str());
+std::optional<std::vector<PullDownMenu>> ReadMenuFile(const std::string& path,
+                                                      MenuFileFailure& failure) {
+  // Opening does not wait, so that a named pipe cannot hang the host; only regular files
+  // are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    failure.missing = errno == ENOENT || errno == ENOTDIR;
+    failure.reason = failure.missing ? "nicht gefunden" : std::strerror(errno);
+    return std::nullopt;
+  }
+  struct CloseOnExit {
+    int fd;
+    ~CloseOnExit() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    failure.reason = "sie ist keine gewöhnliche Datei";
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(info.st_size) > kMaxMenuFileSize) {
+    failure.reason = "sie ist größer als " + std::to_string(kMaxMenuFileSize >> 20) + " MiB";
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure.reason = std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  auto menus = ParseMenuText(bytes, failure.reason);
+  if (!menus) return std::nullopt;
+  return menus;
 }
 
 MacroSteps ParseMacro(std::string_view macro) {

@@ -4,8 +4,16 @@
 // after a name tag, followed by the command macro. "[--]" is a separator, "[->Label]"
 // opens a submenu and "[<-Label]" is the last item of one ("[<-<-" closes two), a label
 // beginning with "~" is shown disabled. Comments ("//") and the other sections are passed
-// over; a file that is not UTF-8 is read as Latin-1.
+// over. The file is decoded as every text file of the host is (UTF-8 with or without a
+// byte-order mark, UTF-16 with a byte-order mark or recognised by its zero bytes); a file
+// that is no UTF-8 then is read in the Windows code page 1252.
+//
+// A menu file is bounded as a real menu is: at most kMaxMenuFileSize bytes, kMaxPullDowns
+// pull-down menus, kMaxMenuItems items in all and kMaxMenuDepth levels of submenus. A file
+// beyond any of them is refused whole, with the reason; so every walk over a menu's items
+// (building the menu bar, destroying the items) is at most that deep.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +34,24 @@ struct PullDownMenu {
   std::vector<MenuItem> items;
 };
 
-std::vector<PullDownMenu> ParseMenuText(std::string_view text);
-// nullopt when the file cannot be read.
-std::optional<std::vector<PullDownMenu>> ReadMenuFile(const std::string& path);
+inline constexpr size_t kMaxMenuFileSize = size_t{16} << 20;
+inline constexpr size_t kMaxPullDowns = 100;
+inline constexpr size_t kMaxMenuItems = 10000;
+inline constexpr int kMaxMenuDepth = 8;  // submenus within a pull-down menu
+
+// The menus of a menu file's bytes, or nullopt with `reason` (German, for "Menüdatei X kann
+// nicht geladen werden: REASON.") when the text is beyond a limit.
+std::optional<std::vector<PullDownMenu>> ParseMenuText(std::string_view bytes, std::string& reason);
+
+// Reads and parses a menu file; nullopt with `reason` when it is missing ("nicht gefunden"),
+// no regular file, unreadable, larger than kMaxMenuFileSize (not read then) or refused by
+// ParseMenuText.
+struct MenuFileFailure {
+  bool missing = false;  // there is no such file
+  std::string reason;
+};
+std::optional<std::vector<PullDownMenu>> ReadMenuFile(const std::string& path,
+                                                      MenuFileFailure& failure);
 
 // What running a macro types: how many cancels come first ("^C" each), then the lines,
 // each ended by ';' (the end of the macro ends the last one).

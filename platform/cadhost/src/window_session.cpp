@@ -27,16 +27,16 @@ WindowSession::WindowSession(MainWindow& window, std::unique_ptr<InputSource> jo
   };
   SetMenuHandler([&window](const std::vector<PullDownMenu>& menus) { window.AddMenus(menus); });
   SetDrawingFileListener([&window](const std::string& path) { window.NoteDrawingFile(path); });
-  SetCommandView(window.view(), [&window](const std::string& line) {
-    window.TypeLine(QString::fromStdString(line));
-  });
+  SetCommandView(
+      window.view(), [&window](const std::string& line) { window.TypeLine(QString::fromStdString(line)); },
+      [&window] { window.BeforeInput(); });
   commandLine.SetInput(std::move(input));
 }
 
 WindowSession::~WindowSession() {
   SetMenuHandler(nullptr);
   SetDrawingFileListener(nullptr);
-  SetCommandView(nullptr, nullptr);
+  SetCommandView(nullptr, nullptr, nullptr);
   UiHooks& hooks = uiHooks();
   hooks.drawingView = nullptr;
   hooks.highlight = nullptr;

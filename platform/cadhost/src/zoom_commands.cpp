@@ -15,6 +15,7 @@ namespace {
 struct Target {
   DrawingView* view = nullptr;
   std::function<void(const std::string&)> answer;
+  std::function<void()> refresh;
 };
 
 Target& CurrentTarget() {
@@ -119,11 +120,16 @@ void Pan() {
 
 }  // namespace
 
-void SetCommandView(DrawingView* view, std::function<void(const std::string& line)> answer) {
-  CurrentTarget() = Target{view, std::move(answer)};
+void SetCommandView(DrawingView* view, std::function<void(const std::string& line)> answer,
+                    std::function<void()> refresh) {
+  CurrentTarget() = Target{view, std::move(answer), std::move(refresh)};
 }
 
 DrawingView* CommandView() { return CurrentTarget().view; }
+
+void RefreshCommandView() {
+  if (CurrentTarget().refresh) CurrentTarget().refresh();
+}
 
 bool ParseWindow(const std::string& text, SceneBox& area) {
   const size_t comma = text.find(',');

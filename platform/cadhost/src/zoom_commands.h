@@ -14,10 +14,13 @@ class DrawingView;
 
 void RegisterZoomCommands();
 
-// The view the commands act on, and how a window dragged in it answers a prompt (as if
-// typed). The window session sets both and clears them at its end.
-void SetCommandView(DrawingView* view, std::function<void(const std::string& line)> answer);
+// The view the commands act on, how a window dragged in it answers a prompt (as if
+// typed), and how it shows the drawing's changes at once (while a dialog is open). The
+// window session sets them and clears them at its end.
+void SetCommandView(DrawingView* view, std::function<void(const std::string& line)> answer,
+                    std::function<void()> refresh);
 DrawingView* CommandView();
+void RefreshCommandView();
 
 // Asks for a window: two corners "X1,Y1 X2,Y2" typed, or a window dragged in the view.
 // False when the user cancels; a bad answer is reported and asked again.

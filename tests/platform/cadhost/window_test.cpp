@@ -228,10 +228,11 @@ TEST_F(WindowTest, MenuFilesAddTheirPullDownMenusWhoseItemsRunTheirCommands) {
                          "**TB [_Toolbar(\"Test\")]\n";
   ASSERT_TRUE(Replay({"MENULOAD " + menu, "@expect-line geladen"}));
   const QList<QAction*> bar = window.menuBar()->actions();
-  ASSERT_EQ(bar.size(), 2);
+  ASSERT_EQ(bar.size(), 3);
   EXPECT_EQ(bar[0]->text().toStdString(), "&Datei");
-  EXPECT_EQ(bar[1]->text().toStdString(), "&Prüfen");
-  const QList<QAction*> items = bar[1]->menu()->actions();
+  EXPECT_EQ(bar[1]->text().toStdString(), "&Bearbeiten");
+  EXPECT_EQ(bar[2]->text().toStdString(), "&Prüfen");
+  const QList<QAction*> items = bar[2]->menu()->actions();
   ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[0]->text().toStdString(), "&Zählen");
   EXPECT_TRUE(items[1]->isSeparator());
@@ -247,35 +248,41 @@ TEST_F(WindowTest, MenuFilesAddTheirPullDownMenusWhoseItemsRunTheirCommands) {
   EXPECT_NE(window.commandLine()->HistoryText().indexOf("Befehl: ZAEHLE"), -1);
 }
 
-TEST(MenuFile, PullDownSectionsItemsAndSubmenus) {
-  const auto menus = cadhost::ParseMenuText(
-      "// Kommentar\n***POP1\n[&Eins]\n[A]^C^CA\n[->B]\n[->C]\n[<-<-D]^C^CD\n[E]E;\n"
-      "***POP2\n**NAME\nID_X [Zwei]\n[\xC4nderung]\n***HELPSTRINGS\nID_X [Hilfe]\n");
-  ASSERT_EQ(menus.size(), 2u);
-  EXPECT_EQ(menus[0].title, "&Eins");
-  ASSERT_EQ(menus[0].items.size(), 3u);  // A, B (with C, with D), E
-  EXPECT_EQ(menus[0].items[1].label, "B");
-  ASSERT_EQ(menus[0].items[1].children.size(), 1u);
-  EXPECT_EQ(menus[0].items[1].children[0].children.at(0).macro, "^C^CD");
-  EXPECT_EQ(menus[0].items[2].label, "E");
-  EXPECT_EQ(menus[1].title, "Zwei");
-  EXPECT_EQ(menus[1].items.at(0).label, "Änderung");  // Latin-1 read as such
-}
-
-TEST(MenuFile, MacrosCancelThenTypeTheirLines) {
-  struct Case {
-    const char* macro;
-    int cancels;
-    std::vector<std::string> lines;
+// Menu files as large as a menu may be go into the menu bar; beyond that (a hundred
+// thousand levels, a million items) the window is left as it was and the command line
+// says why.
+TEST_F(WindowTest, MenuFilesBeyondTheLimitsLeaveTheMenuBarAsItWas) {
+  auto write = [&](const std::string& name, const std::string& text) {
+    const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
   };
-  for (const Case& c : std::vector<Case>{{"^C^CREX", 2, {"REX"}},
-                                         {"^c^cZELVANT;Export;", 2, {"ZELVANT", "Export"}},
-                                         {"SAVEAS;;x.dxf", 0, {"SAVEAS", "", "x.dxf"}},
-                                         {"", 0, {}}}) {
-    const cadhost::MacroSteps steps = cadhost::ParseMacro(c.macro);
-    EXPECT_EQ(steps.cancels, c.cancels) << c.macro;
-    EXPECT_EQ(steps.lines, c.lines) << c.macro;
+  std::string largest;
+  for (size_t menu = 0; menu < cadhost::kMaxPullDowns; ++menu) {
+    largest += "***POP" + std::to_string(menu + 1) + "\n[M" + std::to_string(menu) + "]\n";
+    for (int level = 0; level < cadhost::kMaxMenuDepth; ++level) largest += "[->Ebene]\n";
+    for (size_t i = 0; i < cadhost::kMaxMenuItems / cadhost::kMaxPullDowns - 8; ++i) largest += "[x]X\n";
   }
+  std::string deep = "***POP1\n[Tief]\n", many = "***POP1\n[Viel]\n";
+  for (int i = 0; i < 100'000; ++i) deep += "[->Ebene]\n";
+  for (int i = 0; i < 1'000'000; ++i) many += "[x]X\n";
+  const std::string largestPath = write("groesste.mns", largest);
+  const std::string deepPath = write("tief.mns", deep);
+  const std::string manyPath = write("viel.mns", many);
+
+  ASSERT_TRUE(Replay({"MENULOAD " + deepPath, "@expect-line kann nicht geladen werden: ihre Untermenüs",
+                      "MENULOAD " + manyPath, "@expect-line kann nicht geladen werden: sie hat mehr als"}));
+  EXPECT_EQ(window.menuBar()->actions().size(), 2);  // "Datei" and "Bearbeiten" alone
+  ASSERT_TRUE(Replay({"MENULOAD " + largestPath, "@expect-line geladen"}));
+  const QList<QAction*> bar = window.menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2 + static_cast<int>(cadhost::kMaxPullDowns));
+  const QMenu* menu = bar.back()->menu();
+  for (int level = 0; level < cadhost::kMaxMenuDepth; ++level) {
+    ASSERT_NE(menu, nullptr);
+    menu = menu->actions().at(0)->menu();
+  }
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->actions().size(), static_cast<int>(cadhost::kMaxMenuItems / cadhost::kMaxPullDowns - 8));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <fstream>
 
 #include "cad/commands.h"
@@ -15,6 +14,7 @@
 #include "drawing_view.h"
 #include "host_commands.h"
 #include "main_window.h"
+#include "temp_folder.h"
 #include "window_session.h"
 #include "zoom_commands.h"
 
@@ -52,7 +52,7 @@ class ZoomTest : public ::testing::Test {
   void SetUp() override {
     dxf.Line(0, 0, 400, 200);
     dxf.Line(0, 200, 400, 0);
-    drawingPath = dir.filePath("zoom.dxf").toStdString();
+    drawingPath = folder.File("zoom.dxf");
     std::ofstream(drawingPath, std::ios::binary) << dxf.Text();
     window.resize(900, 700);
     window.show();
@@ -96,7 +96,7 @@ class ZoomTest : public ::testing::Test {
     EXPECT_NEAR(a.center.y, b.center.y, 1e-6) << what;
   }
 
-  QTemporaryDir dir;
+  TempFolder folder;
   TestDxf dxf;
   std::string drawingPath;
   cadhost::MainWindow window;

@@ -218,10 +218,25 @@ std::map<std::string, StoredEntry> ReadZip(const std::string& path,
     entry.compressedSize = st.comp_size;
     entry.crc = st.crc;
     entry.method = st.comp_method;
-    entry.data.resize(st.size);
+    // Read until libzip reports the end: that is when it checks the entry's checksum, and
+    // a damaged entry fails the reading test.
+    entry.data.resize(st.size + 1);
     zip_file_t* file = zip_fopen_index(zip, i, 0);
-    if (st.size > 0) zip_fread(file, entry.data.data(), st.size);
-    zip_fclose(file);
+    zip_int64_t got = file == nullptr ? -1 : 0;
+    while (got >= 0 && static_cast<zip_uint64_t>(got) <= st.size) {
+      const zip_int64_t n = zip_fread(file, entry.data.data() + got, st.size + 1 - got);
+      if (n <= 0) {
+        if (n < 0) got = -1;
+        break;
+      }
+      got += n;
+    }
+    if (file != nullptr) zip_fclose(file);
+    if (got != static_cast<zip_int64_t>(st.size)) {
+      zip_discard(zip);
+      throw std::runtime_error("damaged entry " + std::string(st.name) + " in " + path);
+    }
+    entry.data.resize(st.size);
     if (order != nullptr) order->push_back(st.name);
     entries[st.name] = std::move(entry);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <zip.h>
 
 #include "output_reader.h"
 #include "server_session.h"
@@ -34,6 +35,42 @@ TEST_F(WorkbookTest, CountsSheetsAndStepsFromTheActiveOne) {
   EXPECT_EQ(next.GetName(), "Daten");
   EXPECT_FALSE(next.GetNext().HasObject());
   EXPECT_EQ(s.book.GetWorksheets().Item(2).GetName(), "Daten");
+}
+
+// The page setup's print area: read without the sheet's name, written under the sheet's
+// current name, removed by an empty text, made for a sheet that had none; a text that is no
+// area is refused and changes nothing.
+TEST_F(WorkbookTest, PrintAreaIsReadAndWrittenThroughThePageSetup) {
+  {
+    ServerSession s(templatePath);
+    const sheet::PageSetup setup = s.sheet.GetPageSetup();
+    EXPECT_EQ(setup.GetPrintArea(), "$A$1:$U$40");
+    s.sheet.SetName("Stück liste");
+    setup.SetPrintArea("$A$1:$U$206");
+    EXPECT_EQ(setup.GetPrintArea(), "$A$1:$U$206");
+    for (const char* wrong : {"Unsinn", "$A$1:$U$", "A1:B2,C"}) {
+      EXPECT_THROW(setup.SetPrintArea(wrong), sheet::AutomationError) << wrong;
+    }
+    EXPECT_EQ(setup.GetPrintArea(), "$A$1:$U$206");
+    const sheet::PageSetup other = s.sheet.GetNext().GetPageSetup();
+    EXPECT_EQ(other.GetPrintArea(), "");
+    other.SetPrintArea("$A$1:$C$3");
+    sheet_test::SaveCopyAndQuit(s, target);
+  }
+  const WrittenWorkbook out(target);
+  const pugi::xml_document workbook = out.Parse("xl/workbook.xml");
+  EXPECT_STREQ(workbook.select_node("//definedName[@localSheetId='0']").node().text().get(),
+               "'Stück liste'!$A$1:$U$206");
+  EXPECT_STREQ(workbook.select_node("//definedName[@localSheetId='1']").node().text().get(),
+               "Daten!$A$1:$C$3");
+  {
+    ServerSession s(target);
+    s.sheet.GetPageSetup().SetPrintArea("");
+    EXPECT_EQ(s.sheet.GetPageSetup().GetPrintArea(), "");
+    sheet_test::SaveCopyAndQuit(s, folder.File("ohne.xlsx"));
+  }
+  const WrittenWorkbook without(folder.File("ohne.xlsx"));
+  EXPECT_FALSE(without.Parse("xl/workbook.xml").select_node("//definedName[@localSheetId='0']"));
 }
 
 TEST_F(WorkbookTest, ActivatingAnotherSheetMakesItTheActiveTab) {
@@ -73,6 +110,56 @@ TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
   EXPECT_EQ(out.count("xl/calcChain.xml"), 0u);
   std::erase(inOrder, "xl/calcChain.xml");
   EXPECT_EQ(outOrder, inOrder);
+}
+
+// A list long enough that its sheet and its shared strings are written in several chunks,
+// compressed apart and joined into one entry each: every cell reads back as written, and
+// reading the entries checks their checksums.
+TEST_F(WorkbookTest, ALongListReadsBackWholeFromItsChunkedParts) {
+  constexpr int kRows = 4000;
+  const std::string columns = "ABCDEFGH";
+  sheet_test::Cells cells;
+  for (int row = 5; row < 5 + kRows; ++row) {
+    for (char col : columns) {
+      const std::string address = col + std::to_string(row);
+      cells.emplace_back(address, col == 'A' ? std::to_string(row) : "Teil " + address + " & Co");
+    }
+  }
+  sheet_test::WriteAndSave(templatePath, cells, target);
+  const WrittenWorkbook out(target);
+  ASSERT_GT(out.Entry("xl/worksheets/sheet1.xml").size(), 2u << 19);
+  ASSERT_GT(out.Entry("xl/sharedStrings.xml").size(), 1u << 19);
+  const auto written = out.Cells("xl/worksheets/sheet1.xml");
+  for (const auto& [address, text] : cells) {
+    const auto found = written.find(address);
+    ASSERT_NE(found, written.end()) << address;
+    if (address[0] == 'A') {
+      EXPECT_EQ(found->second.value, text) << address;
+    } else {
+      EXPECT_EQ(found->second.text, text) << address;
+    }
+  }
+}
+
+// An entry that the template stores uncompressed stays stored, with the same bytes.
+TEST_F(WorkbookTest, AStoredTemplateEntryIsCopiedStored) {
+  const std::string picture(3000, '\x5a');
+  {
+    int error = 0;
+    zip_t* zip = zip_open(templatePath.c_str(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    zip_source_t* source = zip_source_buffer(zip, picture.data(), picture.size(), 0);
+    const zip_int64_t index = zip_file_add(zip, "xl/media/stored.bin", source, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    ASSERT_EQ(zip_close(zip), 0);
+  }
+  sheet_test::WriteAndSave(templatePath, {{"B5", "3"}}, target);
+  const auto out = sheet_test::ReadZip(target);
+  const sheet_test::StoredEntry& entry = out.at("xl/media/stored.bin");
+  EXPECT_EQ(entry.method, ZIP_CM_STORE);
+  EXPECT_EQ(entry.compressedSize, picture.size());
+  EXPECT_EQ(entry.data, picture);
 }
 
 TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {

@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 
+#include "engine/deflated_part.h"
 #include "engine/engine_error.h"
+#include "engine/zip_writer.h"
 #include "os/messages.h"
 
 namespace sheet::engine {
@@ -19,7 +22,6 @@ constexpr uint64_t kMaxTotalSize = 4ull << 30;      // uncompressed size of all 
 // Entries are inflated in pieces of this size, so that memory follows what an entry really
 // holds and not what its header claims.
 constexpr size_t kReadChunk = 1u << 20;
-constexpr int kDeflateLevel = 1;                    // written parts: speed before size
 constexpr unsigned char kLegacySignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -211,76 +213,69 @@ std::string Package::Take(const std::string& entryName) {
   return data;
 }
 
-namespace {
-
-// The bytes of a buffer source after an archive was written into it.
-std::string SourceBytes(zip_source_t* source) {
-  if (zip_source_open(source) != 0) Fail(ZipCause(zip_source_error(source)));
-  std::string bytes;
-  char chunk[1 << 16];
-  for (;;) {
-    const zip_int64_t n = zip_source_read(source, chunk, sizeof chunk);
-    if (n < 0) {
-      zip_source_close(source);
-      Fail(ZipCause(zip_source_error(source)));
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<size_t>(n));
-  }
-  zip_source_close(source);
-  return bytes;
+Package::PartWriter Package::TextPart(std::string text) {
+  return [text = std::move(text)](PartSink& sink) { sink.Append(text); };
 }
 
-}  // namespace
-
-std::string Package::Build(const Changes& changes) const {
-  zip_error_t error;
-  zip_error_init(&error);
-  std::unique_ptr<zip_source_t, decltype(&zip_source_free)> target(
-      zip_source_buffer_create(nullptr, 0, 0, &error), &zip_source_free);
-  if (!target) Fail(ZipCause(&error));
-  zip_source_keep(target.get());  // the archive's reference; ours stays for reading back
-  // Discarded on every path that does not close it successfully.
-  std::unique_ptr<zip_t, decltype(&zip_discard)> out(
-      zip_open_from_source(target.get(), ZIP_TRUNCATE, &error), &zip_discard);
-  if (!out) {
-    zip_source_free(target.get());  // the reference the archive did not take
-    Fail(ZipCause(&error));
+void Package::CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
+                        const std::string& name) const {
+  zip_stat_t st;
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+    Fail(ZipCause(zip_get_error(archive_)));
   }
-  zip_error_fini(&error);
-  auto addBuffer = [&](const std::string& name, const std::string& data) {
-    zip_source_t* source = zip_source_buffer(out.get(), data.data(), data.size(), 0);
-    const zip_int64_t index =
-        source == nullptr ? -1 : zip_file_add(out.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      if (source != nullptr) zip_source_free(source);
-      Fail(ZipCause(zip_get_error(out.get())));
+  const uint32_t dosTime = ZipWriter::DosTime((st.valid & ZIP_STAT_MTIME) ? st.mtime : 0);
+  const bool large = st.size >= 0xFFFFFFFFu || st.comp_size >= 0xFFFFFFFFu;
+  const bool raw = st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE;
+  // Stored and deflated entries are copied as they are stored; another method is deflated
+  // anew, with the same contents.
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index),
+                                     raw ? ZIP_FL_COMPRESSED : 0);
+  if (file == nullptr) Fail(ZipCause(zip_get_error(archive_)));
+  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> closer(file, &zip_fclose);
+  auto readAll = [&](auto&& take) {
+    std::string chunk(kReadChunk, '\0');
+    for (;;) {
+      const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
+      if (got < 0) Fail(ZipCause(zip_file_get_error(file)));
+      if (got == 0) break;
+      take(std::string_view(chunk.data(), static_cast<size_t>(got)));
     }
-    zip_set_file_compression(out.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                             kDeflateLevel);
+  };
+  if (!raw) {
+    DeflatedPart part(zip, workers, {name, ZipWriter::Method::Deflated, dosTime, large});
+    readAll([&](std::string_view data) { part.Append(data); });
+    part.Finish();
+    return;
+  }
+  const auto method =
+      st.comp_method == ZIP_CM_STORE ? ZipWriter::Method::Stored : ZipWriter::Method::Deflated;
+  zip.Begin({name, method, dosTime, large});
+  readAll([&](std::string_view data) { zip.Write(data); });
+  zip.End(st.crc, st.size);
+}
+
+void Package::Write(const Changes& changes, os::ReplacingFile& file) const {
+  DeflateWorkers workers;  // after the zip: parts being compressed are done before it goes
+  ZipWriter zip(file);
+  const uint32_t now = ZipWriter::DosTime(std::time(nullptr));
+  auto writePart = [&](const std::string& name, const PartWriter& writer) {
+    DeflatedPart part(zip, workers, {name, ZipWriter::Method::Deflated, now,
+                            changes.large.count(name) != 0});
+    writer(part);
+    part.Finish();
   };
   for (size_t i = 0; i < names_.size(); ++i) {
     const std::string& name = names_[i];
     if (changes.dropped.count(name) != 0) continue;
     const auto replaced = changes.replaced.find(name);
     if (replaced != changes.replaced.end()) {
-      addBuffer(name, replaced->second);
-      continue;
-    }
-    zip_source_t* source = zip_source_zip(out.get(), archive_, i, ZIP_FL_COMPRESSED, 0, -1);
-    if (source == nullptr || zip_file_add(out.get(), name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-      if (source != nullptr) zip_source_free(source);
-      Fail(ZipCause(zip_get_error(out.get())));
+      writePart(name, replaced->second);
+    } else {
+      CopyEntry(zip, workers, static_cast<zip_int64_t>(i), name);
     }
   }
-  for (const auto& [name, data] : changes.added) addBuffer(name, data);
-  if (zip_close(out.get()) != 0) {
-    const zip_error_t* closeError = zip_get_error(out.get());
-    const int system = zip_error_code_system(closeError);
-    Fail(system != 0 ? SystemCause(system) : ZipCause(closeError));
-  }
-  (void)out.release();  // closed: nothing left to discard
-  return SourceBytes(target.get());
+  for (const auto& [name, writer] : changes.added) writePart(name, writer);
+  zip.Close();
 }
 
 }  // namespace sheet::engine

@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,7 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/part_sink.h"
+
+namespace os {
+class ReplacingFile;
+}
+
 namespace sheet::engine {
+
+class DeflateWorkers;
+class ZipWriter;
 
 class Package {
  public:
@@ -34,14 +44,19 @@ class Package {
   // call for the same entry gives the empty text.
   std::string Take(const std::string& entryName);
 
+  // Writes a part's new contents into the sink it is given; called once, while the
+  // package is written, in the order of the entries.
+  using PartWriter = std::function<void(PartSink&)>;
+  static PartWriter TextPart(std::string text);
   struct Changes {
-    std::map<std::string, std::string> replaced;          // entry name -> new contents
-    std::set<std::string> dropped;                         // entry names
-    std::vector<std::pair<std::string, std::string>> added;  // appended in this order
+    std::map<std::string, PartWriter> replaced;            // entry name -> new contents
+    std::set<std::string> dropped;                          // entry names
+    std::vector<std::pair<std::string, PartWriter>> added;  // appended in this order
+    std::set<std::string> large;  // written parts that may reach 4 GiB
   };
-  // The bytes of the package with `changes`, built in memory; writing them to disk is the
-  // caller's. Fails (EngineError) with the cause.
-  std::string Build(const Changes& changes) const;
+  // Writes the package with `changes` into `file` (which the caller commits). Fails
+  // (EngineError) with the cause.
+  void Write(const Changes& changes, os::ReplacingFile& file) const;
 
  private:
   Package() = default;
@@ -50,6 +65,8 @@ class Package {
   // when it is not kept); fails unless it holds exactly that many and its checksum is right.
   void ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed, std::string* keep,
                  std::string& scratch);
+  void CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
+                 const std::string& name) const;
   std::string path_;
   std::string bytes_;  // the file; the archive reads from it
   zip_t* archive_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/cell_text.h"
+#include "engine/engine_error.h"
 #include "engine/xml_util.h"
 
 namespace sheet::engine {
@@ -22,6 +23,7 @@ void SharedStrings::Load(pugi::xml_document* doc) {
 void SharedStrings::IndexExistingEntries() {
   indexed_ = true;
   if (doc_ == nullptr) return;
+  loadedTexts_.assign(existing_, std::string_view());
   uint32_t index = 0;
   for (pugi::xml_node si = doc_->document_element().first_child(); si;
        si = si.next_sibling()) {
@@ -37,23 +39,46 @@ void SharedStrings::IndexExistingEntries() {
     // A stored text with "_x" may hold escapes and so mean another text than it reads.
     const std::string_view stored = only.text().get();
     if (elements == 1 && LocalName(only) == "t" && stored.find("_x") == std::string_view::npos) {
-      if (!Find(stored, std::hash<std::string_view>()(stored))) Insert(stored, index);
+      if (!Find(stored, std::hash<std::string_view>()(stored))) {
+        loadedTexts_[index] = stored;
+        Insert(stored, index);
+      }
     }
     ++index;
   }
 }
 
-std::string_view SharedStrings::Store(std::string_view text) {
-  constexpr size_t kBlockSize = 1 << 20;
+namespace {
+
+constexpr unsigned kOffsetBits = 20;  // blocks of 1 MiB
+constexpr unsigned kLengthBits = 21;  // texts below 2 MiB (a cell holds at most 128 KiB)
+constexpr size_t kBlockSize = size_t{1} << kOffsetBits;
+constexpr uint64_t kMaxLength = (uint64_t{1} << kLengthBits) - 1;
+
+}  // namespace
+
+uint64_t SharedStrings::Store(std::string_view text) {
+  if (text.size() > kMaxLength) Fail("Der Text ist für eine Zelle zu lang.");
   if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
-    blockSize_ = std::max(kBlockSize, text.size());
+    blockSize_ = kBlockSize;
     blocks_.push_back(std::make_unique<char[]>(blockSize_));
     blockUsed_ = 0;
   }
-  char* at = blocks_.back().get() + blockUsed_;
-  std::copy(text.begin(), text.end(), at);
+  std::copy(text.begin(), text.end(), blocks_.back().get() + blockUsed_);
+  const uint64_t handle = static_cast<uint64_t>(blocks_.size() - 1) << (kOffsetBits + kLengthBits) |
+                          static_cast<uint64_t>(blockUsed_) << kLengthBits | text.size();
   blockUsed_ += text.size();
-  return {at, text.size()};
+  return handle;
+}
+
+std::string_view SharedStrings::Stored(uint64_t handle) const {
+  const size_t block = handle >> (kOffsetBits + kLengthBits);
+  const size_t offset = (handle >> kLengthBits) & (kBlockSize - 1);
+  return {blocks_[block].get() + offset, static_cast<size_t>(handle & kMaxLength)};
+}
+
+std::string_view SharedStrings::TextOf(uint32_t entry) const {
+  return entry < existing_ ? loadedTexts_[entry] : Stored(added_[entry - existing_]);
 }
 
 std::optional<uint32_t> SharedStrings::Find(std::string_view text, size_t hash) const {
@@ -62,7 +87,7 @@ std::optional<uint32_t> SharedStrings::Find(std::string_view text, size_t hash) 
   const auto shortHash = static_cast<uint32_t>(hash);
   for (size_t slot = hash & mask; slots_[slot].entry != 0; slot = (slot + 1) & mask) {
     const Slot& s = slots_[slot];
-    if (s.hash == shortHash && texts_[s.entry - 1] == text) return s.entry - 1;
+    if (s.hash == shortHash && TextOf(s.entry - 1) == text) return s.entry - 1;
   }
   return std::nullopt;
 }
@@ -81,8 +106,6 @@ void SharedStrings::Grow() {
 
 void SharedStrings::Insert(std::string_view text, uint32_t entry) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
-  if (texts_.size() <= entry) texts_.resize(entry + 1);
-  texts_[entry] = text;
   const size_t hash = std::hash<std::string_view>()(text);
   const size_t mask = slots_.size() - 1;
   size_t slot = hash & mask;
@@ -95,14 +118,15 @@ uint32_t SharedStrings::Index(std::string_view text) {
   if (!indexed_) IndexExistingEntries();
   if (const auto found = Find(text, std::hash<std::string_view>()(text))) return *found;
   const uint32_t index = existing_ + static_cast<uint32_t>(added_.size());
-  const std::string_view stored = Store(text);
-  Insert(stored, index);
-  added_.push_back(stored);
+  added_.push_back(Store(text));
+  Insert(text, index);
+  addedBytes_ += text.size();
   return index;
 }
 
-std::string SharedStrings::Serialize() const {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+void SharedStrings::Serialize(PartSink& sink) const {
+  std::string& out = sink.Text();  // the sink's buffer: it stays while chunks are taken
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   const uint32_t unique = existing_ + static_cast<uint32_t>(added_.size());
   std::string prefix;
   if (doc_ != nullptr) {
@@ -117,21 +141,27 @@ std::string SharedStrings::Serialize() const {
   if (doc_ != nullptr) {
     for (pugi::xml_node child = doc_->document_element().first_child(); child;
          child = child.next_sibling()) {
-      AppendNode(out, child);
+      sink.AppendNode(child);
     }
   }
   const std::string open = "<" + prefix + "si><" + prefix + "t";
   const std::string close = "</" + prefix + "t></" + prefix + "si>";
-  out.reserve(out.size() + blocks_.size() * blockSize_ + added_.size() * (open.size() + 32));
-  for (const std::string_view text : added_) {
+  for (const uint64_t handle : added_) {
+    const std::string_view text = Stored(handle);
     out += open;
     if (NeedsSpacePreserve(text)) out += " xml:space=\"preserve\"";
     out += '>';
     AppendCellText(out, text);
     out += close;
+    sink.Poll();
   }
   out += "</" + prefix + "sst>";
-  return out;
+}
+
+bool SharedStrings::MayReach4GiB() const {
+  // The loaded part is at most 1 GiB; an escaped text takes at most 8 times its bytes.
+  constexpr size_t k2GiB = size_t{1} << 31;
+  return addedBytes_ * 8 + added_.size() * 64 >= k2GiB;
 }
 
 }  // namespace sheet::engine

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/part_sink.h"
+
 namespace sheet::engine {
 
 class SharedStrings {
@@ -30,14 +32,20 @@ class SharedStrings {
   // True when entries were added or references changed, so that the part must be written.
   bool Modified() const { return !added_.empty() || references_ != loadedReferences_; }
 
-  // The part as XML: the loaded entries unchanged, then the added ones.
-  std::string Serialize() const;
+  // Writes the part as XML into `sink`: the loaded entries unchanged, then the added ones.
+  void Serialize(PartSink& sink) const;
+  // True when the written part could reach 4 GiB (its zip entry needs room for that).
+  bool MayReach4GiB() const;
 
  private:
   void IndexExistingEntries();
 
-  // Keeps the added texts in large blocks: one allocation per block, not per text.
-  std::string_view Store(std::string_view text);
+  // Keeps the added texts in large blocks: one allocation per block, not per text. A text
+  // is known by a handle of 8 bytes: its block, its offset there and its length.
+  uint64_t Store(std::string_view text);
+  std::string_view Stored(uint64_t handle) const;
+  // The text of a plain entry (loaded or added).
+  std::string_view TextOf(uint32_t entry) const;
 
   pugi::xml_document* doc_ = nullptr;
   uint32_t existing_ = 0;
@@ -58,9 +66,10 @@ class SharedStrings {
   void Grow();
 
   std::vector<Slot> slots_;
-  std::vector<std::string_view> texts_;  // by entry index; views into blocks_ or doc_
   size_t used_ = 0;
-  std::vector<std::string_view> added_;  // in order of addition
+  std::vector<std::string_view> loadedTexts_;  // by entry index; views into doc_
+  std::vector<uint64_t> added_;                // handles, in order of addition
+  size_t addedBytes_ = 0;
 };
 
 }  // namespace sheet::engine

@@ -21,6 +21,15 @@ void AppendNumber(std::string& out, int64_t value) {
   out.append(digits, end);
 }
 
+// value / 10^scale in decimal notation with a point: 415, 2 -> "4.15"; -5, 1 -> "-0.5".
+void AppendDecimal(std::string& out, int64_t value, uint8_t scale) {
+  if (value < 0) out += '-';
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  digits.insert(digits.size() - scale, 1, '.');
+  out += digits;
+}
+
 // Reads "A1:C5" or "A1" into its corners; false when it is neither.
 bool ParseArea(std::string_view ref, CellPos& first, CellPos& last) {
   const size_t colon = ref.find(':');
@@ -85,9 +94,14 @@ void SheetDoc::Materialize(uint32_t rowNumber, Row& row) {
            std::to_string(rowNumber) + " hat Zellen außer der Reihe.");
     }
     if (!r) c.append_attribute("r") = CellAddress({rowNumber, col}).c_str();
-    cells.push_back({col, c.attribute("s").as_uint(), CellKind::Original, 0, c});
+    Cell cell;
+    cell.col = col;
+    cell.style = c.attribute("s").as_uint();
+    cell.node = c.internal_object();
+    cells.push_back(cell);
     previous = col;
   }
+  cellCount_ += cells.size();
   row.cells = std::move(cells);
   row.materialized = true;
 }
@@ -130,14 +144,24 @@ Cell& SheetDoc::CellAt(CellPos pos) {
   writtenMin_ = {std::min(writtenMin_.row, pos.row), std::min(writtenMin_.col, pos.col)};
   writtenMax_ = {std::max(writtenMax_.row, pos.row), std::max(writtenMax_.col, pos.col)};
   std::vector<Cell>& cells = row.cells;
+  Cell added;
+  added.col = pos.col;
+  added.kind = CellKind::Empty;
   if (cells.empty() || cells.back().col < pos.col) {
-    cells.push_back({pos.col, InheritedStyle(row, pos.col), CellKind::Empty, 0, {}});
+    // Rows of a list hold as many cells as the row before them.
+    if (cells.capacity() == 0) cells.reserve(std::max<size_t>(lastRowCells_, 1));
+    added.style = InheritedStyle(row, pos.col);
+    cells.push_back(added);
+    ++cellCount_;
+    lastRowCells_ = cells.size();
     return cells.back();
   }
+  lastRowCells_ = cells.size();
   auto it = std::lower_bound(cells.begin(), cells.end(), pos.col,
                              [](const Cell& c, uint32_t col) { return c.col < col; });
   if (it != cells.end() && it->col == pos.col) {
-    const pugi::xml_node f = ChildByLocalName(it->node, "f");
+    if (it->kind != CellKind::Original) return *it;
+    const pugi::xml_node f = ChildByLocalName(pugi::xml_node(it->node), "f");
     const std::string_view ref = f.attribute("ref").value();
     if (!ref.empty() && ref.find(':') != std::string_view::npos) {
       Fail("Die Zelle " + CellAddress(pos) + " trägt eine Formel über mehrere Zellen (" +
@@ -145,7 +169,9 @@ Cell& SheetDoc::CellAt(CellPos pos) {
     }
     return *it;
   }
-  return *cells.insert(it, {pos.col, InheritedStyle(row, pos.col), CellKind::Empty, 0, {}});
+  added.style = InheritedStyle(row, pos.col);
+  ++cellCount_;
+  return *cells.insert(it, added);
 }
 
 uint32_t SheetDoc::StyleAt(CellPos pos) {
@@ -175,7 +201,7 @@ uint32_t SheetDoc::StyleAt(CellPos pos) {
 bool SheetDoc::HoldsSharedString(const Cell& cell) {
   if (cell.kind == CellKind::SharedString) return true;
   return cell.kind == CellKind::Original &&
-         std::strcmp(cell.node.attribute("t").value(), "s") == 0;
+         std::strcmp(pugi::xml_node(cell.node).attribute("t").value(), "s") == 0;
 }
 
 void SheetDoc::SetTabSelected(bool selected) {
@@ -239,41 +265,46 @@ void SheetDoc::UpdateDimension() {
   attr = ref.c_str();
 }
 
-std::string SheetDoc::Serialize() {
-  std::string out;
+void SheetDoc::Serialize(PartSink& sink) {
   if (!indexed_) {
-    AppendNode(out, *doc_);
-    return out;
+    sink.AppendNode(*doc_);
+    return;
   }
   UpdateDimension();
-  out.reserve(rows_.size() * 512 + 4096);
   for (pugi::xml_node child = doc_->first_child(); child; child = child.next_sibling()) {
     if (child == doc_->document_element()) {
-      AppendRoot(out);
+      AppendRoot(sink);
     } else {
-      AppendNode(out, child);
+      sink.AppendNode(child);
     }
   }
-  return out;
 }
 
-void SheetDoc::AppendRoot(std::string& out) {
+bool SheetDoc::MayReach4GiB() const {
+  // The part as parsed is at most 1 GiB; no written cell takes 128 bytes.
+  constexpr size_t kCellsBelow2GiB = (size_t{1} << 31) / 128;
+  return cellCount_ >= kCellsBelow2GiB;
+}
+
+void SheetDoc::AppendRoot(PartSink& sink) {
   const pugi::xml_node root = doc_->document_element();
-  AppendStartTag(out, root);
-  out += '>';
+  AppendStartTag(sink.Text(), root);
+  sink.Text() += '>';
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
     if (child == sheetData_) {
-      AppendSheetData(out);
+      AppendSheetData(sink);
     } else {
-      AppendNode(out, child);
+      sink.AppendNode(child);
     }
   }
+  std::string& out = sink.Text();
   out += "</";
   out += root.name();
   out += '>';
 }
 
-void SheetDoc::AppendSheetData(std::string& out) {
+void SheetDoc::AppendSheetData(PartSink& sink) {
+  std::string& out = sink.Text();  // the sink's buffer: it stays while chunks are taken
   AppendStartTag(out, sheetData_);
   if (rows_.empty()) {
     out += "/>";
@@ -282,17 +313,19 @@ void SheetDoc::AppendSheetData(std::string& out) {
   out += '>';
   for (const Row& row : rows_) {
     if (row.materialized) {
-      AppendRow(out, row.number, row);
+      AppendRow(sink, row.number, row);
     } else {
-      AppendNode(out, row.node);
+      sink.AppendNode(row.node);
     }
+    sink.Poll();
   }
   out += "</";
   out += sheetData_.name();
   out += '>';
 }
 
-void SheetDoc::AppendRow(std::string& out, uint32_t rowNumber, const Row& row) {
+void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
+  std::string& out = sink.Text();
   out += '<';
   out += prefix_;
   out += "row r=\"";
@@ -318,7 +351,7 @@ void SheetDoc::AppendRow(std::string& out, uint32_t rowNumber, const Row& row) {
 
 void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell) {
   if (cell.kind == CellKind::Original) {
-    AppendNode(out, cell.node);
+    AppendNode(out, pugi::xml_node(cell.node));
     return;
   }
   if (cell.kind == CellKind::Empty && cell.style == 0) return;
@@ -341,7 +374,11 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
   out += "><";
   out += prefix_;
   out += "v>";
-  AppendNumber(out, cell.value);
+  if (cell.kind == CellKind::Number && cell.scale > 0) {
+    AppendDecimal(out, cell.value, cell.scale);
+  } else {
+    AppendNumber(out, cell.value);
+  }
   out += "</";
   out += prefix_;
   out += "v></";

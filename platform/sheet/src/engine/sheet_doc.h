@@ -11,18 +11,24 @@
 #include <vector>
 
 #include "engine/cell_address.h"
+#include "engine/part_sink.h"
 
 namespace sheet::engine {
 
 enum class CellKind : uint8_t { Original, Empty, Number, SharedString, Bool };
 
+// 16 bytes: the rows of a large sheet hold millions of these.
 struct Cell {
-  uint32_t col = 0;
+  uint32_t col : 16 = 0;     // 1 to 16384
+  CellKind kind : 8 = CellKind::Original;
+  uint32_t scale : 8 = 0;    // a Number is value / 10^scale (a decimal text's places)
   uint32_t style = 0;
-  CellKind kind = CellKind::Original;
-  int64_t value = 0;    // the number, the shared string index or the truth value
-  pugi::xml_node node;  // the parsed cell, for kind Original
+  union {
+    int64_t value = 0;              // the number, the shared string index or the truth value
+    pugi::xml_node_struct* node;    // the parsed cell, for kind Original
+  };
 };
+static_assert(sizeof(Cell) == 16);
 
 class SheetDoc {
  public:
@@ -59,7 +65,10 @@ class SheetDoc {
   // were any.
   bool DropFormulaResults();
 
-  std::string Serialize();
+  // Writes the part into `sink`, row by row.
+  void Serialize(PartSink& sink);
+  // True when the written part could reach 4 GiB (its zip entry needs room for that).
+  bool MayReach4GiB() const;
 
  private:
   struct Row {
@@ -79,9 +88,9 @@ class SheetDoc {
   void Materialize(uint32_t rowNumber, Row& row);
   uint32_t InheritedStyle(const Row& row, uint32_t col) const;
   void UpdateDimension();
-  void AppendRoot(std::string& out);
-  void AppendSheetData(std::string& out);
-  void AppendRow(std::string& out, uint32_t rowNumber, const Row& row);
+  void AppendRoot(PartSink& sink);
+  void AppendSheetData(PartSink& sink);
+  void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
   void AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell);
 
   std::string partName_;
@@ -93,6 +102,8 @@ class SheetDoc {
   std::string prefix_;  // namespace prefix of the sheet's elements ("" or "x:")
   std::vector<Row> rows_;  // sorted by number
   size_t lastRow_ = 0;     // index of the row written last: cells come line by line
+  size_t lastRowCells_ = 0;  // cells of the row written last: a new row makes room for as many
+  size_t cellCount_ = 0;
   std::vector<ColumnStyle> columnStyles_;
   CellPos writtenMin_{kMaxRow + 1, kMaxColumn + 1};
   CellPos writtenMax_{0, 0};

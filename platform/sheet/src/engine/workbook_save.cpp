@@ -85,7 +85,7 @@ void WorkbookDoc::CheckTarget(const std::string& target) const {
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     Fail(cannot + "der Ordner " + Quoted(folder.string()) + " existiert nicht.");
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!os::MayWrite(folder.string())) {
     Fail(cannot + "in den Ordner " + Quoted(folder.string()) + " darf nicht geschrieben werden.");
   }
   if (::stat(target.c_str(), &info) == 0) {
@@ -93,7 +93,7 @@ void WorkbookDoc::CheckTarget(const std::string& target) const {
     if (info.st_dev == templateDevice_ && info.st_ino == templateInode_) {
       Fail(cannot + "sie würde die Vorlage überschreiben.");
     }
-    if (::access(target.c_str(), W_OK) != 0) Fail(cannot + "die Datei ist schreibgeschützt.");
+    if (!os::MayWrite(target)) Fail(cannot + "die Datei ist schreibgeschützt.");
   }
 }
 
@@ -148,22 +148,27 @@ void WorkbookDoc::PrepareForSaving(Package::Changes& changes) {
                                       std::string(ooxml::kSharedStringsType));
       stringsCreated_ = true;
     }
-    (stringsCreated_ ? changes.added.emplace_back(stringsEntry_, std::string()).second
-                     : changes.replaced[stringsEntry_]) = strings_.Serialize();
+    (stringsCreated_ ? changes.added.emplace_back(stringsEntry_, nullptr).second
+                     : changes.replaced[stringsEntry_]) =
+        [this](PartSink& sink) { strings_.Serialize(sink); };
+    if (strings_.MayReach4GiB()) changes.large.insert(stringsEntry_);
   }
   if (styles_.Modified() || stylesCreated_) {
-    (stylesCreated_ ? changes.added.emplace_back(stylesEntry_, std::string()).second
-                    : changes.replaced[stylesEntry_]) = SaveXml(*stylesDoc_);
+    (stylesCreated_ ? changes.added.emplace_back(stylesEntry_, nullptr).second
+                    : changes.replaced[stylesEntry_]) = Package::TextPart(SaveXml(*stylesDoc_));
   }
-  changes.replaced[contentTypesEntry_] = SaveXml(contentTypes_);
-  changes.replaced[workbookEntry_] = SaveXml(workbook_);
-  changes.replaced[workbookRelsEntry_] = SaveXml(workbookRels_);
+  changes.replaced[contentTypesEntry_] = Package::TextPart(SaveXml(contentTypes_));
+  changes.replaced[workbookEntry_] = Package::TextPart(SaveXml(workbook_));
+  changes.replaced[workbookRelsEntry_] = Package::TextPart(SaveXml(workbookRels_));
   for (const std::string& chart : changedCharts_) {
-    changes.replaced[chart] = SaveXml(*charts_.at(chart));
+    changes.replaced[chart] = Package::TextPart(SaveXml(*charts_.at(chart)));
   }
+  // Sheets are written while the package is: their XML never exists whole.
   for (Sheet& sheet : sheets_) {
     if (sheet.doc && sheet.doc->Modified()) {
-      changes.replaced[sheet.doc->PartName()] = sheet.doc->Serialize();
+      SheetDoc* doc = sheet.doc.get();
+      changes.replaced[doc->PartName()] = [doc](PartSink& sink) { doc->Serialize(sink); };
+      if (doc->MayReach4GiB()) changes.large.insert(doc->PartName());
     }
   }
 }
@@ -174,15 +179,16 @@ void WorkbookDoc::SaveCopyAs(const std::string& target) {
   Package::Changes changes;
   PrepareForSaving(changes);
 
-  std::string bytes;
+  // Written beside the target and renamed over it once it is on disk; a failure on the way
+  // leaves the target as it was. A copy that is replaced keeps its permissions.
+  os::ReplacingFile file(target);
+  if (!file.ok()) Fail(cannot + SystemCause(file.error()) + ".");
   try {
-    bytes = package_->Build(changes);
+    package_->Write(changes, file);
   } catch (const EngineError& error) {
     Fail(cannot + error.description + ".");
   }
-  // Written beside the target and renamed over it once it is on disk.
-  os::ReplacingFile file(target, os::ReplacingFile::Mode::New);
-  if (!file.Write(bytes) || !file.Commit()) Fail(cannot + SystemCause(file.error()) + ".");
+  if (!file.Commit()) Fail(cannot + SystemCause(file.error()) + ".");
 }
 
 }  // namespace sheet::engine

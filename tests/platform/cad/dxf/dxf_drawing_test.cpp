@@ -361,6 +361,9 @@ TEST(DxfDrawing, ReadsObjectsWhoseOwnersComeLaterInTheFile) {
   EXPECT_EQ(Written(*drawing), text);
 }
 
+// What the reader cannot repair is refused with the line and reason of the file as read
+// (missing blocks, dangling owners and entries, lone attributes are repaired: see
+// dxf_recover_test.cpp).
 TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
   const std::string tables = Lines(
       {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
@@ -388,12 +391,6 @@ TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
   const std::vector<Case> cases = {
       {"block inserts itself", Header() + tables + blocks("A", "A") + end, "Block \"A\" fügt sich selbst ein"},
       {"blocks insert each other", Header() + tables + blocks("B", "A") + end, "fügt sich selbst ein"},
-      {"insert of a missing block", Header() + tables + blocks("B", "C") + end,
-       "INSERT verweist auf den fehlenden Block \"C\""},
-      {"dangling dictionary entry", Header() + tables + objects({{3, "X"}, {350, "DEAD"}}) + end,
-       "Handle DEAD (Eintrag X) verweist auf kein Objekt"},
-      {"dangling owner", Header() + tables + objects({{0, "XRECORD"}, {5, "D"}, {330, "BEEF"}}) + end,
-       "Handle BEEF (Besitzer) verweist auf kein Objekt"},
       {"owners in a circle",
        Header() + tables + objects({{0, "XRECORD"}, {5, "D"}, {330, "E"}, {0, "XRECORD"}, {5, "E"}, {330, "D"}}) + end,
        "bildet einen Kreis"},
@@ -402,9 +399,6 @@ TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
                                   {0, "VERTEX"}, {5, "41"}, {0, "ENDSEC"}}) +
            objects({{0, "XRECORD"}, {5, "D"}, {330, "41"}}) + end,
        "Handle 41 (Besitzer) ist kein Objekt"},
-      {"attribute without insert",
-       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "ATTRIB"}, {5, "40"}, {0, "ENDSEC"}}) + end,
-       "ATTRIB ohne vorangehendes INSERT"},
       {"bad coordinate",
        Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "40"}, {10, "1,5"}, {0, "ENDSEC"}}) + end,
        "ungültige Zahl \"1,5\" (Gruppe 10)"},

@@ -128,10 +128,6 @@ TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) 
       {"kurz.dxf", welle.substr(0, welle.size() / 2), ": Datei endet"},
       {"code.dxf", brokenCode, "Zeile 19: ungültiger Gruppencode \"1O \""},
       {"lang.dxf", oversized, ": Wert zu lang (mehr als 65535 Bytes)"},
-      {"handle.dxf",
-       Header() + tables + Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
-                                  {3, "X"}, {350, "DEAD"}, {0, "ENDSEC"}, {0, "EOF"}}),
-       "Zeile 60: Handle DEAD (Eintrag X) verweist auf kein Objekt"},
       {"zirkel.dxf",
        Header() + tables + Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "A2"}, {330, "A1"},
                                   {2, "A"}, {0, "INSERT"}, {5, "A3"}, {330, "A1"}, {2, "A"},
@@ -153,6 +149,66 @@ TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) 
     EXPECT_NE(out.find("\nZeichnung " + c.file + " kann nicht gelesen werden: "), std::string::npos)
         << c.file;
     EXPECT_NE(out.find(c.message), std::string::npos) << c.file << ": " << c.message << "\n" << out;
+  }
+}
+
+// A damaged drawing opens repaired, with the repairs listed; RECOVER (WIEDERHERST, _RECOVER)
+// also opens a cut-off file, and says when it found nothing; a repaired drawing is saved as
+// ASCII DXF, which is said before it is written, and keeps its backup.
+TEST_F(HostDrawingCommands, DamagedDrawingsOpenRepairedAndRecoverOpensCutOffOnes) {
+  using dxf_samples::Header;
+  using dxf_samples::Lines;
+  const std::string tables = Lines(
+      {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"},
+       {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
+  Put("eintrag.dxf", Header() + tables +
+                         Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {3, "X"},
+                                {350, "DEAD"}, {0, "ENDSEC"}, {0, "EOF"}}));
+  Put("eintrag.bak", "alt");
+  const std::string welle = WelleText();
+  Put("kurz.dxf", welle.substr(0, welle.find("\nENTITIES\n") + 2000));
+  int status = 0;
+  const std::string out = Host("Welle.dxf",
+                               "OPEN eintrag.dxf\n"
+                               "@expect-line Verzeichniseintrag ohne Objekt entfernt (Zeile 51)\n"
+                               "SAVE\n"
+                               "@expect-line Zeichnung eintrag.dxf gespeichert.\n"
+                               "OPEN kurz.dxf\n"
+                               "@expect-line kann nicht gelesen werden\n"
+                               "RECOVER kurz.dxf\n"
+                               "@expect-line Zeichnung kurz.dxf geöffnet.\n"
+                               "WIEDERHERST kurz.dxf\n"
+                               "@expect-line Zeichnung kurz.dxf geöffnet.\n"
+                               "_RECOVER Welle.dxf\n"
+                               "@expect-line Zeichnung Welle.dxf geprüft: keine Fehler gefunden.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("Zeichnung eintrag.dxf ist beschädigt; "), std::string::npos) << out;
+  EXPECT_NE(out.find("Zeichnung wird als DXF R2018 gespeichert.\nZeichnung eintrag.dxf gespeichert."),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Datei endet vor 0/EOF: Ende ergänzt"), std::string::npos) << out;
+  EXPECT_EQ(FileText((dir_ / "eintrag.bak").string()).substr(0, 10), Header().substr(0, 10));
+  EXPECT_EQ(FileText((dir_ / "eintrag.dxf").string()).find("DEAD"), std::string::npos);
+}
+
+// Drawings of other versions and encodings: no BOM in them, saved unchanged byte for byte.
+TEST_F(HostDrawingCommands, OtherVersionsOpenWithoutBomAndSaveUnchangedAsRead) {
+  const std::string data = drawing_fixtures::SourcePath("tests/platform/cad/dxf/data/");
+  std::string journal;
+  for (const char* name : {"versions_R12.dxf", "versions_R12_bin.dxf", "versions_R2018_bin.dxf"}) {
+    Put(name, FileText(data + name));
+    journal += std::string("OPEN ") + name + "\n@expect-line Zeichnung " + name +
+               " geöffnet.\nBOM\n@expect-line Die Zeichnung hat keine BOM.\nSAVEAS ablage/" + name +
+               "\n@expect-line Zeichnung ablage/" + name + " gespeichert.\n";
+  }
+  int status = 0;
+  const std::string out = Host("Welle.dxf", journal + "QUIT\n", status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("wird als DXF"), std::string::npos) << out;
+  for (const char* name : {"versions_R12.dxf", "versions_R12_bin.dxf", "versions_R2018_bin.dxf"}) {
+    EXPECT_TRUE(FileText((dir_ / "ablage" / name).string()) == FileText(data + name)) << name;
   }
 }
 

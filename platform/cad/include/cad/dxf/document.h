@@ -46,6 +46,8 @@ class CAD_API Document {
   // Reads the text (taking it over). Throws DxfError for a file that is not ASCII DXF of
   // R2000 to R2018 or is damaged in its structure; then nothing is kept.
   static Document Parse(std::string text);
+  // The same for a text shared with the caller, who keeps it when parsing fails.
+  static Document Parse(std::shared_ptr<const std::string> text);
 
   const std::string& text() const { return *text_; }
   const std::vector<Record>& records() const { return records_; }
@@ -71,7 +73,7 @@ class CAD_API Document {
  private:
   Document() = default;
   void ReadHeader(const Record& header);
-  std::unique_ptr<const std::string> text_;  // on the heap: records point into it
+  std::shared_ptr<const std::string> text_;  // on the heap: records point into it
   std::vector<Record> records_;
   Style style_;
   std::string acadVersion_;

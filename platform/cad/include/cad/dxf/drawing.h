@@ -1,9 +1,14 @@
 #pragma once
-// A drawing read from an ASCII DXF file (R2000 to R2018) into a drawing database, and
-// written back without loss: records of objects that were not changed are copied as
-// read, a changed object's record is rebuilt from its groups with only the groups of the
-// changed values replaced, new objects are added where DXF wants them, and everything the
-// database does not model is kept in place.
+// A drawing read from a DXF file (ASCII or binary, R12 and older to R2018) into a drawing
+// database, and written back without loss: records of objects that were not changed are
+// copied as read, a changed object's record is rebuilt from its groups with only the groups
+// of the changed values replaced, new objects are added where DXF wants them, and
+// everything the database does not model is kept in place.
+//
+// Files the writer cannot write back in their own form (binary DXF, versions before R2000,
+// files without handles, header or block records, damaged files) are read through a text
+// rebuilt as ASCII DXF of R2000 or later. Unchanged, such a drawing is saved as the bytes
+// it was read from; changed or repaired, it is saved in the rebuilt form (savedFormat()).
 
 #include <cstdint>
 #include <map>
@@ -34,6 +39,14 @@ class CAD_API Drawing {
   // Writes the drawing with the changes made to its database.
   void Write(DxfOutput& out) const;
 
+  // What reading repaired, one German line per kind; empty for a sound file.
+  const std::vector<std::string>& repairs() const { return repairs_; }
+  // How many repairs were made, all kinds together.
+  size_t repairCount() const { return repairCount_; }
+  // The release the next save writes ("R2000", "R2018") when that is not the form of the
+  // file read (its version or its encoding changes); empty when the save keeps the form.
+  std::string savedFormat() const;
+
  private:
   friend class DrawingReader;
   friend class DrawingWriter;
@@ -56,7 +69,20 @@ class CAD_API Drawing {
   std::vector<uint32_t> sequenceEnds_;  // ids of references read with a SEQEND; sorted
   mutable std::map<std::pair<uint32_t, int>, uint64_t> extraHandles_;
   uint64_t loadedHandseed_ = 0;
+  // For a drawing read through a rebuilt text: the bytes of the file itself.
+  std::shared_ptr<const std::string> original_;
+  bool rebuilt_ = false;
+  uint64_t loadedChangeCount_ = 0;
+  std::vector<std::string> repairs_;
+  size_t repairCount_ = 0;
+  // True when saving writes original_: nothing was repaired and nothing changed since.
+  bool WritesOriginal() const;
+  void WriteChanges(DxfOutput& out) const;
 };
+
+// How a damaged file is treated: OPEN repairs what it can without losing anything the file
+// holds; RECOVER also cuts a damaged or truncated end of the file.
+enum class ReadMode { Open, Recover };
 
 // The outcome of reading: a drawing, or the line (0: not about a line) and the reason.
 struct ReadResult {
@@ -65,10 +91,11 @@ struct ReadResult {
   std::string reason;
 };
 
-// Reads DXF text; `path` becomes the database's file name.
-CAD_API ReadResult ReadDrawing(std::string text, const std::string& path);
+// Reads DXF (text or binary); `path` becomes the database's file name.
+CAD_API ReadResult ReadDrawing(std::string text, const std::string& path,
+                               ReadMode mode = ReadMode::Open);
 // Reads a file (at most 1 GiB).
-CAD_API ReadResult ReadDrawingFile(const std::string& path);
+CAD_API ReadResult ReadDrawingFile(const std::string& path, ReadMode mode = ReadMode::Open);
 
 // Writes the drawing to a temporary file in the folder of `path` and renames it over
 // `path`, so that a failed save leaves the old file whole (os/replacing_file.h: a symbolic

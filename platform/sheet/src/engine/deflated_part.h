@@ -1,0 +1,92 @@
+#pragma once
+// A part written into a zip entry as deflated data (level 1: speed before size) while its
+// text is produced. A part that ends within its first chunk is compressed whole by
+// libdeflate. A larger part is compressed chunk by chunk on worker threads, each chunk a
+// deflate stream of its own that ends on a byte boundary with a sync flush (zlib), so that
+// the chunks joined in order are one stream; at most a few chunks are in memory at once.
+
+#include <zlib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/part_sink.h"
+#include "engine/zip_writer.h"
+
+namespace sheet::engine {
+
+// A chunk on its way through a worker, with the buffers that come back for the next one.
+struct DeflatePiece {
+  std::string input;
+  std::string compressed;
+  uint32_t crc = 0;
+  bool last = false;
+};
+
+// The worker threads of one package being written, started when the first chunk comes;
+// each keeps its compressor for every chunk it takes.
+class DeflateWorkers {
+ public:
+  DeflateWorkers();
+  ~DeflateWorkers();
+  DeflateWorkers(const DeflateWorkers&) = delete;
+  DeflateWorkers& operator=(const DeflateWorkers&) = delete;
+
+  // Chunks that may be under way at once.
+  size_t Capacity() const { return threads_; }
+  std::future<DeflatePiece> Submit(DeflatePiece piece);
+  // Buffers of a chunk that was written, and a piece to fill with them.
+  void GiveBack(DeflatePiece piece);
+  DeflatePiece TakeSpare();
+
+ private:
+  struct Job {
+    DeflatePiece piece;
+    std::promise<DeflatePiece> done;
+  };
+  void Work();
+
+  size_t threads_ = 1;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+  std::vector<DeflatePiece> spare_;
+};
+
+class DeflatedPart final : public PartSink {
+ public:
+  // Begins the entry; `entry.method` is taken as Deflated.
+  DeflatedPart(ZipWriter& zip, DeflateWorkers& workers, ZipWriter::Entry entry);
+  // Waits for chunks still being compressed (their output is dropped).
+  ~DeflatedPart() override;
+
+  // Compresses what is left and ends the entry. Fails with EngineError.
+  void Finish();
+
+  // Compresses `data` whole (libdeflate, level 1).
+  static std::string DeflateWhole(std::string_view data);
+
+ protected:
+  void Flush() override;
+
+ private:
+  void Submit(bool last);
+  void WriteOldest();
+
+  ZipWriter& zip_;
+  DeflateWorkers& workers_;
+  bool streamed_ = false;
+  std::deque<std::future<DeflatePiece>> pending_;
+  uint32_t crc_ = 0;
+  uint64_t size_ = 0;
+};
+
+}  // namespace sheet::engine
