@@ -142,12 +142,14 @@ void FitPrintAreaToLines(const sheet::Worksheet& worksheet, int32_t lastRow) {
 // when the run ended early without an error, with a message: the worksheet position lies
 // beyond the worksheets, or the target cannot take the template's kind of workbook. Both
 // are found before the drawing's BOM is read, so that such a run changes nothing.
-bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause) {
+bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause,
+                 std::string& refusal) {
   const ExportSettings& settings = page.Settings();
   workbook.Activate();
   const std::string noSuchWorksheet =
       ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
   if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
+    refusal = noSuchWorksheet;
     page.ShowMessage(noSuchWorksheet);
     return false;
   }
@@ -155,16 +157,17 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause p
   // the position does not exceed the count.
   const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
   if (!worksheet.HasObject()) {
+    refusal = noSuchWorksheet;
     page.ShowMessage(noSuchWorksheet);
     return false;
   }
   if (!TargetFitsTemplate(page.TargetFileText(), settings.PartListTemplate)) {
     const std::string extension = WorkbookExtensionFor(settings.PartListTemplate);
-    page.ShowMessage("Die Excel-Datei \"" + page.TargetFileText() +
-                             "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der "
-                             "Vorlage \"" + settings.PartListTemplate +
-                             "\" braucht die Dateiendung ." + extension +
-                             ".\nWählen Sie einen Dateinamen mit dieser Endung!");
+    refusal = "Die Excel-Datei \"" + page.TargetFileText() +
+              "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der Vorlage \"" +
+              settings.PartListTemplate + "\" braucht die Dateiendung ." + extension +
+              ".\nWählen Sie einen Dateinamen mit dieser Endung!";
+    page.ShowMessage(refusal);
     return false;
   }
   worksheet.Activate();
@@ -202,24 +205,42 @@ void ShowResult(CExportPage& page) {
   page.TransferTextsToControls();
 }
 
+// A failed run says so on the finish page, in place of "Warte...", with what went wrong.
+void ShowFailure(CExportPage& page, const std::string& reason) {
+  page.SetStatusText("Export fehlgeschlagen: " + reason);
+  page.TransferTextsToControls();
+}
+
+// The five-line report on the command line, and the description (or, without one, the
+// code's meaning) on the finish page.
+void ReportFailure(CExportPage& page, const AutomationError& error) {
+  ReportComError(error);
+  ShowFailure(page, error.Description().empty() ? ComErrorMessage(error.Code()) : error.Description());
+}
+
+// The first line of a message that refused the run.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 void Run(CExportPage& page, LinePause pause) {
   sheet::Application application;
   if (sheet::Failed(application.Create(sheet::kProgramId, sheet::server_kind::kAny)) ||
       !application.HasObject()) {
-    ReportComError(AutomationError(sheet::hr::kPointer));
+    ReportFailure(page, AutomationError(sheet::hr::kPointer));
     return;
   }
   sheet::Workbook workbook;
   try {
     workbook = application.GetWorkbooks().Open(page.Settings().PartListTemplate);
   } catch (const AutomationError& error) {
-    ReportComError(error);
+    ReportFailure(page, error);
     QuitQuietly(application);
     return;
   }
   try {
-    if (!FillAndSave(page, workbook, pause)) {
+    std::string refusal;
+    if (!FillAndSave(page, workbook, pause, refusal)) {
       // The run was refused with a message: cleanup only, whose errors are not reported.
+      ShowFailure(page, FirstLine(refusal));
       CloseQuietly(workbook, false);
       workbook.Reset();
       QuitQuietly(application);
@@ -228,7 +249,7 @@ void Run(CExportPage& page, LinePause pause) {
     workbook.Reset();
     application.Quit();
   } catch (const AutomationError& error) {
-    ReportComError(error);
+    ReportFailure(page, error);
     if (workbook.HasObject()) CloseQuietly(workbook, true);
     workbook.Reset();
     QuitQuietly(application);
@@ -255,9 +276,10 @@ void RunExcelExport(CExportPage& page, LinePause pause) {
   try {
     Run(page, pause);
   } catch (const AutomationError& error) {
-    ReportComError(error);
+    ReportFailure(page, error);
   } catch (const std::exception& error) {
     acutPrintf("\nFehler beim Export: %s\n", error.what());
+    ShowFailure(page, error.what());
   } catch (...) {
     acutPrintf("\nFehler beim Export.\n");
   }

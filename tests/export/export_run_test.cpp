@@ -226,7 +226,9 @@ TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {
       EXPECT_EQ(boxCaption, "zelvant");
       EXPECT_FALSE(Written());
       EXPECT_TRUE(Page().bom.writes.empty());  // the drawing keeps its numbers
-      EXPECT_EQ(Page().statusText, kWaiting);
+      EXPECT_EQ(Page().shownStatus,
+                "Export fehlgeschlagen: Es wurde versucht ein Excel-Arbeitsblatt zu beschreiben, "
+                "dass nicht vorhanden ist.");
       continue;
     }
     ASSERT_TRUE(Written());
@@ -295,7 +297,8 @@ TEST_F(ExportRunTest, TheTargetMustTakeTheTemplatesKindOfWorkbook) {
     EXPECT_NE(boxText.find(std::string("Dateiendung ") + c.wanted), std::string::npos) << boxText;
     EXPECT_FALSE(Written());
     EXPECT_TRUE(Page().bom.writes.empty());
-    EXPECT_EQ(Page().statusText, kWaiting);
+    EXPECT_EQ(Page().shownStatus.rfind("Export fehlgeschlagen: Die Excel-Datei \"", 0), 0u)
+        << Page().shownStatus;
   }
 }
 
@@ -329,7 +332,7 @@ TEST_F(ExportRunTest, AProtectedTemplateFailsWithTheReport) {
     EXPECT_NE(printed.find(c.described), std::string::npos) << printed;
     EXPECT_FALSE(Written());
     EXPECT_TRUE(Page().bom.writes.empty());
-    EXPECT_EQ(Page().statusText, kWaiting);
+    EXPECT_NE(Page().shownStatus.find(c.described), std::string::npos) << Page().shownStatus;
     ExpectEverythingReleased();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlage.xltx"});
   }
@@ -378,24 +381,26 @@ TEST_F(ExportRunTest, DrawingWithoutBomOrRowsWritesTitleOnly) {
   }
 }
 
-// Failures: the report on the command line, no file, the status line keeps "Warte...",
-// and every automation object is released.
+// Failures: the report on the command line, no file, the status line says that the export
+// failed and why, and every automation object is released.
 TEST_F(ExportRunTest, FailuresAreReportedAndWriteNoFile) {
   struct Case {
     const char* name;
     std::function<void(FakePage&)> arrange;
-    const char* code;  // the report's code line
-    bool renumbered;   // the BOM was read (and written back) before the failure
+    const char* code;    // the report's code line
+    bool renumbered;     // the BOM was read (and written back) before the failure
+    const char* status;  // the beginning of the status line
   } cases[] = {
       {"missing template",
        [](FakePage& p) { p.settings.PartListTemplate = p.fileText + ".fehlt.xltx"; },
-       "\nCode = 800a03ec", false},
+       "\nCode = 800a03ec", false, "Export fehlgeschlagen: Die Datei \""},
       {"empty template setting", [](FakePage& p) { p.settings.PartListTemplate = ""; },
-       "\nCode = 800a03ec", false},
+       "\nCode = 800a03ec", false,
+       "Export fehlgeschlagen: Es wurde keine Vorlagendatei angegeben."},
       {"digits in a column setting", [](FakePage& p) { p.settings.ExcelDescrColumn = "12"; },
-       "\nCode = 800a03ec", true},
+       "\nCode = 800a03ec", true, "Export fehlgeschlagen: Die Zelladresse \"12"},
       {"title cell that is no address", [](FakePage& p) { p.settings.TitleZnrField = "Z$"; },
-       "\nCode = 800a03ec", false},
+       "\nCode = 800a03ec", false, "Export fehlgeschlagen: Die Zelladresse \"Z$\" ist ungültig"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -408,8 +413,7 @@ TEST_F(ExportRunTest, FailuresAreReportedAndWriteNoFile) {
     EXPECT_NE(printed.find(c.code), std::string::npos) << printed;
     EXPECT_NE(printed.find("\nSource = "), std::string::npos);
     EXPECT_FALSE(Written());
-    EXPECT_EQ(Page().statusText, kWaiting);
-    EXPECT_EQ(Page().shownStatus, kWaiting);
+    EXPECT_EQ(Page().shownStatus.rfind(c.status, 0), 0u) << Page().shownStatus;
     EXPECT_EQ(!Page().bom.writes.empty(), c.renumbered);
     ExpectEverythingReleased();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlage.xltx"});  // no temporary left
@@ -424,7 +428,9 @@ TEST_F(ExportRunTest, NoServerGivesTheInvalidPointerReport) {
       << Printed();
   EXPECT_FALSE(Written());
   EXPECT_TRUE(Page().bom.writes.empty());
-  EXPECT_EQ(Page().statusText, kWaiting);
+  // Without a description the code's meaning says what went wrong.
+  EXPECT_EQ(Page().shownStatus.rfind("Export fehlgeschlagen: ", 0), 0u);
+  EXPECT_GT(Page().shownStatus.size(), std::string("Export fehlgeschlagen: ").size());
 }
 
 // A server in the place of "Excel.Application" that forwards every call to the real one and
