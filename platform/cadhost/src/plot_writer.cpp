@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "aci_colors.h"
 #include "os/replacing_file.h"
@@ -20,6 +21,7 @@ namespace {
 constexpr int kResolution = 1200;  // device units per inch of the PDF
 constexpr double kUnitsPerMm = kResolution / 25.4;
 constexpr double kLineWidthMm = 0.25;
+constexpr double kDetail = 0.05 * kUnitsPerMm;  // a twentieth of a millimetre
 
 QColor PenColor(const SceneItem& item, bool colors) {
   if (!colors || item.rgb == 0xFFFFFF) return Qt::black;  // white lines on white paper: black
@@ -34,6 +36,12 @@ class PagePainter {
       : painter_(painter), scene_(scene), scale_(scale), origin_(origin), colors_(colors) {}
 
   QPointF Map(const ScenePoint& p) const { return {origin_.x() + p.x * scale_, origin_.y() - p.y * scale_}; }
+  // Points of lines on the grid of device units (a 47th of a millimetre): whole numbers
+  // take half the room in the page's content, which is most of the time spent writing it.
+  QPointF MapOnGrid(const ScenePoint& p) const {
+    const QPointF exact = Map(p);
+    return {std::round(exact.x()), std::round(exact.y())};
+  }
 
   void Draw(const std::vector<uint32_t>& items) {
     QPen pen(Qt::black, kLineWidthMm * kUnitsPerMm, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -44,6 +52,7 @@ class PagePainter {
       const SceneItem& item = scene_.items()[index];
       const QColor color = PenColor(item, colors_);
       if (color != last) {
+        Flush();
         pen.setColor(color);
         painter_.setPen(pen);
         last = color;
@@ -54,15 +63,33 @@ class PagePainter {
         case SceneItem::Text: DrawText(scene_.texts()[item.first]); break;
       }
     }
+    Flush();
   }
 
  private:
+  // Polylines of one colour go out as one path: a stroke per polyline makes the page
+  // several times slower to write and to show.
+  // Points closer on paper than kDetailMm to the last one drawn are left out (the last
+  // point of each polyline is always drawn): finer detail does not show in print.
   void DrawPolyline(const SceneItem& item) {
-    polygon_.clear();
     const auto& points = scene_.points();
-    for (uint32_t i = item.first; i < item.first + item.count; ++i) polygon_.append(Map(points[i]));
-    if (item.closed) polygon_.append(polygon_.front());
-    painter_.drawPolyline(polygon_);
+    QPointF last = MapOnGrid(points[item.first]);
+    path_.moveTo(last);
+    const uint32_t end = item.first + item.count;
+    for (uint32_t i = item.first + 1; i < end; ++i) {
+      const QPointF next = MapOnGrid(points[i]);
+      if (i + 1 < end && std::abs(next.x() - last.x()) < kDetail && std::abs(next.y() - last.y()) < kDetail) continue;
+      path_.lineTo(next);
+      last = next;
+    }
+    if (item.closed) path_.closeSubpath();
+    if (path_.elementCount() > kPathElements) Flush();
+  }
+
+  void Flush() {
+    if (path_.isEmpty()) return;
+    painter_.drawPath(path_);
+    path_.clear();
   }
 
   void DrawArc(const SceneItem& item) {
@@ -88,8 +115,8 @@ class PagePainter {
       font_.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
       painter_.setFont(font_);
       fontPixels_ = pixelSize;
+      metrics_.emplace(painter_.font(), painter_.device());
     }
-    const QFontMetricsF metrics(painter_.font(), painter_.device());
     const double lineStep = height * 5.0 / 3.0;
     const double blockHeight = height + lineStep * (static_cast<double>(text.lines.size()) - 1);
     double baseline = text.vAlign == 3   ? height
@@ -101,7 +128,7 @@ class PagePainter {
     if (text.rotation != 0) painter_.rotate(-text.rotation * 180 / std::numbers::pi);
     for (const std::string& line : text.lines) {
       const QString shown = QString::fromStdString(line);
-      const double advance = metrics.horizontalAdvance(shown);
+      const double advance = text.hAlign == 0 ? 0 : metrics_->horizontalAdvance(shown);
       const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
       painter_.drawText(QPointF(x, baseline), shown);
       baseline += lineStep;
@@ -114,9 +141,11 @@ class PagePainter {
   double scale_;
   QPointF origin_;
   bool colors_;
-  QPolygonF polygon_;
+  static constexpr int kPathElements = 20000;
+  QPainterPath path_;
   QFont font_{QStringLiteral("DejaVu Sans")};
   double fontPixels_ = 0;
+  std::optional<QFontMetricsF> metrics_;
 };
 
 }  // namespace
