@@ -7,10 +7,11 @@ in D3 and D4, the author in G2 and the date in G3; the column headers in row 6 (
 Sachnummer, Benennung, Benennung 2, Norm, Werkstoff, Preis, Masse, columns A to I); the lines
 from row 7 on, with bordered columns, Sachnummer formatted as text, Preis with two decimals and
 Masse with three. Printed on A4 landscape, fitted to one page wide (as many pages high as the
-lines need), row 6 repeated on every page; the print area covers the columns A to I (the
-export extends its rows to the last line written). The view is frozen below row 6.
+lines need), row 6 repeated on every page; the print area covers the columns A to I and the
+rows down to the header and the first line (A1:I7): the export extends it to the last line
+written, so a short list prints no empty pages after its lines. The view is frozen below row 6.
 Worksheet "Hinweise": a note, the number of positions and the sum of the prices, computed by
-formulas over the first worksheet.
+formulas over the first worksheet; printed one page wide as well.
 
 Only the standard library is used: python3 examples/make_template.py [OUTPUT]
 """
@@ -69,6 +70,16 @@ def cell(ref, style, strings=None, text=None, formula=None):
     return f'<c r="{ref}" s="{style}"/>'
 
 
+def split_cells(cells):
+    """The <c> elements of a row's markup, one text each."""
+    return [c for c in cells.replace("<c ", "\0<c ").split("\0") if c]
+
+
+def column_of(cell_xml):
+    ref = cell_xml.split('r="', 1)[1].split('"', 1)[0]
+    return "".join(ch for ch in ref if ch.isalpha())
+
+
 def bom_sheet(strings):
     rows = {
         1: cell("A1", TITLE_STYLE, strings, TITLE),
@@ -79,6 +90,15 @@ def bom_sheet(strings):
         4: cell("D4", VALUE),
         6: "".join(cell(f"{chr(ord('A') + i)}6", HEADER, strings, h) for i, h in enumerate(HEADERS)),
     }
+    # The title area's other cells get the plain format, so that the columns' borders stop
+    # below the title and the labels stand free.
+    for r in range(1, 6):
+        given = rows.get(r, "")
+        for i in range(len(HEADERS)):
+            ref = f"{chr(ord('A') + i)}{r}"
+            if f'r="{ref}"' not in given:
+                given += cell(ref, DEFAULT)
+        rows[r] = "".join(sorted(split_cells(given), key=lambda c: column_of(c)))
     tall = ' ht="21" customHeight="1"'
     data = "".join(f'<row r="{r}" spans="1:{len(HEADERS)}"{tall if r == 1 else ""}>{cells}</row>'
                    for r, cells in sorted(rows.items()))
@@ -115,12 +135,14 @@ def notes_sheet(strings):
             f'<row r="6">{cell("A6", LABEL, strings, PRICE_SUM_LABEL)}'
             f'{cell("B6", SUM, formula=price_sum)}</row>')
     return (f'{DECL}<worksheet xmlns="{MAIN}" xmlns:r="{REL}">'
+            '<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>'
             '<sheetViews><sheetView workbookViewId="0"/></sheetViews>'
             '<sheetFormatPr defaultRowHeight="15"/>'
             '<cols><col min="1" max="1" width="24" customWidth="1"/>'
             '<col min="2" max="2" width="14" customWidth="1"/></cols>'
             f"<sheetData>{rows}</sheetData>"
             '<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>'
+            '<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/>'
             "</worksheet>")
 
 
@@ -172,7 +194,7 @@ def workbook():
             f'<sheets><sheet name="{TITLE}" sheetId="1" r:id="rId1"/>'
             '<sheet name="Hinweise" sheetId="2" r:id="rId2"/></sheets>'
             "<definedNames>"
-            f'<definedName name="_xlnm.Print_Area" localSheetId="0">{quoted}!$A$1:${LAST_COLUMN}$60'
+            f'<definedName name="_xlnm.Print_Area" localSheetId="0">{quoted}!$A$1:${LAST_COLUMN}$7'
             "</definedName>"
             f'<definedName name="_xlnm.Print_Titles" localSheetId="0">{quoted}!$6:$6'
             "</definedName></definedNames>"

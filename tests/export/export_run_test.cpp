@@ -592,7 +592,7 @@ TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
         "cell 4711-01!B9 float 1.5\n", "cell 4711-01!H9 float 3.2\n",
         "cell 4711-01!B10 str ca. 2\n", "cell 4711-01!H10 int 126\n",
         "cell 4711-01!F11 str SKF 6208\n", "cell 4711-01!H11 float 18.4\n",
-        "format 4711-01!H11 #,##0.00\n", "printarea 4711-01 $A$1:$I$60\n",
+        "format 4711-01!H11 #,##0.00\n", "printarea 4711-01 $A$1:$I$11\n",
         "cell Hinweise!B5 formula =COUNT('4711-01'!A7:A10000)\n",
         "cell Hinweise!B6 formula =SUM('4711-01'!H7:H10000)\n"}) {
     EXPECT_NE(facts.find(line), std::string::npos) << line << "in:\n" << facts;
@@ -652,7 +652,7 @@ TEST_F(ExportRunTest, PrintAreaFollowsTheLines) {
     std::string printArea;  // empty for none
   } cases[] = {
       {"200 lines", 200, false, "$A$1:$I$206"},
-      {"lines inside the area", 50, false, "$A$1:$I$60"},
+      {"a line inside the area", 1, false, "$A$1:$I$7"},
       {"no print area", 200, true, ""},
   };
   for (const Case& c : cases) {
