@@ -83,6 +83,7 @@ bench: build
 	cmake --build $(BUILD) --target bench_file_calls
 	cmake --build $(BUILD) --target bench_view
 	cmake --build $(BUILD) --target bench_plot
+	cmake --build $(BUILD) --target bench_undo
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter
 	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)
