@@ -569,9 +569,12 @@ class Rebuilder {
     return nullptr;
   }
 
-  BlockRecord& EnsureBlockRecord(const std::string& name, int line) {
+  // A block record for `name`; a new one is a repair where the file has block records and
+  // `repair` says the drawing needs it (model and paper space are made silently, as the
+  // reader takes a drawing without them).
+  BlockRecord& EnsureBlockRecord(const std::string& name, int line, bool repair = true) {
     if (BlockRecord* found = BlockRecordNamed(name)) return *found;
-    if (hadBlockRecords_) repairs_.Note("Blockeintrag " + Printable(name) + " ergänzt", line);
+    if (hadBlockRecords_ && repair) repairs_.Note("Blockeintrag " + Printable(name) + " ergänzt", line);
     blockRecords_.push_back({name, NewHandle(), std::string::npos, kNoHandle});
     return blockRecords_.back();
   }
@@ -653,7 +656,7 @@ class Rebuilder {
     blockList_.push_back({});
     Block& block = blockList_.back();
     block.name = name;
-    block.blockRecord = EnsureBlockRecord(name, line).handle;
+    block.blockRecord = EnsureBlockRecord(name, line, repair).handle;
     block.beginHandle = NewHandle();
     block.endHandle = NewHandle();
     return block;
@@ -707,9 +710,6 @@ class Rebuilder {
     if (layoutDictionary_ == kNoHandle) {
       layoutDictionary_ = NewHandle();
       makeLayouts_ = true;
-      if (IsVersionAtLeast(sourceVersion_, "AC1015") && root_ != std::string::npos) {
-        repairs_.Note("Layouts fehlten: Modell und Layout1 angelegt", LineOf(root_));
-      }
       BlockNamedRecord("*Model_Space").layout = NewHandle();
       BlockNamedRecord("*Paper_Space").layout = NewHandle();
     }
