@@ -21,7 +21,7 @@ PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             qt6-base-dev qt6-translations-l10n libzip-dev libpugixml-dev libsqlite3-dev \
             libdeflate-dev libminizip-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
-            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev
+            python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev poppler-utils
 
 .PHONY: deps build test check demo clean fuzz bench install
 
@@ -53,7 +53,7 @@ demo: build
 	$(BUILD)/bin/cadhost --headless --config-dir build/demo/config \
 	  --load $(BUILD)/lib/zelvant.so --script examples/demo.journal examples/Welle.dxf
 	@echo "Geschriebene Zellen in build/demo/Welle.xlsx:"
-	@$(BUILD)/bin/sheet-cells build/demo/Welle.xlsx examples/Stueckliste.xltx
+	@$(BUILD)/bin/sheet-cells --types build/demo/Welle.xlsx examples/Stueckliste.xltx
 
 # The sanitizers' options (leak suppressions, fatal undefined behaviour) are set by the test
 # launcher, so ctest run by hand in $(BUILD)-check behaves the same.
@@ -83,6 +83,8 @@ bench: build
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
 	cmake --build $(BUILD) --target bench_view
+	cmake --build $(BUILD) --target bench_plot
+	cmake --build $(BUILD) --target bench_undo
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter
 	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)

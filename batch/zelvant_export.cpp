@@ -88,6 +88,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The configuration file and the targets are answers in the hosts' journals, one a line.
+  for (const std::string* path : {&options.configFile, &options.outputFolder}) {
+    if (path->find_first_of("\r\n") != std::string::npos) {
+      return UsageError("Pfad mit Zeilenumbruch wird nicht unterstützt: " + *path);
+    }
+  }
   std::vector<std::string> drawings;
   if (!batch::CollectDrawings(options.inputs, drawings, error)) return UsageError(error);
   if (drawings.empty()) return UsageError("keine Zeichnung (*.dxf) gefunden");

@@ -1,8 +1,9 @@
-// zelvant-example-config OUT.cfg
+// zelvant-example-config OUT.cfg [TEMPLATE]
 // Writes the example configuration file with the module's own writer: the settings that fit
 // the example drawing (examples/Welle.dxf, title block SCHRIFTFELD) and the example template
-// (examples/Stueckliste.xltx: title data in B2:B4 and F2:F3, lines from row 7 on). The
-// template is named relative to the repository, where `make demo` runs the host.
+// (examples/Stueckliste.xltx: title data in D2:D4 and G2:G3, lines from row 7 on, Masse in
+// column I). The template is named relative to the repository, where `make demo` runs the
+// host, unless TEMPLATE names it (the install names the installed template so).
 
 #include <cstdio>
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-ConfigRecord ExampleRecord() {
+ConfigRecord ExampleRecord(const char* templatePath) {
   ConfigRecord r;
-  r.PartListTemplate = "examples/Stueckliste.xltx";
+  r.PartListTemplate = templatePath;
   r.PartListFirstRow = 7;
   r.PartListFirstPos = 1;
   r.PartListStepWidth = 1;
@@ -28,11 +29,11 @@ ConfigRecord ExampleRecord() {
   r.TitleDescr2Attribute = "BENENNUNG2";
   r.TitleAuthorAttribute = "BEARBEITER";
   r.TitleDateAttribute = "DATUM";
-  r.TitleZnrField = "B2";
-  r.TitleDescr1Field = "B3";
-  r.TitleDescr2Field = "B4";
-  r.TitleAuthorField = "F2";
-  r.TitleDateField = "F3";
+  r.TitleZnrField = "D2";
+  r.TitleDescr1Field = "D3";
+  r.TitleDescr2Field = "D4";
+  r.TitleAuthorField = "G2";
+  r.TitleDateField = "G3";
   r.ExcelItemColumn = "A";
   r.ExcelQtyColumn = "B";
   r.ExcelUserIdColumn = "C";
@@ -41,6 +42,7 @@ ConfigRecord ExampleRecord() {
   r.ExcelStandardColumn = "F";
   r.ExcelMaterialColumn = "G";
   r.ExcelPriceColumn = "H";
+  r.ExcelMassColumn = "I";
   r.WorksheetName = "Stückliste";
   r.WorksheetPosition = 1;
   return r;
@@ -49,13 +51,14 @@ ConfigRecord ExampleRecord() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Aufruf: zelvant-example-config DATEI.cfg\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "Aufruf: zelvant-example-config DATEI.cfg [VORLAGE]\n");
     return 2;
   }
+  const char* templatePath = argc == 3 ? argv[2] : "examples/Stueckliste.xltx";
   FileOpenCause cause = FileOpenCause::Generic;
   std::unique_ptr<CDiskFile> file = CDiskFile::OpenForWriting(argv[1], cause);
-  if (!file || !WriteConfigFile(*file, ExampleRecord())) {
+  if (!file || !WriteConfigFile(*file, ExampleRecord(templatePath))) {
     std::fprintf(stderr, "zelvant-example-config: %s kann nicht geschrieben werden.\n", argv[1]);
     return 1;
   }

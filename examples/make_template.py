@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Writes examples/Stueckliste.xltx: the example workbook template of the BOM export.
 
-Worksheet "Stückliste" (active): a title area with the drawing number in B2, the two
-description lines in B3 and B4, the author in F2 and the date in F3; the column headers in
-row 6 (Pos., Menge, Sachnummer, Benennung, Benennung 2, Norm, Werkstoff, Preis, columns A to
-H); the lines from row 7 on, with bordered columns, Sachnummer formatted as text and Preis
-with two decimals. Row 6 is repeated on every printed page and the view is frozen below it.
-Worksheet "Hinweise": a note and the number of positions, counted by a formula over the
-first worksheet.
+Worksheet "Stückliste" (active): a title area whose labels stand in cells wide enough to read
+them (A2:C2, A3:C3 merged; F2, F3), with the drawing number in D2, the two description lines
+in D3 and D4, the author in G2 and the date in G3; the column headers in row 6 (Pos., Menge,
+Sachnummer, Benennung, Benennung 2, Norm, Werkstoff, Preis, Masse, columns A to I); the lines
+from row 7 on, with bordered columns, Sachnummer formatted as text, Preis with two decimals and
+Masse with three. Printed on A4 landscape, fitted to one page wide (as many pages high as the
+lines need), row 6 repeated on every page; the print area covers the columns A to I and the
+rows down to the header and the first line (A1:I7): the export extends it to the last line
+written, so a short list prints no empty pages after its lines. The view is frozen below row 6.
+Worksheet "Hinweise": a note, the number of positions and the sum of the prices, computed by
+formulas over the first worksheet; printed one page wide as well.
 
 Only the standard library is used: python3 examples/make_template.py [OUTPUT]
 """
@@ -23,16 +27,18 @@ SML = "application/vnd.openxmlformats-officedocument.spreadsheetml."
 DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 
 HEADERS = ["Pos.", "Menge", "Sachnummer", "Benennung", "Benennung 2", "Norm", "Werkstoff",
-           "Preis"]
-LABELS = {"A2": "Zeichnungsnummer:", "A3": "Benennung:", "E2": "bearbeitet von:",
-          "E3": "bearbeitet am:"}
+           "Preis", "Masse"]
+LAST_COLUMN = chr(ord("A") + len(HEADERS) - 1)
+LABELS = {"A2": "Zeichnungsnummer:", "A3": "Benennung:", "F2": "bearbeitet von:",
+          "F3": "bearbeitet am:"}
 TITLE = "Stückliste"
 NOTE = ("Die Positionen beginnen in Zeile 7 des Blattes \u00bbStückliste\u00ab; "
         "Zeile 6 trägt die Spaltenköpfe.")
 COUNT_LABEL = "Anzahl Positionen:"
+PRICE_SUM_LABEL = "Summe der Preise:"
 
 # Cell formats (index in cellXfs).
-DEFAULT, TITLE_STYLE, LABEL, HEADER, BORDERED, DATE, TEXT, PRICE, VALUE = range(9)
+DEFAULT, TITLE_STYLE, LABEL, HEADER, BORDERED, DATE, TEXT, PRICE, VALUE, MASS, SUM = range(11)
 
 
 def escape(text):
@@ -64,50 +70,79 @@ def cell(ref, style, strings=None, text=None, formula=None):
     return f'<c r="{ref}" s="{style}"/>'
 
 
+def split_cells(cells):
+    """The <c> elements of a row's markup, one text each."""
+    return [c for c in cells.replace("<c ", "\0<c ").split("\0") if c]
+
+
+def column_of(cell_xml):
+    ref = cell_xml.split('r="', 1)[1].split('"', 1)[0]
+    return "".join(ch for ch in ref if ch.isalpha())
+
+
 def bom_sheet(strings):
     rows = {
         1: cell("A1", TITLE_STYLE, strings, TITLE),
-        2: cell("A2", LABEL, strings, LABELS["A2"]) + cell("B2", VALUE) +
-           cell("E2", LABEL, strings, LABELS["E2"]) + cell("F2", VALUE),
-        3: cell("A3", LABEL, strings, LABELS["A3"]) + cell("B3", VALUE) +
-           cell("E3", LABEL, strings, LABELS["E3"]) + cell("F3", DATE),
-        4: cell("B4", VALUE),
+        2: cell("A2", LABEL, strings, LABELS["A2"]) + cell("D2", VALUE) +
+           cell("F2", LABEL, strings, LABELS["F2"]) + cell("G2", VALUE),
+        3: cell("A3", LABEL, strings, LABELS["A3"]) + cell("D3", VALUE) +
+           cell("F3", LABEL, strings, LABELS["F3"]) + cell("G3", DATE),
+        4: cell("D4", VALUE),
         6: "".join(cell(f"{chr(ord('A') + i)}6", HEADER, strings, h) for i, h in enumerate(HEADERS)),
     }
+    # The title area's other cells get the plain format, so that the columns' borders stop
+    # below the title and the labels stand free.
+    for r in range(1, 6):
+        given = rows.get(r, "")
+        for i in range(len(HEADERS)):
+            ref = f"{chr(ord('A') + i)}{r}"
+            if f'r="{ref}"' not in given:
+                given += cell(ref, DEFAULT)
+        rows[r] = "".join(sorted(split_cells(given), key=lambda c: column_of(c)))
     tall = ' ht="21" customHeight="1"'
-    data = "".join(f'<row r="{r}" spans="1:8"{tall if r == 1 else ""}>{cells}</row>'
+    data = "".join(f'<row r="{r}" spans="1:{len(HEADERS)}"{tall if r == 1 else ""}>{cells}</row>'
                    for r, cells in sorted(rows.items()))
     widths = [(1, 6, BORDERED), (2, 8, BORDERED), (3, 16, TEXT), (4, 30, BORDERED),
-              (5, 22, BORDERED), (6, 22, BORDERED), (7, 16, BORDERED), (8, 11, PRICE)]
+              (5, 22, BORDERED), (6, 22, BORDERED), (7, 16, BORDERED), (8, 11, PRICE),
+              (9, 10, MASS)]
     cols = "".join(f'<col min="{c}" max="{c}" width="{w}" style="{s}" customWidth="1"/>'
                    for c, w, s in widths)
+    merged = [f"A1:{LAST_COLUMN}1", "A2:C2", "A3:C3"]
+    merge_cells = "".join(f'<mergeCell ref="{ref}"/>' for ref in merged)
     return (f'{DECL}<worksheet xmlns="{MAIN}" xmlns:r="{REL}">'
-            '<dimension ref="A1:H6"/>'
+            '<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>'
+            f'<dimension ref="A1:{LAST_COLUMN}6"/>'
             '<sheetViews><sheetView tabSelected="1" workbookViewId="0">'
             '<pane ySplit="6" topLeftCell="A7" activePane="bottomLeft" state="frozen"/>'
             '<selection pane="bottomLeft" activeCell="A7" sqref="A7"/></sheetView></sheetViews>'
             '<sheetFormatPr defaultRowHeight="15"/>'
             f"<cols>{cols}</cols><sheetData>{data}</sheetData>"
-            '<mergeCells count="1"><mergeCell ref="A1:H1"/></mergeCells>'
+            f'<mergeCells count="{len(merged)}">{merge_cells}</mergeCells>'
             '<pageMargins left="0.6" right="0.6" top="0.8" bottom="0.8" header="0.3" footer="0.3"/>'
-            '<pageSetup paperSize="9" orientation="landscape" fitToHeight="0"/>'
+            '<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/>'
             '<headerFooter><oddFooter>&amp;L&amp;A&amp;RSeite &amp;P von &amp;N</oddFooter>'
             "</headerFooter></worksheet>")
 
 
 def notes_sheet(strings):
-    # The count of positions: COUNT over the first worksheet's position column.
-    count = f"COUNT('{TITLE}'!A7:A1000)"
+    # The count of positions and the sum of the prices, over the first worksheet's columns.
+    count = f"COUNT('{TITLE}'!A7:A10000)"
+    price_sum = f"SUM('{TITLE}'!H7:H10000)"
     rows = (f'<row r="1">{cell("A1", LABEL, strings, "Hinweise zur Vorlage")}</row>'
             f'<row r="3">{cell("A3", DEFAULT, strings, NOTE)}</row>'
             f'<row r="5">{cell("A5", LABEL, strings, COUNT_LABEL)}'
-            f'{cell("B5", DEFAULT, formula=count)}</row>')
+            f'{cell("B5", DEFAULT, formula=count)}</row>'
+            f'<row r="6">{cell("A6", LABEL, strings, PRICE_SUM_LABEL)}'
+            f'{cell("B6", SUM, formula=price_sum)}</row>')
     return (f'{DECL}<worksheet xmlns="{MAIN}" xmlns:r="{REL}">'
+            '<sheetPr><pageSetUpPr fitToPage="1"/></sheetPr>'
             '<sheetViews><sheetView workbookViewId="0"/></sheetViews>'
             '<sheetFormatPr defaultRowHeight="15"/>'
-            '<cols><col min="1" max="1" width="24" customWidth="1"/></cols>'
+            '<cols><col min="1" max="1" width="24" customWidth="1"/>'
+            '<col min="2" max="2" width="14" customWidth="1"/></cols>'
             f"<sheetData>{rows}</sheetData>"
             '<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>'
+            '<pageSetup paperSize="9" orientation="landscape" fitToWidth="1" fitToHeight="0"/>'
             "</worksheet>")
 
 
@@ -127,9 +162,14 @@ def styles():
         '<xf numFmtId="4" fontId="0" fillId="0" borderId="1" xfId="0" applyNumberFormat="1" '
         'applyBorder="1"/>',
         '<xf numFmtId="0" fontId="0" fillId="0" borderId="2" xfId="0" applyBorder="1"/>',
+        '<xf numFmtId="165" fontId="0" fillId="0" borderId="1" xfId="0" applyNumberFormat="1" '
+        'applyBorder="1"/>',
+        '<xf numFmtId="4" fontId="1" fillId="0" borderId="0" xfId="0" applyNumberFormat="1" '
+        'applyFont="1"/>',
     ]
     return (f'{DECL}<styleSheet xmlns="{MAIN}">'
-            '<numFmts count="1"><numFmt numFmtId="164" formatCode="dd\\.mm\\.yyyy"/></numFmts>'
+            '<numFmts count="2"><numFmt numFmtId="164" formatCode="dd\\.mm\\.yyyy"/>'
+            '<numFmt numFmtId="165" formatCode="#,##0.000"/></numFmts>'
             '<fonts count="3"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font>'
             '<font><b/><sz val="11"/><name val="Calibri"/><family val="2"/></font>'
             '<font><b/><sz val="14"/><name val="Calibri"/><family val="2"/></font></fonts>'
@@ -154,7 +194,7 @@ def workbook():
             f'<sheets><sheet name="{TITLE}" sheetId="1" r:id="rId1"/>'
             '<sheet name="Hinweise" sheetId="2" r:id="rId2"/></sheets>'
             "<definedNames>"
-            f'<definedName name="_xlnm.Print_Area" localSheetId="0">{quoted}!$A$1:$H$60'
+            f'<definedName name="_xlnm.Print_Area" localSheetId="0">{quoted}!$A$1:${LAST_COLUMN}$7'
             "</definedName>"
             f'<definedName name="_xlnm.Print_Titles" localSheetId="0">{quoted}!$6:$6'
             "</definedName></definedNames>"

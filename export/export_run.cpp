@@ -1,12 +1,16 @@
+#include <sys/prctl.h>
+#include <time.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "cad/ads.h"
 #include "drawing/host_bom_service.h"
 #include "export/export_page.h"
+#include "export/print_area.h"
 #include "export/workbook_extension.h"
 #include "resources/zelvant_resources.h"
 #include "settings/export_settings.h"
@@ -49,18 +53,42 @@ constexpr BomColumn kBomColumns[] = {
     {&ExportSettings::ExcelNameColumn, &CBomItem::name},
 };
 
-constexpr auto kLinePause = std::chrono::milliseconds(2);
+constexpr int64_t kLinePauseNanoseconds = 2'000'000;  // 2 ms
 std::atomic<int64_t> pausedNanoseconds{0};
 
-// The pause after each line, counted so that benchmarks can leave it out.
-void PauseAfterLine() {
-  const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(kLinePause);
-  const auto slept = std::chrono::steady_clock::now() - start;
-  pausedNanoseconds.fetch_add(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(slept).count(),
-      std::memory_order_relaxed);
+int64_t MonotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+// The pause after each line, counted so that benchmarks can leave it out. A signal that
+// wakes it early is followed by a sleep for the rest.
+void PauseAfterLine() {
+  const int64_t start = MonotonicNanoseconds();
+  timespec rest{0, kLinePauseNanoseconds};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &rest, &rest) == EINTR) {
+  }
+  pausedNanoseconds.fetch_add(MonotonicNanoseconds() - start, std::memory_order_relaxed);
+}
+
+// While the lines are written, the thread's timer slack is 1 ns instead of the default
+// 50 us, by which the kernel may otherwise let each 2 ms pause run late; the old slack
+// comes back afterwards.
+class ExactPauses {
+ public:
+  ExactPauses() : previous_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
+    if (previous_ > 0) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  }
+  ~ExactPauses() {
+    if (previous_ > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous_), 0, 0, 0);
+  }
+  ExactPauses(const ExactPauses&) = delete;
+  ExactPauses& operator=(const ExactPauses&) = delete;
+
+ private:
+  int previous_;
+};
 
 // "%s%d": the column letters and the row number.
 std::string CellRef(const std::string& column, int32_t row) {
@@ -105,14 +133,18 @@ void WriteTitleCells(CExportPage& page, const ExportSettings& settings,
   }
 }
 
-void WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksheet,
+// True when the line wrote a cell.
+bool WriteBomLine(const ExportSettings& settings, const sheet::Worksheet& worksheet,
                   const CBomItem& item, int32_t row) {
+  bool written = false;
   for (const BomColumn& c : kBomColumns) {
     const std::string& column = settings.*c.column;
     const std::string& text = item.*c.field;
     if (column.empty() || text.empty()) continue;
     PutText(worksheet, CellRef(column, row), text);
+    written = true;
   }
+  return written;
 }
 
 // The worksheet that receives the data: the active sheet for position 1, and for higher
@@ -124,16 +156,27 @@ sheet::Worksheet TargetWorksheet(const sheet::Workbook& workbook, int32_t positi
   return worksheet;
 }
 
+// A print area that ends above the last written line would leave lines unprinted: it is
+// extended to that line, keeping its columns. A sheet without print area stays without.
+void FitPrintAreaToLines(const sheet::Worksheet& worksheet, int32_t lastRow) {
+  const sheet::PageSetup pageSetup = worksheet.GetPageSetup();
+  if (const auto extended = ExtendedPrintArea(pageSetup.GetPrintArea(), lastRow)) {
+    pageSetup.SetPrintArea(*extended);
+  }
+}
+
 // Steps 3 to 14 on an opened workbook; automation errors pass to the caller. Returns false
 // when the run ended early without an error, with a message: the worksheet position lies
 // beyond the worksheets, or the target cannot take the template's kind of workbook. Both
 // are found before the drawing's BOM is read, so that such a run changes nothing.
-bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause) {
+bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause pause,
+                 std::string& refusal) {
   const ExportSettings& settings = page.Settings();
   workbook.Activate();
   const std::string noSuchWorksheet =
       ui::LoadResourceString(zelvant::IDS_NO_SUCH_WORKSHEET).value_or(std::string());
   if (settings.WorksheetPosition > workbook.GetWorksheets().GetCount()) {
+    refusal = noSuchWorksheet;
     page.ShowMessage(noSuchWorksheet);
     return false;
   }
@@ -141,16 +184,17 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause p
   // the position does not exceed the count.
   const sheet::Worksheet worksheet = TargetWorksheet(workbook, settings.WorksheetPosition);
   if (!worksheet.HasObject()) {
+    refusal = noSuchWorksheet;
     page.ShowMessage(noSuchWorksheet);
     return false;
   }
   if (!TargetFitsTemplate(page.TargetFileText(), settings.PartListTemplate)) {
     const std::string extension = WorkbookExtensionFor(settings.PartListTemplate);
-    page.ShowMessage("Die Excel-Datei \"" + page.TargetFileText() +
-                             "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der "
-                             "Vorlage \"" + settings.PartListTemplate +
-                             "\" braucht die Dateiendung ." + extension +
-                             ".\nWählen Sie einen Dateinamen mit dieser Endung!");
+    refusal = "Die Excel-Datei \"" + page.TargetFileText() +
+              "\" kann nicht gespeichert werden: eine Arbeitsmappe aus der Vorlage \"" +
+              settings.PartListTemplate + "\" braucht die Dateiendung ." + extension +
+              ".\nWählen Sie einen Dateinamen mit dieser Endung!";
+    page.ShowMessage(refusal);
     return false;
   }
   worksheet.Activate();
@@ -163,14 +207,17 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause p
   const std::unique_ptr<CBomService> service = page.BomService();
   rows.ReadBom(service.get(), BomLayoutOf(settings), &page);
   const size_t count = rows.RowCount();
+  int32_t lastWrittenRow = 0;
+  const ExactPauses exactPauses;
   for (size_t i = 0; i < count; ++i) {
     const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
-    WriteBomLine(settings, worksheet, *rows.GetRow(i), row);
+    if (WriteBomLine(settings, worksheet, *rows.GetRow(i), row)) lastWrittenRow = row;
     page.SetProgressPos(static_cast<int>(i));
     if (pause == LinePause::kAfterEachLine) PauseAfterLine();
   }
   page.SetProgressPos(static_cast<int>(count + 1));
   rows.DeleteRows();
+  if (lastWrittenRow > 0) FitPrintAreaToLines(worksheet, lastWrittenRow);
 
   workbook.SaveCopyAs(page.TargetFileText());
   workbook.Close(false);
@@ -186,24 +233,42 @@ void ShowResult(CExportPage& page) {
   page.TransferTextsToControls();
 }
 
+// A failed run says so on the finish page, in place of "Warte...", with what went wrong.
+void ShowFailure(CExportPage& page, const std::string& reason) {
+  page.SetStatusText("Export fehlgeschlagen: " + reason);
+  page.TransferTextsToControls();
+}
+
+// The five-line report on the command line, and the description (or, without one, the
+// code's meaning) on the finish page.
+void ReportFailure(CExportPage& page, const AutomationError& error) {
+  ReportComError(error);
+  ShowFailure(page, error.Description().empty() ? ComErrorMessage(error.Code()) : error.Description());
+}
+
+// The first line of a message that refused the run.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
 void Run(CExportPage& page, LinePause pause) {
   sheet::Application application;
   if (sheet::Failed(application.Create(sheet::kProgramId, sheet::server_kind::kAny)) ||
       !application.HasObject()) {
-    ReportComError(AutomationError(sheet::hr::kPointer));
+    ReportFailure(page, AutomationError(sheet::hr::kPointer));
     return;
   }
   sheet::Workbook workbook;
   try {
     workbook = application.GetWorkbooks().Open(page.Settings().PartListTemplate);
   } catch (const AutomationError& error) {
-    ReportComError(error);
+    ReportFailure(page, error);
     QuitQuietly(application);
     return;
   }
   try {
-    if (!FillAndSave(page, workbook, pause)) {
+    std::string refusal;
+    if (!FillAndSave(page, workbook, pause, refusal)) {
       // The run was refused with a message: cleanup only, whose errors are not reported.
+      ShowFailure(page, FirstLine(refusal));
       CloseQuietly(workbook, false);
       workbook.Reset();
       QuitQuietly(application);
@@ -212,7 +277,7 @@ void Run(CExportPage& page, LinePause pause) {
     workbook.Reset();
     application.Quit();
   } catch (const AutomationError& error) {
-    ReportComError(error);
+    ReportFailure(page, error);
     if (workbook.HasObject()) CloseQuietly(workbook, true);
     workbook.Reset();
     QuitQuietly(application);
@@ -239,9 +304,10 @@ void RunExcelExport(CExportPage& page, LinePause pause) {
   try {
     Run(page, pause);
   } catch (const AutomationError& error) {
-    ReportComError(error);
+    ReportFailure(page, error);
   } catch (const std::exception& error) {
     acutPrintf("\nFehler beim Export: %s\n", error.what());
+    ShowFailure(page, error.what());
   } catch (...) {
     acutPrintf("\nFehler beim Export.\n");
   }

@@ -12,6 +12,7 @@ Reports for each N the wall time, drawings per second and peak memory of one wor
 the throughput ratio ours / peer, and how our throughput scales from one worker on."""
 
 import argparse
+import json
 import os
 import pathlib
 import shutil
@@ -44,9 +45,18 @@ def make_drawings(folder, count, rows):
 
 def ours(build, folder, output, jobs):
     shutil.rmtree(output, ignore_errors=True)
+    report = output.parent / "report.json"
     command = [str(build / "bin/zelvant-export"), "--config", CONFIG, "-j", str(jobs),
-               "-o", str(output), str(folder)]
-    return measure.run(command, env=dict(os.environ), cwd=SOURCE)
+               "-o", str(output), "--report", str(report), str(folder)]
+    try:
+        return measure.run(command, env=dict(os.environ), cwd=SOURCE)
+    except SystemExit:
+        # The drawings that failed, as the report tells them.
+        for entry in json.load(open(report, encoding="utf-8")):
+            if entry["status"] != "ok":
+                print("%s: %s: %s" % (entry["drawing"], entry["status"], entry["message"]),
+                      file=sys.stderr)
+        raise
 
 
 def peer(drawings, output, jobs, work):

@@ -165,18 +165,18 @@ TEST_F(BatchExport, UnreadableNoBomAndHangingDrawingsFailAloneWithTheirReasons) 
             0);
 
   const HostRun run = Batch("--config " + Quote(ExampleConfig()) +
-                                " -j 3 --time-limit 1 --report bericht.json -o aus zeichnungen",
+                                " -j 3 --time-limit 3 --report bericht.json -o aus zeichnungen",
                             HangingHost());
   EXPECT_EQ(run.status, 1) << run.out << run.err;
   // In name order, one line per drawing as it ends, then the summary.
   EXPECT_NE(run.out.find("5 Zeichnungen: 2 exportiert, 3 fehlgeschlagen"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("ZEITLIMIT zeichnungen/Haengt.dxf: Zeitlimit von 1 s überschritten"),
+  EXPECT_NE(run.out.find("ZEITLIMIT zeichnungen/Haengt.dxf: Zeitlimit von 3 s überschritten"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(ReportSummary("bericht.json"),
             "zeichnungen/Achse.dxf|aus/Achse.xlsx|ok|15|15 Einträge wurden erfolgreich exportiert\n"
-            "zeichnungen/Haengt.dxf|aus/Haengt.xlsx|timeout|0|Zeitlimit von 1 s überschritten, "
+            "zeichnungen/Haengt.dxf|aus/Haengt.xlsx|timeout|0|Zeitlimit von 3 s überschritten, "
             "cadhost beendet\n"
             "zeichnungen/Kaputt.dxf|aus/Kaputt.xlsx|failed|0|Zeichnung " +
                 (fs::canonical(dir) / "zeichnungen/Kaputt.dxf").string() +
@@ -262,6 +262,8 @@ TEST_F(BatchExport, TerminalGetsTheBarHelpVersionAndUsageAsCadhostHasThem) {
   EXPECT_EQ(unknown.out, "");
   EXPECT_NE(unknown.err.find("Aufruf: zelvant-export"), std::string::npos) << unknown.err;
   EXPECT_EQ(Batch("leer-gibt-es-nicht").status, 2);
+  // A line break would give the host's journal a line of its own.
+  EXPECT_EQ(Batch("--config " + Quote(ExampleConfig() + "\nREXKONFIG") + " Welle.dxf").status, 2);
 }
 
 }  // namespace

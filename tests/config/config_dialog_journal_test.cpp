@@ -403,19 +403,19 @@ TEST_F(PickDrawing, PickImportAndTabChangesKeepTheValuesTheUserBrought) {
       {"import, then pick", import + pickHead,
        {{"WorksheetName", "Stückliste"}, {"TitleBlockname", "KOPF"},
         {"TitleZnrAttribute", "ZEICHNUNGSNR"}, {"TitleDescr1Attribute", "BENENNUNG1"},
-        {"TitleDescr2Attribute", ""}, {"TitleDateAttribute", "DATUM"}, {"TitleZnrField", "B2"}}},
+        {"TitleDescr2Attribute", ""}, {"TitleDateAttribute", "DATUM"}, {"TitleZnrField", "D2"}}},
       {"pick, then import", pickHead + import,
        {{"WorksheetName", "Stückliste"}, {"TitleBlockname", "SCHRIFTFELD"},
         {"TitleDescr2Attribute", "BENENNUNG2"}, {"TitleAuthorAttribute", "BEARBEITER"}}},
       {"import, then tab changes", import + "@tab 2\n@tab 1\n@tab 0\n@tab 1\n",
        {{"WorksheetName", "Stückliste"}, {"TitleBlockname", "SCHRIFTFELD"},
-        {"PartListTemplate", "examples/Stueckliste.xltx"}, {"TitleDateField", "F3"}}},
+        {"PartListTemplate", "examples/Stueckliste.xltx"}, {"TitleDateField", "G3"}}},
       {"a typed name and a chosen tag, then pick",
        pickHead + "@set 225 Liste\n@select 250 DATUM\n@click 227\n@pick " + headInsert + "\n",
        {{"WorksheetName", "Liste"}, {"TitleZnrAttribute", "DATUM"}}},
       {"import, a rejected entry, then OK",
        import + "@tab 1\n@set 275 300\n@button ok\n@answer ok\n@set 275 2\n",
-       {{"WorksheetName", "Stückliste"}, {"WorksheetPosition", "2"}, {"TitleZnrField", "B2"}}},
+       {{"WorksheetName", "Stückliste"}, {"WorksheetPosition", "2"}, {"TitleZnrField", "D2"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

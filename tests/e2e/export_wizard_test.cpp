@@ -314,33 +314,42 @@ TEST_F(ExportWizard, DrawingsOfOtherVersionsWithoutBomExportNoEntries) {
   }
 }
 
-// Failures of the run as the wizard shows them: the status line keeps "Warte...", no file is
-// written, and the page stays open for a second Finish that closes it.
-TEST_F(ExportWizard, FailedRunsKeepWaitingAndWriteNoFile) {
+// Failures of the run as the wizard shows them: the status line says that the export failed
+// and why, in place of "Warte...", no file is written, and the page stays open for a second
+// Finish that closes it.
+TEST_F(ExportWizard, FailedRunsSayTheyFailedAndWriteNoFile) {
   struct Case {
     const char* name;
     void (*change)(ExportSettings&);
     const char* answer;    // the journal line after the first Finish
     const char* printed;   // on the command line
     const char* bomLine;   // the Distanzbuchse's row after the run; nullptr: not looked at
+    const char* status;    // the status line after the run
   } cases[] = {
+      // No template set (no configuration yet): the report.
+      {"no template", [](ExportSettings& s) { s.PartListTemplate = ""; }, "",
+       "\nOops - hit an error!\nCode = ", nullptr,
+       "Export fehlgeschlagen: Es wurde keine Vorlagendatei angegeben."},
       // A template that is not there: the report.
       {"template", [](ExportSettings& s) { s.PartListTemplate = "fehlt.xltx"; }, "",
-       "\nOops - hit an error!\nCode = ", nullptr},
+       "\nOops - hit an error!\nCode = ", nullptr, nullptr},
       // Beyond the template's two sheets: the message, and the drawing keeps its numbers.
       {"position", [](ExportSettings& s) { s.WorksheetPosition = 3; }, "@answer ok\n",
-       "Befehl: BOM", "\n2 2 DESCR=Distanzbuchse"},
+       "Befehl: BOM", "\n2 2 DESCR=Distanzbuchse",
+       "Export fehlgeschlagen: Es wurde versucht ein Excel-Arbeitsblatt zu beschreiben, dass "
+       "nicht vorhanden ist."},
       // A column of digits fails in the middle of the lines: the report; the drawing is
       // renumbered already.
       {"digits", [](ExportSettings& s) { s.ExcelDescrColumn = "12"; }, "",
-       "\nOops - hit an error!\nCode = ", "\n3 2 DESCR=Distanzbuchse"},
+       "\nOops - hit an error!\nCode = ", "\n3 2 DESCR=Distanzbuchse", nullptr},
   };
   for (const Case& c : cases) {
     ExportSettings settings = WelleSettings();
     c.change(settings);
     Configure(settings);
+    const std::string status = c.status ? std::string("@expect 220 ") + c.status + "\n" : "";
     const HostRun run = Run(std::string("REX\n@button next\n@button next\n@button finish\n") +
-                            c.answer + "@expect 220 Warte...\n@button finish\nBOM\n");
+                            c.answer + status + "@button finish\nBOM\n");
     EXPECT_EQ(run.status, 0) << c.name << run.err << run.out;
     EXPECT_NE(run.out.find(c.printed), std::string::npos) << c.name << run.out;
     if (c.bomLine) {

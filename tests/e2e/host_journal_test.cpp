@@ -2,6 +2,7 @@
 // command line shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,13 +107,49 @@ TEST_F(HostJournal, DemoJournalRuns) {
   const std::string cells = CommandOutput(std::string(SHEET_CELLS_PATH) + " " +
                                    (dir / "build/demo/Welle.xlsx").string() + " " +
                                    (dir / "examples/Stueckliste.xltx").string());
-  for (const char* cell : {"Stückliste!B2 = W-1040-00\n", "Stückliste!F3 = 14.03.2025\n",
+  for (const char* cell : {"Stückliste!D2 = W-1040-00\n", "Stückliste!G3 = 14.03.2025\n",
                            "Stückliste!A9 = 3\nStückliste!B9 = 2\nStückliste!C9 = W-1040-03\n"}) {
     EXPECT_NE(cells.find(cell), std::string::npos) << cell << "\nin:\n" << cells;
   }
   // The copy carries the new numbers: the spacer, W-1040-03, is position 3 now (it was 2).
   const HostRun copy = Host("BOM\nQUIT\n", "build/demo/Welle.dxf");
   EXPECT_NE(copy.out.find("\n3 2 DESCR=Distanzbuchse"), std::string::npos) << copy.out;
+  // No number twice: the empty row took the number after the last (15 positions: 16).
+  EXPECT_NE(copy.out.find("\n16 0 DESCR= "), std::string::npos) << copy.out;
+  // Its balloons were renumbered with their rows: each reads its row's number, which is the
+  // workbook's Pos. of the part, and ezdxf audits the drawing clean.
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 " + std::string(BALLOONS_CHECK) + " " +
+                          (dir / "build/demo/Welle.dxf").string() + " " +
+                          (dir / "build/demo/Welle.xlsx").string() + " 2>&1"),
+            "balloons 15\n");
+  EXPECT_NE(copy.out.find("\nOhne Positionsnummer in der Zeichnung: 16"), std::string::npos) << copy.out;
+}
+
+// POSNUMMER (and its global name _BALLOON) places a part reference linked to the row of the
+// item number given; wrong points are asked again, an unknown number or Escape places
+// nothing. Saved, any DXF reader sees an INSERT with its ATTRIB, linked to the row; the BOM
+// command names the rows that still have no balloon.
+TEST_F(HostJournal, PartReferenceIsPlacedLinkedToItsRow) {
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + std::string(MAKE_DRAWING_SCRIPT) + " " +
+                         (dir / "teil.dxf").string() + " --rows 3").c_str()),
+            0);
+  const HostRun run = Host(
+      "POSNUMMER\n2\n10;10\n10,10\n40,40\n"
+      "_BALLOON\n9\n"
+      "POSNUMMER\n3\n@esc\n"
+      "_BALLOON\n3\n80,20\n90,40\n"
+      "BOM\nSAVEAS gesetzt.dxf\nQUIT\n",
+      "teil.dxf");
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("Punkt ungültig: erwartet wird x,y (mit Dezimalpunkt)."), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Positionsnummer 2 gesetzt."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Keine BOM-Zeile hat die Positionsnummer 9."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Positionsnummer 3 gesetzt."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nOhne Positionsnummer in der Zeichnung: 1\n"), std::string::npos) << run.out;
+  EXPECT_EQ(CommandOutput("/usr/bin/python3 " + std::string(BALLOONS_CHECK) + " " +
+                          (dir / "gesetzt.dxf").string() + " 2>&1"),
+            "balloons 2\n");
 }
 
 // ASCII text as UTF-16 in either byte order.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <QMessageBox>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +13,7 @@
 
 #include "cad/hostui.h"
 #include "export/export_page.h"
+#include "export/print_area.h"
 #include "fake_bom.h"
 #include "office_programs.h"
 #include "output_reader.h"
@@ -179,6 +183,18 @@ TEST_F(ExportRunTest, WithoutThePauseTheSameCellsProgressAndCountAndNoTimePaused
   ExpectEverythingReleased();
 }
 
+// Each line's pause lasts its 2 ms (never less), and the finer timer the run takes for them
+// is the host thread's old one again afterwards.
+TEST_F(ExportRunTest, PausesLastTheirTwoMillisecondsAndTheTimerSlackComesBack) {
+  const int slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  ASSERT_GT(slackBefore, 1);
+  const auto pausedBefore = ExportLinePauseTotal();
+  RunExcelExport(Page());
+  EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
+  EXPECT_GE(ExportLinePauseTotal() - pausedBefore, std::chrono::milliseconds(2 * 2));
+  EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore);
+}
+
 TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {
   // The same template with its last sheet active.
   auto entries = sheet_test::StandardTemplate();
@@ -225,7 +241,9 @@ TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {
       EXPECT_EQ(boxCaption, "zelvant");
       EXPECT_FALSE(Written());
       EXPECT_TRUE(Page().bom.writes.empty());  // the drawing keeps its numbers
-      EXPECT_EQ(Page().statusText, kWaiting);
+      EXPECT_EQ(Page().shownStatus,
+                "Export fehlgeschlagen: Es wurde versucht ein Excel-Arbeitsblatt zu beschreiben, "
+                "dass nicht vorhanden ist.");
       continue;
     }
     ASSERT_TRUE(Written());
@@ -294,7 +312,8 @@ TEST_F(ExportRunTest, TheTargetMustTakeTheTemplatesKindOfWorkbook) {
     EXPECT_NE(boxText.find(std::string("Dateiendung ") + c.wanted), std::string::npos) << boxText;
     EXPECT_FALSE(Written());
     EXPECT_TRUE(Page().bom.writes.empty());
-    EXPECT_EQ(Page().statusText, kWaiting);
+    EXPECT_EQ(Page().shownStatus.rfind("Export fehlgeschlagen: Die Excel-Datei \"", 0), 0u)
+        << Page().shownStatus;
   }
 }
 
@@ -328,7 +347,7 @@ TEST_F(ExportRunTest, AProtectedTemplateFailsWithTheReport) {
     EXPECT_NE(printed.find(c.described), std::string::npos) << printed;
     EXPECT_FALSE(Written());
     EXPECT_TRUE(Page().bom.writes.empty());
-    EXPECT_EQ(Page().statusText, kWaiting);
+    EXPECT_NE(Page().shownStatus.find(c.described), std::string::npos) << Page().shownStatus;
     ExpectEverythingReleased();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlage.xltx"});
   }
@@ -377,24 +396,26 @@ TEST_F(ExportRunTest, DrawingWithoutBomOrRowsWritesTitleOnly) {
   }
 }
 
-// Failures: the report on the command line, no file, the status line keeps "Warte...",
-// and every automation object is released.
+// Failures: the report on the command line, no file, the status line says that the export
+// failed and why, and every automation object is released.
 TEST_F(ExportRunTest, FailuresAreReportedAndWriteNoFile) {
   struct Case {
     const char* name;
     std::function<void(FakePage&)> arrange;
-    const char* code;  // the report's code line
-    bool renumbered;   // the BOM was read (and written back) before the failure
+    const char* code;    // the report's code line
+    bool renumbered;     // the BOM was read (and written back) before the failure
+    const char* status;  // the beginning of the status line
   } cases[] = {
       {"missing template",
        [](FakePage& p) { p.settings.PartListTemplate = p.fileText + ".fehlt.xltx"; },
-       "\nCode = 800a03ec", false},
+       "\nCode = 800a03ec", false, "Export fehlgeschlagen: Die Datei \""},
       {"empty template setting", [](FakePage& p) { p.settings.PartListTemplate = ""; },
-       "\nCode = 800a03ec", false},
+       "\nCode = 800a03ec", false,
+       "Export fehlgeschlagen: Es wurde keine Vorlagendatei angegeben."},
       {"digits in a column setting", [](FakePage& p) { p.settings.ExcelDescrColumn = "12"; },
-       "\nCode = 800a03ec", true},
+       "\nCode = 800a03ec", true, "Export fehlgeschlagen: Die Zelladresse \"12"},
       {"title cell that is no address", [](FakePage& p) { p.settings.TitleZnrField = "Z$"; },
-       "\nCode = 800a03ec", false},
+       "\nCode = 800a03ec", false, "Export fehlgeschlagen: Die Zelladresse \"Z$\" ist ungültig"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,8 +428,7 @@ TEST_F(ExportRunTest, FailuresAreReportedAndWriteNoFile) {
     EXPECT_NE(printed.find(c.code), std::string::npos) << printed;
     EXPECT_NE(printed.find("\nSource = "), std::string::npos);
     EXPECT_FALSE(Written());
-    EXPECT_EQ(Page().statusText, kWaiting);
-    EXPECT_EQ(Page().shownStatus, kWaiting);
+    EXPECT_EQ(Page().shownStatus.rfind(c.status, 0), 0u) << Page().shownStatus;
     EXPECT_EQ(!Page().bom.writes.empty(), c.renumbered);
     ExpectEverythingReleased();
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"vorlage.xltx"});  // no temporary left
@@ -423,7 +443,9 @@ TEST_F(ExportRunTest, NoServerGivesTheInvalidPointerReport) {
       << Printed();
   EXPECT_FALSE(Written());
   EXPECT_TRUE(Page().bom.writes.empty());
-  EXPECT_EQ(Page().statusText, kWaiting);
+  // Without a description the code's meaning says what went wrong.
+  EXPECT_EQ(Page().shownStatus.rfind("Export fehlgeschlagen: ", 0), 0u);
+  EXPECT_GT(Page().shownStatus.size(), std::string("Export fehlgeschlagen: ").size());
 }
 
 // A server in the place of "Excel.Application" that forwards every call to the real one and
@@ -512,8 +534,8 @@ TEST_F(ExportRunTest, CallsTheObjectModelByDispatchIdAndQuitsOnEveryPath) {
          p.bom.rows.resize(1);
        },
        {"23C()", open, "130()", "1EE()", "76()", "133()", "1F6()", "130()", "6E=(Liste)",
-        "C5(B2,-)", "6=(4711-01)", "C5(A5,-)", "6=(1)", "AF(" + Page().fileText + ")",
-        "115(false,-,-)", "12E()"}},
+        "C5(B2,-)", "6=(4711-01)", "C5(A5,-)", "6=(1)", "3E6()", "3F6()",
+        "AF(" + Page().fileText + ")", "115(false,-,-)", "12E()"}},
       {"position beyond the sheets",
        [](FakePage& p) { p.settings.WorksheetPosition = 3; },
        {"23C()", open, "130()", "1EE()", "76()", "115(-,-,-)", "12E()"}},
@@ -545,25 +567,29 @@ TEST_F(ExportRunTest, CallsTheObjectModelByDispatchIdAndQuitsOnEveryPath) {
 }
 
 // The example template with the example's settings: what the demo does, read back by
-// openpyxl, and by LibreOffice after it calculated the formulas.
+// openpyxl, and by LibreOffice after it calculated the formulas. Prices and quantities that
+// are decimal numbers arrive as numbers, in the template's number formats, and add up.
 TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
   ExportSettings& s = Page().settings;
   s.PartListTemplate = uitest::SourceDir() + "/examples/Stueckliste.xltx";
   s.PartListFirstRow = 7;
   s.WorksheetName = "ZNR";
-  s.TitleZnrField = "B2";
-  s.TitleDescr1Field = "B3";
-  s.TitleDescr2Field = "B4";
-  s.TitleAuthorField = "F2";
-  s.TitleDateField = "F3";
+  s.TitleZnrField = "D2";
+  s.TitleDescr1Field = "D3";
+  s.TitleDescr2Field = "D4";
+  s.TitleAuthorField = "G2";
+  s.TitleDateField = "G3";
   s.ExcelUserIdColumn = "C";
   s.ExcelDescrColumn = "D";
   s.ExcelStandardColumn = "F";
   s.ExcelPriceColumn = "H";
+  s.ExcelMassColumn = "I";
   Page().attributes = {{"ZNR", "4711-01"}};
   Page().bom.rows.clear();
-  Page().bom.Add({{"USERID", "0815"}, {"DESCR", "Welle"}}, 1);
+  Page().bom.Add({{"USERID", "0815"}, {"DESCR", "Welle"}, {"MASS", "3.16"}}, 1);
   Page().bom.Add({{"STANDARD", "SKF 6208"}, {"DESCR", "Rillenkugellager"}, {"PRICE", "18.40"}}, 2);
+  Page().bom.Add({{"STANDARD", "Fett"}, {"PRICE", "3,20"}, {"QTY", "1.5"}}, 0);
+  Page().bom.Add({{"STANDARD", "Kabel"}, {"PRICE", "126.00"}, {"QTY", "ca. 2"}}, 0);
   RunExcelExport(Page());
   ASSERT_EQ(Printed(), "");
   ASSERT_TRUE(Written());
@@ -571,13 +597,19 @@ TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
   const std::string facts = sheet_test::DumpWorkbook(Page().fileText);
   for (const char* line :
        {"sheet 4711-01\n", "sheet Hinweise\n", "active 4711-01\n", "cell 4711-01!A1 str Stückliste\n",
-        "cell 4711-01!B2 str 4711-01\n", "cell 4711-01!B3 str Welle\n",
-        "cell 4711-01!B4 str gehärtet\n", "cell 4711-01!F2 str Kim\n",
-        "cell 4711-01!F3 date 2003-03-05\n", "cell 4711-01!A6 str Pos.\n",
+        "cell 4711-01!A2 str Zeichnungsnummer:\n", "cell 4711-01!D2 str 4711-01\n",
+        "cell 4711-01!D3 str Welle\n", "cell 4711-01!D4 str gehärtet\n",
+        "cell 4711-01!G2 str Kim\n", "cell 4711-01!G3 date 2003-03-05\n",
+        "cell 4711-01!A6 str Pos.\n", "cell 4711-01!I6 str Masse\n",
         "cell 4711-01!A7 int 1\n", "cell 4711-01!B7 int 1\n", "cell 4711-01!C7 str 0815\n",
-        "cell 4711-01!D7 str Welle\n", "cell 4711-01!A9 int 2\n", "cell 4711-01!F9 str SKF 6208\n",
-        "cell 4711-01!H9 str 18.40\n", "printarea 4711-01 $A$1:$H$60\n",
-        "cell Hinweise!B5 formula =COUNT('4711-01'!A7:A1000)\n"}) {
+        "cell 4711-01!D7 str Welle\n", "cell 4711-01!I7 float 3.16\n",
+        "format 4711-01!I7 #,##0.000\n", "cell 4711-01!A9 int 2\n",
+        "cell 4711-01!B9 float 1.5\n", "cell 4711-01!H9 float 3.2\n",
+        "cell 4711-01!B10 str ca. 2\n", "cell 4711-01!H10 int 126\n",
+        "cell 4711-01!F11 str SKF 6208\n", "cell 4711-01!H11 float 18.4\n",
+        "format 4711-01!H11 #,##0.00\n", "printarea 4711-01 $A$1:$I$11\n",
+        "cell Hinweise!B5 formula =COUNT('4711-01'!A7:A10000)\n",
+        "cell Hinweise!B6 formula =SUM('4711-01'!H7:H10000)\n"}) {
     EXPECT_NE(facts.find(line), std::string::npos) << line << "in:\n" << facts;
   }
   EXPECT_EQ(facts.find("cell 4711-01!A8 "), std::string::npos);  // the gap line
@@ -585,9 +617,85 @@ TEST_F(ExportRunTest, ExampleTemplateFilledAsTheDemoDoesIt) {
   sheet_test::TempFolder scratch;
   sheet_test::ConvertWithLibreOffice(Page().fileText, "xlsx", scratch.File("out"), scratch);
   const std::string computed = sheet_test::DumpWorkbook(scratch.File("out/Welle.xlsx"), true);
-  for (const char* line : {"sheet 4711-01\n", "cell Hinweise!B5 int 2\n", "cell 4711-01!C7 str 0815\n",
-                           "cell 4711-01!F3 date 2003-03-05\n"}) {
+  for (const char* line : {"sheet 4711-01\n", "cell Hinweise!B5 int 4\n", "cell Hinweise!B6 float 147.6\n",
+                           "cell 4711-01!C7 str 0815\n", "cell 4711-01!G3 date 2003-03-05\n"}) {
     EXPECT_NE(computed.find(line), std::string::npos) << line << "in:\n" << computed;
+  }
+}
+
+// The print area after the lines, as the page setup gives and takes it.
+TEST(PrintAreaRule, ExtendsTheLastRowOfOneRectangleOnly) {
+  struct Case {
+    const char* area;
+    int32_t lastRow;
+    const char* extended;  // nullptr: unchanged
+  } cases[] = {
+      {"$A$1:$I$60", 206, "$A$1:$I$206"}, {"A1:I60", 61, "A1:I61"},
+      {"$A$1:$I$60", 60, nullptr},        {"$A$1:$I$60", 12, nullptr},
+      {"$B$3", 9, "$B$3:$B$9"},           {"", 206, nullptr},
+      {"$A$1:$C$5,$E$1:$F$5", 9, nullptr}, {"$A:$I", 206, nullptr},
+      {"$1:$60", 206, nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto extended = ExtendedPrintArea(c.area, c.lastRow);
+    EXPECT_EQ(extended.value_or("-"), c.extended ? c.extended : "-") << c.area << " " << c.lastRow;
+  }
+}
+
+// A copy of the template at `from` without its print area.
+void CopyWithoutPrintArea(const std::string& from, const std::string& to) {
+  std::vector<std::string> order;
+  auto entries = sheet_test::ReadZip(from, &order);
+  std::string& workbook = entries.at("xl/workbook.xml").data;
+  const size_t start = workbook.find("<definedName name=\"_xlnm.Print_Area\"");
+  ASSERT_NE(start, std::string::npos);
+  const std::string end = "</definedName>";
+  workbook.erase(start, workbook.find(end, start) + end.size() - start);
+  std::vector<sheet_test::ZipEntry> copy;
+  for (const std::string& name : order) copy.push_back({name, entries.at(name).data});
+  sheet_test::WriteZip(to, copy);
+}
+
+// Lines that reach below the print area's last row extend it to the last line written,
+// keeping its columns, under the renamed sheet's name; a print area that holds the lines,
+// and a sheet without print area, stay as they were.
+TEST_F(ExportRunTest, PrintAreaFollowsTheLines) {
+  struct Case {
+    const char* name;
+    size_t lines;
+    bool withoutPrintArea;
+    std::string printArea;  // empty for none
+  } cases[] = {
+      {"200 lines", 200, false, "$A$1:$I$206"},
+      {"a line inside the area", 1, false, "$A$1:$I$7"},
+      {"no print area", 200, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    ExportSettings& s = Page().settings;
+    s.PartListTemplate = uitest::SourceDir() + "/examples/Stueckliste.xltx";
+    if (c.withoutPrintArea) {
+      s.PartListTemplate = Page().fileText + ".ohne.xltx";
+      CopyWithoutPrintArea(uitest::SourceDir() + "/examples/Stueckliste.xltx", s.PartListTemplate);
+    }
+    s.PartListFirstRow = 7;
+    s.WorksheetName = "ZNR";
+    Page().attributes = {{"ZNR", "4711-01"}};
+    Page().bom.rows.clear();
+    for (size_t i = 0; i < c.lines; ++i) Page().bom.Add({{"USERID", "T-" + std::to_string(1000 + i)}}, 1);
+    RunExcelExport(Page());
+    ASSERT_EQ(Printed(), "");
+    ASSERT_TRUE(Written());
+    const std::string facts = sheet_test::DumpWorkbook(Page().fileText);
+    const std::string workbook = sheet_test::ReadZip(Page().fileText).at("xl/workbook.xml").data;
+    if (c.printArea.empty()) {
+      EXPECT_EQ(facts.find("printarea "), std::string::npos) << facts;
+      EXPECT_EQ(workbook.find("Print_Area"), std::string::npos) << workbook;
+    } else {
+      EXPECT_NE(facts.find("printarea 4711-01 " + c.printArea + "\n"), std::string::npos) << facts;
+      EXPECT_NE(workbook.find("'4711-01'!" + c.printArea + "</definedName>"), std::string::npos) << workbook;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config_file_fixture.h"
+#include "device_node.h"
 #include "memory_record_file.h"
 #include "os/file_calls.h"
 #include "settings/config_file.h"
@@ -76,6 +77,11 @@ TEST_F(DiskFileTest, OpenFailuresNameTheirCause) {
   // but both are the same refusal of a file that is no regular file.
   ASSERT_EQ(::mkfifo(PathOf("pipe.cfg").c_str(), 0600), 0);
   fs::create_symlink(PathOf("pipe.cfg"), PathOf("link.cfg"));
+  // Read-only by the mode bits, which also hold when the tests run as root.
+  Fill(PathOf("readonly.cfg"), 10);
+  fs::permissions(PathOf("readonly.cfg"), fs::perms(0444));
+  fs::create_directory(PathOf("locked"));
+  fs::permissions(PathOf("locked"), fs::perms(0555));
   struct Case {
     const char* what;
     std::string path;
@@ -91,7 +97,9 @@ TEST_F(DiskFileTest, OpenFailuresNameTheirCause) {
       {"named pipe, reading", PathOf("pipe.cfg"), false, FileOpenCause::AccessDenied},
       {"named pipe, writing", PathOf("pipe.cfg"), true, FileOpenCause::AccessDenied},
       {"link to a named pipe, writing", PathOf("link.cfg"), true, FileOpenCause::AccessDenied},
-      {"device, writing", "/dev/null", true, FileOpenCause::AccessDenied},
+      {"device, writing", TestDevice(dir_.string()), true, FileOpenCause::AccessDenied},
+      {"read-only file, writing", PathOf("readonly.cfg"), true, FileOpenCause::AccessDenied},
+      {"read-only folder, writing", PathOf("locked/x.cfg"), true, FileOpenCause::AccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,7 +42,10 @@ void UndoRecording::Capture(const AcDbObject& object) {
 
 std::unique_ptr<UndoStep> UndoRecording::Finish() {
   // A command that only took handles for records of its own (a save) changed nothing.
-  if (step_->changed_.empty() && step_->added_.empty() && step_->complete_) return nullptr;
+  if (step_->changed_.empty() && step_->added_.empty() && step_->complete_ &&
+      step_->otherClayer_ == step_->database_->clayer_) {
+    return nullptr;
+  }
   return std::move(step_);
 }
 
@@ -97,7 +100,8 @@ UndoStep::UndoStep(AcDbDatabase& database)
       blockTable_(database.blockTableId()),
       otherHandseed_(database.handseed_),
       otherNamedObjects_(database.namedObjects_),
-      otherBlockTableId_(database.blockTable_) {}
+      otherBlockTableId_(database.blockTable_),
+      otherClayer_(database.clayer_) {}
 
 UndoStep::~UndoStep() = default;
 
@@ -170,6 +174,7 @@ void UndoStep::SwapValues() {
   std::swap(database_->handseed_, otherHandseed_);
   std::swap(database_->namedObjects_, otherNamedObjects_);
   std::swap(database_->blockTable_, otherBlockTableId_);
+  std::swap(database_->clayer_, otherClayer_);
 }
 
 }  // namespace cadhost

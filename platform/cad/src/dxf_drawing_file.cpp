@@ -115,6 +115,10 @@ bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBacku
             SystemError(file.error()) + ")";
     return false;
   }
+  if (file.failedStep() == os::ReplacingFile::Step::Target) {
+    error = path + " kann nicht ersetzt werden (" + SystemError(file.error()) + ")";
+    return false;
+  }
   if (!file.ok()) {
     error = "Datei im Ordner von " + path + " kann nicht angelegt werden (" +
             SystemError(file.error()) + ")";
@@ -135,7 +139,8 @@ bool SaveDrawing(const Drawing& drawing, const std::string& path, bool keepBacku
   }
   if (exists && keepBackup && !KeepBackup(file.path(), error)) return false;
   if (file.Commit()) return true;
-  if (file.failedStep() == os::ReplacingFile::Step::Rename) {
+  if (file.failedStep() == os::ReplacingFile::Step::Rename ||
+      file.failedStep() == os::ReplacingFile::Step::Target) {
     error = path + " kann nicht ersetzt werden (" + SystemError(file.error()) + ")";
   } else {
     error = "Schreiben von " + path + " fehlgeschlagen (" + SystemError(file.error()) + ")";

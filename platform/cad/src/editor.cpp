@@ -85,7 +85,7 @@ bool RunCommand(const std::string& name, std::vector<std::string> arguments) {
   std::deque<std::string> outer;
   outer.swap(state.arguments);
   state.arguments.assign(arguments.begin(), arguments.end());
-  if (state.depth == 0) state.lastCommand = name;
+  if (state.depth == 0) state.lastCommand = command->localName;
   ++state.depth;
   const CommandBracket bracket(command->localName);
   try {

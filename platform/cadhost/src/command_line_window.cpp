@@ -162,6 +162,14 @@ bool CommandLineWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
+  // On an empty line Strg+Z and Strg+Y are the drawing's undo and redo, not the line's.
+  if (watched == input_ && event->type() == QEvent::ShortcutOverride && input_->text().isEmpty()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+      event->ignore();
+      return true;
+    }
+  }
   if (watched == input_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {

@@ -12,6 +12,7 @@
 #include "cad/commands.h"
 #include "cad/documents.h"
 #include "cad/dxf/drawing.h"
+#include "part_reference_commands.h"
 
 namespace cadhost {
 namespace {
@@ -146,6 +147,15 @@ void ListBom() {
     ++count;
   }
   acutPrintf("\n%d BOM-Zeilen.", count);
+  // The check designers run before a release: rows that no balloon in the drawing shows.
+  const std::vector<std::string> unshown = RowsWithoutPartReference();
+  if (unshown.empty()) {
+    acutPrintf("\nJede BOM-Zeile hat eine Positionsnummer in der Zeichnung.");
+    return;
+  }
+  std::string list;
+  for (const std::string& item : unshown) list += (list.empty() ? "" : ", ") + item;
+  acutPrintf("\nOhne Positionsnummer in der Zeichnung: %s", list.c_str());
 }
 
 }  // namespace
@@ -233,6 +243,7 @@ void RegisterDrawingCommands() {
   stack->addHostCommand("SAVE", "SAVE", Save);
   stack->addHostCommand("SAVEAS", "SAVEAS", SaveAs);
   stack->addHostCommand("BOM", "BOM", ListBom);
+  RegisterPartReferenceCommands();
 }
 
 }  // namespace cadhost

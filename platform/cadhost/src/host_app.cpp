@@ -184,6 +184,7 @@ bool RunSession(const HostOptions& options) {
 // The host with its main window; a journal, when given, replays into it.
 bool RunWindowed(const HostOptions& options, std::unique_ptr<InputSource> journal) {
   MainWindow window;
+  window.SetSettingsFolder(HostSettings::Instance().configDir);
   const WindowSession session(window, std::move(journal));
   window.show();
   return RunSession(options);

@@ -15,16 +15,22 @@
 #include <QMessageBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QUndoStack>
 
 #include "cad/ads.h"
 #include "cad/db.h"
 #include "cad/documents.h"
 #include "cad/dxf/drawing.h"
+#include "cad/editor.h"
 #include "command_line_window.h"
 #include "drawing_commands.h"
 #include "drawing_view.h"
+#include "host_commands.h"
 #include "layer_commands.h"
 #include "layer_toolbar.h"
+#include "plot_commands.h"
+#include "recent_files_menu.h"
+#include "undo_history.h"
 #include "window_input.h"
 
 namespace cadhost {
@@ -79,8 +85,8 @@ void ShowRepairs(QStatusBar& status, const dxf::Drawing* source) {
   status.showMessage(QStringLiteral("Zeichnung repariert: %1 Fehler behoben").arg(count));
 }
 
-bool AtCommandPrompt(const CommandLineWindow& commandLine) {
-  return commandLine.PromptText() == QStringLiteral("Befehl: ");
+bool AtCommandPrompt(const CommandLineWindow&) {
+  return CommandLine::Instance().Prompt() == "Befehl: ";
 }
 
 }  // namespace
@@ -89,7 +95,8 @@ MainWindow::MainWindow()
     : view_(new DrawingView),
       layerBar_(new LayerToolBar(this)),
       commandLine_(new CommandLineWindow),
-      coordinates_(new QLabel) {
+      coordinates_(new QLabel),
+      recent_(new RecentFilesMenu(this)) {
   setObjectName(QStringLiteral("cadhostMainWindow"));
   setWindowIcon(AppIcon());
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -102,6 +109,7 @@ MainWindow::MainWindow()
   statusBar()->addPermanentWidget(coordinates_);
   coordinates_->setMinimumWidth(220);
   BuildFileMenu();
+  BuildEditMenu();
   addToolBar(Qt::TopToolBarArea, layerBar_);
   layerBar_->runMacro = [this](const std::string& macro) { RunMacro(macro); };
   resize(1100, 780);
@@ -119,6 +127,7 @@ MainWindow::MainWindow()
     event.text = text;
     input_->Push(event);
   };
+  connect(view_, &DrawingView::contextMenuRequested, this, &MainWindow::ShowViewMenu);
   commandLine_->onEnter = [this](const QString& line) { TypeLine(line); };
   commandLine_->onEscape = [this] { Escape(); };
   // Typing anywhere in the drawing view goes to the command line, as in CAD programs.
@@ -135,12 +144,57 @@ QString MainWindow::TitleFor(const QString& fileName) const {
 void MainWindow::BuildFileMenu() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
   file->addAction(QStringLiteral("Ö&ffnen…"), QKeySequence::Open, this, &MainWindow::OpenFile);
+  file->addMenu(recent_);
   file->addAction(QStringLiteral("&Speichern"), QKeySequence::Save, this,
                   [this] { RunMacro("^C^CSAVE"); });
-  file->addAction(QStringLiteral("Speichern &unter…"), QKeySequence::SaveAs, this,
-                  &MainWindow::SaveFileAs);
+  file->addAction(QStringLiteral("Speichern &unter…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+                  this, &MainWindow::SaveFileAs);
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Drucken…"), QKeySequence::Print, this, &MainWindow::PrintDrawing);
   file->addSeparator();
   file->addAction(QStringLiteral("&Beenden"), QKeySequence::Quit, this, [this] { close(); });
+  recent_->onOpen = [this](const std::string& path) {
+    if (MayClose()) RunMacro("^C^COPEN;" + path);
+  };
+}
+
+// Undo and redo run as the commands U and REDO, so the command line shows what they did.
+void MainWindow::BuildEditMenu() {
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+  undo_ = edit->addAction(QStringLiteral("&Rückgängig"), QKeySequence(QStringLiteral("Ctrl+Z")),
+                          this, [this] { RunMacro("^C^C_U"); });
+  redo_ = edit->addAction(QStringLiteral("&Wiederherstellen"),
+                          QKeySequence(QStringLiteral("Ctrl+Y")), this,
+                          [this] { RunMacro("^C^C_REDO"); });
+  undo_->setEnabled(false);
+  redo_->setEnabled(false);
+}
+
+void MainWindow::SetSettingsFolder(const std::string& folder) { recent_->SetSettingsFolder(folder); }
+
+void MainWindow::NoteDrawingFile(const std::string& path) { recent_->Note(path); }
+
+// A right click in place: repeat the last command, zoom to the drawing's extents, or
+// cancel what runs.
+void MainWindow::ShowViewMenu(QPoint at) {
+  // Not modal: the host keeps waiting for input in its own loop meanwhile.
+  auto* shown = new QMenu(this);
+  shown->setAttribute(Qt::WA_DeleteOnClose);
+  QMenu& menu = *shown;
+  menu.setObjectName(QStringLiteral("viewMenu"));
+  const bool atPrompt = CommandLine::Instance().Prompt() == "Befehl: ";
+  const std::string last = LastCommand();
+  QAction* repeat = menu.addAction(
+      last.empty() ? QStringLiteral("Wiederholen")
+                   : QStringLiteral("Wiederholen: %1").arg(QString::fromStdString(last)));
+  repeat->setEnabled(atPrompt && !last.empty());
+  connect(repeat, &QAction::triggered, this, [this, last] { RunMacro(last); });
+  menu.addAction(QStringLiteral("Zoom Grenzen"), this, [this] { RunMacro("^C^CZOOM;Grenzen"); });
+  menu.addSeparator();
+  QAction* cancel = menu.addAction(QStringLiteral("Abbrechen"), this, [this] { Escape(); });
+  cancel->setEnabled(!atPrompt);
+  if (onViewMenu) onViewMenu(menu);
+  menu.popup(at);
 }
 
 void MainWindow::AddMenus(const std::vector<PullDownMenu>& menus) {
@@ -193,6 +247,12 @@ void MainWindow::OpenFile() {
   const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Zeichnung öffnen"), QString(),
                                                     QStringLiteral("Zeichnungen (*.dxf)"));
   if (!path.isEmpty() && MayClose()) RunMacro("^C^COPEN;" + path.toStdString());
+}
+
+void MainWindow::PrintDrawing() {
+  const AcApDocument* document = acDocManagerPtr()->curDocument();
+  const std::string macro = AskPlotMacro(this, document ? document->fileName() : std::string());
+  if (!macro.empty()) RunMacro(macro);
 }
 
 void MainWindow::SaveFileAs() {
@@ -270,6 +330,27 @@ void MainWindow::BeforeInput() {
   }
   if (document) setWindowTitle(TitleFor(QString::fromUtf8(document->fileName())));
   setWindowModified(document && HasUnsavedChanges(database));
+  ShowCommandLineState();
+}
+
+void MainWindow::ShowCommandLineState() {
+  const CommandLine& line = CommandLine::Instance();
+  const bool atPrompt = line.Prompt() == "Befehl: ";
+  if (atPrompt) {
+    QStringList names;
+    for (const std::string& name : TypableCommandNames()) names << QString::fromStdString(name);
+    commandLine_->SetCommandNames(names);
+  }
+  commandLine_->SetCompleting(atPrompt);
+  commandLine_->ShowPrompt(line.Prompt());
+  if (const QUndoStack* stack = UndoStackOfHost()) {
+    undo_->setEnabled(stack->canUndo());
+    redo_->setEnabled(stack->canRedo());
+    undo_->setText(stack->canUndo() ? QStringLiteral("&Rückgängig: %1").arg(stack->undoText())
+                                    : QStringLiteral("&Rückgängig"));
+    redo_->setText(stack->canRedo() ? QStringLiteral("&Wiederherstellen: %1").arg(stack->redoText())
+                                    : QStringLiteral("&Wiederherstellen"));
+  }
 }
 
 void MainWindow::ShowDrawing(const AcDbDatabase* database) {

@@ -2,14 +2,20 @@
 // The host's main window: the drawing view in the middle, the command line window below
 // it, a status bar with the cursor's drawing coordinates, the drawing's name in the title
 // (marked while it has unsaved changes), and the menu bar: "Datei" with the host's file
-// commands, then the pull-down menus of the menu files loaded with MENULOAD.
+// commands and the recent drawings, "Bearbeiten" with undo (Strg+Z) and redo (Strg+Y), then
+// the pull-down menus of the menu files loaded with MENULOAD. A right click in the view
+// opens its context menu (Wiederholen, Zoom Grenzen, Abbrechen).
 
 #include <QMainWindow>
+#include <QPoint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "menu_file.h"
 
+class QAction;
 class QLabel;
 class QMenu;
 class AcDbDatabase;
@@ -18,6 +24,7 @@ namespace cadhost {
 
 class CommandLineWindow;
 class DrawingScene;
+class RecentFilesMenu;
 class DrawingView;
 class LayerToolBar;
 class WindowInput;
@@ -50,17 +57,30 @@ class MainWindow : public QMainWindow {
   // The title for the current drawing, "Welle.dxf[*] - cadhost".
   QString TitleFor(const QString& fileName) const;
 
+  // Where "Zuletzt geöffnet" keeps its list (the host's settings folder); none: no list.
+  void SetSettingsFolder(const std::string& folder);
+  // A drawing was opened or saved: first in the recent files.
+  void NoteDrawingFile(const std::string& path);
+  // The view's context menu at a right click (global position); it closes itself.
+  void ShowViewMenu(QPoint at);
+  // Called with the context menu before it shows (tests choose from it); may be empty.
+  std::function<void(QMenu& menu)> onViewMenu;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildFileMenu();
+  void BuildEditMenu();
+  // The command line's prompt, completion and the undo items, as the host waits.
+  void ShowCommandLineState();
   void AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items);
   void SayWhatIsAbridged(const DrawingScene& scene);
   void Escape();
   void OpenFile();
   void SaveFileAs();
+  void PrintDrawing();
   // True when the drawing may be closed (saved first if the user wants).
   bool MayClose();
 
@@ -73,6 +93,9 @@ class MainWindow : public QMainWindow {
   LayerToolBar* layerBar_;
   CommandLineWindow* commandLine_;
   QLabel* coordinates_;
+  RecentFilesMenu* recent_;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
   WindowInput* input_ = nullptr;
   const AcDbDatabase* shownDatabase_ = nullptr;
   uint64_t shownChanges_ = 0;

@@ -1,6 +1,7 @@
 #include "window_session.h"
 
 #include "command_line_window.h"
+#include "drawing_commands.h"
 #include "drawing_view.h"
 #include "host_commands.h"
 #include "main_window.h"
@@ -25,6 +26,7 @@ WindowSession::WindowSession(MainWindow& window, std::unique_ptr<InputSource> jo
     if (!active) window.view()->ClearHighlight();
   };
   SetMenuHandler([&window](const std::vector<PullDownMenu>& menus) { window.AddMenus(menus); });
+  SetDrawingFileListener([&window](const std::string& path) { window.NoteDrawingFile(path); });
   SetCommandView(
       window.view(), [&window](const std::string& line) { window.TypeLine(QString::fromStdString(line)); },
       [&window] { window.BeforeInput(); });
@@ -33,6 +35,7 @@ WindowSession::WindowSession(MainWindow& window, std::unique_ptr<InputSource> jo
 
 WindowSession::~WindowSession() {
   SetMenuHandler(nullptr);
+  SetDrawingFileListener(nullptr);
   SetCommandView(nullptr, nullptr, nullptr);
   UiHooks& hooks = uiHooks();
   hooks.drawingView = nullptr;

@@ -160,6 +160,16 @@ int RemoveStaleTemporaries(const std::string& folder) {
   return removed;
 }
 
+bool MayWrite(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const bool folder = S_ISDIR(info.st_mode);
+  if (::geteuid() == 0) {
+    return (info.st_mode & 0222) != 0 && (!folder || (info.st_mode & 0111) != 0);
+  }
+  return ::faccessat(AT_FDCWD, path.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
+}
+
 ReplacingFile::ReplacingFile(const std::string& target, Mode mode) {
   if (!ResolveLinks(target, path_)) {
     path_ = target;
@@ -167,9 +177,15 @@ ReplacingFile::ReplacingFile(const std::string& target, Mode mode) {
     return;
   }
   struct stat old {};
-  mode_ = mode == Mode::KeepTarget && ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                                      : NewFileMode();
+  const bool exists = ::stat(path_.c_str(), &old) == 0;
+  if (exists && !TargetMayBeReplaced()) return;
+  mode_ = mode == Mode::KeepTarget && exists ? (old.st_mode & 07777) : NewFileMode();
   const std::string folder = FolderOf(path_);
+  if (!MayWrite(folder)) {
+    struct stat info {};
+    Fail(Step::Create, ::stat(folder.c_str(), &info) == 0 ? EACCES : errno);
+    return;
+  }
   RemoveStaleTemporaries(folder);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = TemporaryName(folder, NameOf(path_));
@@ -195,6 +211,14 @@ ReplacingFile::~ReplacingFile() {
   if (fd_ >= 0) file::Close(fd_);
   if (!committed_ && !temporary_.empty()) file::Unlink(temporary_.c_str());
   CloseQuietly(lockFd_);
+}
+
+bool ReplacingFile::TargetMayBeReplaced() {
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) != 0) return true;  // not there (any more): made anew
+  if (S_ISDIR(info.st_mode)) return Fail(Step::Target, EISDIR);
+  if (!S_ISREG(info.st_mode) || !MayWrite(path_)) return Fail(Step::Target, EACCES);
+  return true;
 }
 
 bool ReplacingFile::Fail(Step step, int error) {
@@ -232,6 +256,7 @@ bool ReplacingFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (file::Close(fd) != 0) return Fail(Step::Close, errno);
+  if (!TargetMayBeReplaced()) return false;  // it changed since the writer began
   if (file::Rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(Step::Rename, errno);
   committed_ = true;
   CloseQuietly(lockFd_);
@@ -240,6 +265,12 @@ bool ReplacingFile::Commit() {
 }
 
 bool ReplaceWithLink(const std::string& existing, const std::string& name) {
+  // Only a regular file (or a name that is not there) is replaced, as by ReplacingFile.
+  struct stat named {};
+  if (::stat(name.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    errno = S_ISDIR(named.st_mode) ? EISDIR : EACCES;
+    return false;
+  }
   const std::string folder = FolderOf(name);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string temporary = TemporaryName(folder, NameOf(name));

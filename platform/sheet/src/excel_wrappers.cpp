@@ -32,6 +32,19 @@ Variant Wrapper::Method(DispId id, std::span<const Variant> args) const {
 
 void Range::SetValue(const Variant& value) const { Put(dispid::kValue, {&value, 1}); }
 
+std::string PageSetup::GetPrintArea() const {
+  const Variant area = Get(dispid::kPrintArea);
+  if (!area.IsText()) throw AutomationError(hr::kTypeMismatch);
+  return area.AsText();
+}
+
+void PageSetup::SetPrintArea(const std::string& area) const {
+  const Variant value(area);
+  Put(dispid::kPrintArea, {&value, 1});
+}
+
+PageSetup Worksheet::GetPageSetup() const { return PageSetup(ObjectOf(Get(dispid::kPageSetup))); }
+
 void Worksheet::Activate() const { Method(dispid::kActivate); }
 
 std::string Worksheet::GetName() const {

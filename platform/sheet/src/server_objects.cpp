@@ -119,6 +119,34 @@ class RangeObject : public WorkbookObjectBase {
   engine::CellPos pos_;
 };
 
+// A worksheet's page setup: its print area, in A1 form without the sheet's name.
+class PageSetupObject : public WorkbookObjectBase {
+ public:
+  PageSetupObject(std::shared_ptr<ApplicationState> app, std::shared_ptr<WorkbookState> book,
+                  size_t sheet)
+      : WorkbookObjectBase(std::move(app), std::move(book)), sheet_(sheet) {}
+
+ protected:
+  HResult Call(DispId id, InvokeKind kind, std::span<const Variant> span,
+               Variant& result) override {
+    if (id != dispid::kPrintArea) return hr::kMemberNotFound;
+    const Args args(span, kind == InvokeKind::PropertyPut ? 1 : 0);
+    if (!args.CountOk()) return hr::kBadParamCount;
+    if (kind == InvokeKind::PropertyGet) {
+      result = Variant(Doc().PrintArea(sheet_));
+      return hr::kOk;
+    }
+    if (kind != InvokeKind::PropertyPut) return hr::kMemberNotFound;
+    if (!args.Given(0)) return hr::kParamNotOptional;
+    if (!args[0].IsText()) return hr::kTypeMismatch;
+    Doc().SetPrintArea(sheet_, args[0].AsText());
+    return hr::kOk;
+  }
+
+ private:
+  size_t sheet_;
+};
+
 class WorksheetObject : public WorkbookObjectBase {
  public:
   WorksheetObject(std::shared_ptr<ApplicationState> app, std::shared_ptr<WorkbookState> book,
@@ -148,6 +176,10 @@ class WorksheetObject : public WorkbookObjectBase {
       case dispid::kRange:
         if (kind != InvokeKind::PropertyGet) break;
         return GetRange(args, result);
+      case dispid::kPageSetup:
+        if (kind != InvokeKind::PropertyGet) break;
+        result = Variant(Ref<Dispatch>(new PageSetupObject(app_, book_, sheet_)));
+        return hr::kOk;
       case dispid::kNext:
         if (kind != InvokeKind::PropertyGet) break;
         if (const auto next = Doc().NextWorksheet(sheet_)) {

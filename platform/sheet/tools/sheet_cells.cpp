@@ -1,9 +1,10 @@
-// sheet-cells WORKBOOK [TEMPLATE]
+// sheet-cells [--types] WORKBOOK [TEMPLATE]
 // Prints the cells of a workbook file, sheet by sheet in tab order and row by row, one line
 // "Sheet!A1 = text" each (empty cells are left out). With TEMPLATE only the cells whose text
 // differs from the template's are printed: the cells that were written into the copy.
 // Numbers are printed as the file stores them, except numbers in a date format, which are
-// printed as dd.mm.yyyy; exit status 1 when a file cannot be read.
+// printed as dd.mm.yyyy; with --types each line ends with the cell's kind, "(Zahl)",
+// "(Datum)" or "(Text)". Exit status 1 when a file cannot be read.
 
 #include <zip.h>
 
@@ -64,7 +65,12 @@ struct PositionOrder {
   bool operator()(const std::string& a, const std::string& b) const { return Position(a) < Position(b); }
 };
 
-using SheetCells = std::map<std::string, std::string, PositionOrder>;
+struct CellText {
+  std::string text;
+  const char* kind = "Text";
+  bool operator==(const CellText& other) const { return text == other.text; }
+};
+using SheetCells = std::map<std::string, CellText, PositionOrder>;
 
 // Whether a number format shows a date: the built-in date formats, or a code with a day,
 // month or year part outside quotes and brackets.
@@ -160,6 +166,7 @@ bool ReadWorkbook(const std::string& path, Workbook& workbook) {
           return std::string(n.name()).ends_with("v");
         });
         std::string text;
+        const char* kind = "Text";
         if (type == "s") {
           const size_t index = static_cast<size_t>(value.text().as_ullong(~0ull));
           if (index < strings.size()) text = strings[index];
@@ -168,11 +175,13 @@ bool ReadWorkbook(const std::string& path, Workbook& workbook) {
         } else {
           text = value.text().get();
           const size_t style = cell.attribute("s").as_uint();
+          if (type.empty() || type == "n") kind = "Zahl";
           if (type.empty() && !text.empty() && style < dateStyles.size() && dateStyles[style]) {
             text = DateText(text);
+            kind = "Datum";
           }
         }
-        if (!text.empty()) cells[cell.attribute("r").value()] = text;
+        if (!text.empty()) cells[cell.attribute("r").value()] = CellText{text, kind};
       }
     }
     workbook.sheets.emplace_back(sheet.attribute("name").value(), std::move(cells));
@@ -183,8 +192,13 @@ bool ReadWorkbook(const std::string& path, Workbook& workbook) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool types = argc > 1 && std::string(argv[1]) == "--types";
+  if (types) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "Aufruf: sheet-cells ARBEITSMAPPE [VORLAGE]\n");
+    std::fprintf(stderr, "Aufruf: sheet-cells [--types] ARBEITSMAPPE [VORLAGE]\n");
     return 2;
   }
   Workbook workbook, templateBook;
@@ -199,12 +213,16 @@ int main(int argc, char** argv) {
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const auto& [name, cells] = workbook.sheets[s];
     const SheetCells* before = s < templateBook.sheets.size() ? &templateBook.sheets[s].second : nullptr;
-    for (const auto& [address, text] : cells) {
+    for (const auto& [address, cell] : cells) {
       if (before) {
         const auto old = before->find(address);
-        if (old != before->end() && old->second == text) continue;
+        if (old != before->end() && old->second == cell) continue;
       }
-      std::printf("%s!%s = %s\n", name.c_str(), address.c_str(), text.c_str());
+      if (types) {
+        std::printf("%s!%s = %s (%s)\n", name.c_str(), address.c_str(), cell.text.c_str(), cell.kind);
+      } else {
+        std::printf("%s!%s = %s\n", name.c_str(), address.c_str(), cell.text.c_str());
+      }
     }
   }
   return 0;

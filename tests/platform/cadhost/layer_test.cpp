@@ -267,4 +267,34 @@ TEST_F(LayerWindowTest, SwitchesShowInTheSceneTheViewHasAndTheListSetsTheCurrent
   EXPECT_TRUE(cadhost::HasUnsavedChanges(acDocManagerPtr()->curDocument()->database()));
 }
 
+// Each layer command is one step back: U brings the layer and the current layer back, and
+// the view shows it.
+TEST_F(LayerWindowTest, UndoTakesBackSwitchesColoursAndTheCurrentLayer) {
+  acedRegCmds()->addHostCommand("ZUSTAND", "ZUSTAND", [] {
+    const AcDbDatabase& db = *acDocManagerPtr()->curDocument()->database();
+    std::string text = "\nZustand " + db.clayer();
+    for (const auto& layer : cadhost::ReadLayers(db)) {
+      text += " " + layer.name + ":" + std::to_string(layer.color) + (layer.off ? "-aus" : "");
+    }
+    acutPrintf("%s", text.c_str());
+  });
+  ASSERT_TRUE(Replay({"-LAYER", "Aus", "POSITIONEN", "Farbe", "4", "ACHSEN", "", "CLAYER", "ACHSEN", "ZUSTAND",
+                      "U", "ZUSTAND", "U", "ZUSTAND", "REDO", "ZUSTAND"}))
+      << cadhost::CommandLine::Instance().Transcript();
+  const std::string out = cadhost::CommandLine::Instance().Transcript();
+  const std::vector<std::string> states = {"Zustand ACHSEN 0:7 ACHSEN:4 POSITIONEN:2-aus",
+                                           "Zustand 0 0:7 ACHSEN:4 POSITIONEN:2-aus",
+                                           "Zustand 0 0:7 ACHSEN:1 POSITIONEN:2",
+                                           "Zustand 0 0:7 ACHSEN:4 POSITIONEN:2-aus"};
+  size_t at = 0;
+  for (const std::string& state : states) {
+    at = out.find(state, at);
+    ASSERT_NE(at, std::string::npos) << state << "\n" << out;
+  }
+  // After the last redo the view hides POSITIONEN again.
+  window.BeforeInput();
+  const cadhost::DrawingScene& scene = window.view()->scene();
+  EXPECT_EQ(scene.extents().maxY, 0) << "only the line on ACHSEN is shown";
+}
+
 }  // namespace

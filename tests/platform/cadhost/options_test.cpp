@@ -2,6 +2,7 @@
 // installed host with its module, menu and example registry.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -18,8 +19,9 @@ struct ProcessRun {
   std::string out, err;
 };
 
-ProcessRun Start(const QString& program, const QStringList& args) {
+ProcessRun Start(const QString& program, const QStringList& args, const QString& folder = {}) {
   QProcess process;
+  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
   process.start(program, args);
   ProcessRun run;
   if (!process.waitForFinished(120000)) return run;
@@ -129,7 +131,8 @@ TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   for (const char* file : {"bin/cadhost", "lib/libcadrt.so", "lib/cadhost/modules/zelvant.so",
                            "lib/cadhost/modules/zelvant.chm", "share/cadhost/acadm/wendelkit.mns",
-                           "share/cadhost/examples/Welle.dxf", "share/cadhost/registry.reg", "share/applications/cadhost.desktop",
+                           "share/cadhost/examples/Welle.dxf", "share/cadhost/examples/zelvant.cfg",
+                           "share/cadhost/examples/demo.journal", "share/cadhost/registry.reg", "share/applications/cadhost.desktop",
                            "share/icons/hicolor/scalable/apps/cadhost.svg"}) {
     EXPECT_TRUE(fs::exists(fs::path(prefix.toStdString()) / file)) << file;
   }
@@ -153,6 +156,22 @@ TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   const ProcessRun run = Start(prefix + "/bin/cadhost", args);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("kann nicht geladen werden"), std::string::npos) << run.out;
+
+  // The installed demo works from any writable folder: it imports the configuration that
+  // lies beside the template and names it, and writes the workbook and the drawing there.
+  const QString work = dir.filePath("arbeit");
+  ASSERT_TRUE(QDir().mkpath(work));
+  const QString examples = prefix + "/share/cadhost/examples";
+  QStringList demo = {"--headless", "--config-dir", dir.filePath("demo-config"), "--load", "zelvant.so",
+                      "--script", examples + "/demo.journal", examples + "/Welle.dxf"};
+  if (fs::exists("/etc/cadhost/registry.reg")) {
+    demo << "--registry" << prefix + "/share/cadhost/registry.reg";
+  }
+  const ProcessRun demoRun = Start(prefix + "/bin/cadhost", demo, work);
+  EXPECT_EQ(demoRun.exitCode, 0) << demoRun.out << demoRun.err;
+  for (const char* written : {"Welle.xlsx", "Welle.dxf"}) {
+    EXPECT_TRUE(fs::exists(fs::path(work.toStdString()) / written)) << written;
+  }
 }
 
 }  // namespace

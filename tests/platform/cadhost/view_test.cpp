@@ -211,3 +211,70 @@ TEST(DrawingViewArcs, AnArcOfManyTurnsIsDrawnAsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box of a highlighted text or attribute goes round all of its letters, drawn in the
+// view's own font: every letter pixel lies inside the highlight's outermost pixels.
+TEST(ViewHighlight, ATextOrAttributeGetsOneBoxRoundItsWholeText) {
+  TestDxf dxf;
+  dxf.BeginBlock("SCHILD");
+  dxf.Line(0, 0, 5, 0);
+  dxf.EndBlock();
+  const std::string text = dxf.Text(0, 0, 8, "WWWWWWWWWWWWWW", "0", 2);
+  const std::string insert =
+      dxf.Insert("SCHILD", 0, -40, 1, 0, "0", 256, {{"BENENNUNG", "MMMMMMMMMMMMMMMMMMMM", 0, -40, false}});
+  const auto drawing = dxf.Read();
+  for (const std::string& handle : {text, insert}) {
+    DrawingView view;
+    view.resize(800, 400);
+    view.SetScene(std::make_shared<DrawingScene>(hosttest::SceneOf(*drawing)), true);
+    QImage plain(view.size(), QImage::Format_RGB32);
+    view.Render(plain);
+    view.Highlight(TestDxf::HandleValue(handle));
+    QImage marked(view.size(), QImage::Format_RGB32);
+    view.Render(marked);
+    // The letters of the highlighted text (yellow or white, where the highlight is not),
+    // and the box round them.
+    const QRgb letters = handle == text ? qRgb(255, 255, 0) : qRgb(255, 255, 255);
+    const double middle = view.ToPixel({0, handle == text ? 4.0 : -36.0}).y();
+    QRect glyphs, box;
+    for (int y = 0; y < view.height(); ++y) {
+      for (int x = 0; x < view.width(); ++x) {
+        if (std::abs(y - middle) < 30 && plain.pixel(x, y) == letters) glyphs |= QRect(x, y, 1, 1);
+        if (marked.pixel(x, y) == qRgb(120, 190, 255)) box |= QRect(x, y, 1, 1);
+      }
+    }
+    ASSERT_FALSE(glyphs.isEmpty()) << handle;
+    EXPECT_TRUE(box.adjusted(1, 1, -1, -1).contains(glyphs)) << handle << ": box " << box.x() << "," << box.y()
+                                                             << " " << box.width() << "x" << box.height()
+                                                             << ", letters " << glyphs.x() << "," << glyphs.y()
+                                                             << " " << glyphs.width() << "x" << glyphs.height();
+    // One box, not wider than the text by much.
+    EXPECT_LT(box.width(), glyphs.width() + 20) << handle;
+  }
+}
+
+// A crosshair across the whole view follows the mouse; pictures of the view leave it out.
+TEST(ViewCrosshair, LinesAcrossTheViewThroughTheMouse) {
+  DrawingView view;
+  view.resize(400, 300);
+  view.show();
+  const QPointF at(123, 77);
+  QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &move);
+  const QImage shown = view.grab().toImage();
+  const QRgb line = shown.pixel(5, 77);
+  EXPECT_NE(line, shown.pixel(5, 60));  // the background
+  EXPECT_EQ(shown.pixel(395, 77), line);
+  EXPECT_EQ(shown.pixel(123, 3), line);
+  EXPECT_EQ(shown.pixel(123, 296), line);
+  QImage picture(view.size(), QImage::Format_RGB32);
+  view.Render(picture);
+  EXPECT_EQ(picture.pixel(5, 77), picture.pixel(5, 60));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&view, &leave);
+  EXPECT_EQ(view.grab().toImage().pixel(5, 77), shown.pixel(5, 60));
+}
+
+}  // namespace

@@ -254,10 +254,11 @@ TEST_F(WindowTest, MenuFilesAddTheirPullDownMenusWhoseItemsRunTheirCommands) {
                          "**TB [_Toolbar(\"Test\")]\n";
   ASSERT_TRUE(Replay({"MENULOAD " + menu, "@expect-line geladen"}));
   const QList<QAction*> bar = window.menuBar()->actions();
-  ASSERT_EQ(bar.size(), 2);
+  ASSERT_EQ(bar.size(), 3);
   EXPECT_EQ(bar[0]->text().toStdString(), "&Datei");
-  EXPECT_EQ(bar[1]->text().toStdString(), "&Prüfen");
-  const QList<QAction*> items = bar[1]->menu()->actions();
+  EXPECT_EQ(bar[1]->text().toStdString(), "&Bearbeiten");
+  EXPECT_EQ(bar[2]->text().toStdString(), "&Prüfen");
+  const QList<QAction*> items = bar[2]->menu()->actions();
   ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[0]->text().toStdString(), "&Zählen");
   EXPECT_TRUE(items[1]->isSeparator());
@@ -297,10 +298,10 @@ TEST_F(WindowTest, MenuFilesBeyondTheLimitsLeaveTheMenuBarAsItWas) {
 
   ASSERT_TRUE(Replay({"MENULOAD " + deepPath, "@expect-line kann nicht geladen werden: ihre Untermenüs",
                       "MENULOAD " + manyPath, "@expect-line kann nicht geladen werden: sie hat mehr als"}));
-  EXPECT_EQ(window.menuBar()->actions().size(), 1);  // "Datei" alone
+  EXPECT_EQ(window.menuBar()->actions().size(), 2);  // "Datei" and "Bearbeiten" alone
   ASSERT_TRUE(Replay({"MENULOAD " + largestPath, "@expect-line geladen"}));
   const QList<QAction*> bar = window.menuBar()->actions();
-  ASSERT_EQ(bar.size(), 1 + static_cast<int>(cadhost::kMaxPullDowns));
+  ASSERT_EQ(bar.size(), 2 + static_cast<int>(cadhost::kMaxPullDowns));
   const QMenu* menu = bar.back()->menu();
   for (int level = 0; level < cadhost::kMaxMenuDepth; ++level) {
     ASSERT_NE(menu, nullptr);

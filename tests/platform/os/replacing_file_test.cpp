@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "device_node.h"
 #include "os/file_calls.h"
 #include "temp_folder_test.h"
 
@@ -202,6 +203,72 @@ TEST_F(ReplacingFileTest, EveryFailingCallLeavesTheOldFileWhole) {
     EXPECT_GT(failures, 0);
     EXPECT_EQ(Names(), std::set<std::string>{"stueck.cfg"});
   }
+}
+
+// Only a regular file that may be written is replaced, judged by its mode bits also when
+// the process runs as root; a folder whose bits forbid writing gets no file. Each target
+// stays as it was and no temporary file is left.
+TEST_F(ReplacingFileTest, OnlyRegularFilesThatMayBeWrittenAreReplaced) {
+  ASSERT_EQ(::mkfifo(PathOf("rohr").c_str(), 0666), 0);
+  fs::create_symlink("rohr", PathOf("zum-rohr"));
+  const std::string device = TestDevice(dir_.string());
+  fs::create_symlink(device, PathOf("null"));
+  fs::create_directory(PathOf("ordner"));
+  Put(PathOf("nurlesen"), "alt");
+  ::chmod(PathOf("nurlesen").c_str(), 0444);
+  fs::create_directory(PathOf("gesperrt"));
+  ::chmod(PathOf("gesperrt").c_str(), 0555);
+  struct Case {
+    const char* what;
+    std::string target;
+    ReplacingFile::Step step;
+    int error;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe", PathOf("rohr"), ReplacingFile::Step::Target, EACCES},
+      {"a link to a named pipe", PathOf("zum-rohr"), ReplacingFile::Step::Target, EACCES},
+      {"a link to a device", PathOf("null"), ReplacingFile::Step::Target, EACCES},
+      {"a folder", PathOf("ordner"), ReplacingFile::Step::Target, EISDIR},
+      {"a read-only file", PathOf("nurlesen"), ReplacingFile::Step::Target, EACCES},
+      {"in a read-only folder", PathOf("gesperrt/neu"), ReplacingFile::Step::Create, EACCES},
+  };
+  const std::set<std::string> before = Names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReplacingFile file(c.target);
+    EXPECT_EQ(file.failedStep(), c.step);
+    EXPECT_EQ(file.error(), c.error);
+    EXPECT_FALSE(file.Write("neu") || file.Commit());
+    EXPECT_EQ(Names(), before);
+  }
+  EXPECT_EQ(fs::status(PathOf("rohr")).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+  EXPECT_EQ(Text(PathOf("nurlesen")), "alt");
+  EXPECT_EQ(ModeOf(PathOf("nurlesen")), 0444u);
+  EXPECT_TRUE(fs::is_empty(PathOf("gesperrt")));
+  EXPECT_FALSE(os::MayWrite(PathOf("nurlesen")));
+  EXPECT_FALSE(os::MayWrite(PathOf("gesperrt")));
+  EXPECT_TRUE(os::MayWrite(PathOf("ordner")));
+  EXPECT_FALSE(os::MayWrite(PathOf("fehlt")));
+
+  // A target that becomes a named pipe while the writer works is not replaced either.
+  Put(PathOf("liste"), "alt");
+  ReplacingFile late(PathOf("liste"));
+  ASSERT_TRUE(late.Write("neu"));
+  fs::remove(PathOf("liste"));
+  ASSERT_EQ(::mkfifo(PathOf("liste").c_str(), 0666), 0);
+  EXPECT_FALSE(late.Commit());
+  EXPECT_EQ(late.failedStep(), ReplacingFile::Step::Target);
+  EXPECT_EQ(fs::status(PathOf("liste")).type(), fs::file_type::fifo);
+
+  // A link replaces only a regular file too.
+  Put(PathOf("quelle"), "jetzt");
+  EXPECT_FALSE(os::ReplaceWithLink(PathOf("quelle"), PathOf("rohr")));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_FALSE(os::ReplaceWithLink(PathOf("quelle"), PathOf("null")));
+  EXPECT_EQ(fs::status(PathOf("rohr")).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_symlink(PathOf("null")));
+  ::chmod(PathOf("gesperrt").c_str(), 0755);
 }
 
 TEST_F(ReplacingFileTest, ALinkReplacesANameInOneStep) {

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 
+#include "device_node.h"
 #include "os/file_calls.h"
 #include "output_reader.h"
 #include "server_session.h"
@@ -200,6 +202,13 @@ TEST_F(WorkbookFailureTest, SaveCopyAsRefusesTargetsItCannotWrite) {
   s.Put("B5", "1");
   ::mkdir(folder.File("ordner.xlsx").c_str(), 0755);
   WriteFile(folder.File("datei"), "x");
+  // Only regular files are replaced, and rights are judged by the mode bits, also as root.
+  ASSERT_EQ(::mkfifo(folder.File("rohr.xlsx").c_str(), 0644), 0);
+  const std::string device = TestDevice(folder.Path());
+  ASSERT_EQ(::symlink(device.c_str(), folder.File("null.xlsx").c_str()), 0);
+  WriteFile(folder.File("nurlesen.xlsx"), "die alte Liste");
+  ::chmod(folder.File("nurlesen.xlsx").c_str(), 0444);
+  ::mkdir(folder.File("gesperrt").c_str(), 0555);
   const struct {
     std::string target;
     const char* cause;
@@ -210,17 +219,41 @@ TEST_F(WorkbookFailureTest, SaveCopyAsRefusesTargetsItCannotWrite) {
       {folder.File("fehlt/liste.xlsx"), "existiert nicht"},
       {folder.File("datei/liste.xlsx"), "existiert nicht"},
       {folder.File("ordner.xlsx"), "Ordner dieses Namens"},
+      {folder.File("rohr.xlsx"), "Zugriff verweigert"},
+      {folder.File("null.xlsx"), "Zugriff verweigert"},
+      {folder.File("nurlesen.xlsx"), "schreibgeschützt"},
+      {folder.File("gesperrt/liste.xlsx"), "darf nicht geschrieben werden"},
   };
   const std::vector<std::string> before = folder.Names();
   for (const auto& c : cases) {
     ExpectSheetFailure(ErrorOf([&] { s.book.SaveCopyAs(c.target); }), {c.target, c.cause});
     EXPECT_EQ(folder.Names(), before) << c.target;
   }
+  struct stat info {};
+  EXPECT_TRUE(::stat(folder.File("rohr.xlsx").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(::stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode));
+  EXPECT_TRUE(::stat(folder.File("nurlesen.xlsx").c_str(), &info) == 0 && (info.st_mode & 07777) == 0444);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.File("gesperrt")));
   // The workbook stays usable after a failed save.
   s.book.SaveCopyAs(folder.File("liste.xlsx"));
   s.app.Quit();
   EXPECT_EQ(sheet_test::WrittenWorkbook(folder.File("liste.xlsx"))
                 .Cells("xl/worksheets/sheet1.xml").at("B5").value, "1");
+}
+
+// A copy that is replaced keeps its permissions: a private list stays private.
+TEST_F(WorkbookFailureTest, AReplacedCopyKeepsItsPermissions) {
+  const std::string target = folder.File("liste.xlsx");
+  WriteFile(target, "die alte Liste");
+  ::chmod(target.c_str(), 0600);
+  ServerSession s(templatePath);
+  s.Put("B5", "1");
+  s.book.SaveCopyAs(target);
+  s.app.Quit();
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(sheet_test::WrittenWorkbook(target).Cells("xl/worksheets/sheet1.xml").at("B5").value, "1");
 }
 
 // A write that fails midway (here: the file size limit, as a full disk would) keeps the
@@ -295,7 +328,6 @@ TEST_F(WorkbookFailureTest, SaveCopyAsNeverOverwritesTheTemplate) {
 }
 
 TEST_F(WorkbookFailureTest, SaveCopyAsIntoAReadOnlyFolderFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
   const std::string locked = folder.File("gesperrt");
   ::mkdir(locked.c_str(), 0555);
   ServerSession s(templatePath);

@@ -140,7 +140,7 @@ TEST(InteropTest, SheetBenchFillsATemplateMadeElsewhere) {
   for (const std::string line : {"cell Stückliste!B1 str 4711-000-01", "cell Stückliste!B3 date 2026-12-18",
                                  "cell Stückliste!A5 int 1", "cell Stückliste!C5 str 4711-100000",
                                  "cell Stückliste!A34 int 30", "cell Stückliste!N34 str 0029",
-                                 "cell Stückliste!U34 str Wert 29/20", "cell Stückliste!J6 str 0,101"}) {
+                                 "cell Stückliste!U34 str Wert 29/20", "cell Stückliste!J6 float 0.101"}) {
     EXPECT_HAS(after, line);
   }
 

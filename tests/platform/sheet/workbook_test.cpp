@@ -37,6 +37,42 @@ TEST_F(WorkbookTest, CountsSheetsAndStepsFromTheActiveOne) {
   EXPECT_EQ(s.book.GetWorksheets().Item(2).GetName(), "Daten");
 }
 
+// The page setup's print area: read without the sheet's name, written under the sheet's
+// current name, removed by an empty text, made for a sheet that had none; a text that is no
+// area is refused and changes nothing.
+TEST_F(WorkbookTest, PrintAreaIsReadAndWrittenThroughThePageSetup) {
+  {
+    ServerSession s(templatePath);
+    const sheet::PageSetup setup = s.sheet.GetPageSetup();
+    EXPECT_EQ(setup.GetPrintArea(), "$A$1:$U$40");
+    s.sheet.SetName("Stück liste");
+    setup.SetPrintArea("$A$1:$U$206");
+    EXPECT_EQ(setup.GetPrintArea(), "$A$1:$U$206");
+    for (const char* wrong : {"Unsinn", "$A$1:$U$", "A1:B2,C"}) {
+      EXPECT_THROW(setup.SetPrintArea(wrong), sheet::AutomationError) << wrong;
+    }
+    EXPECT_EQ(setup.GetPrintArea(), "$A$1:$U$206");
+    const sheet::PageSetup other = s.sheet.GetNext().GetPageSetup();
+    EXPECT_EQ(other.GetPrintArea(), "");
+    other.SetPrintArea("$A$1:$C$3");
+    sheet_test::SaveCopyAndQuit(s, target);
+  }
+  const WrittenWorkbook out(target);
+  const pugi::xml_document workbook = out.Parse("xl/workbook.xml");
+  EXPECT_STREQ(workbook.select_node("//definedName[@localSheetId='0']").node().text().get(),
+               "'Stück liste'!$A$1:$U$206");
+  EXPECT_STREQ(workbook.select_node("//definedName[@localSheetId='1']").node().text().get(),
+               "Daten!$A$1:$C$3");
+  {
+    ServerSession s(target);
+    s.sheet.GetPageSetup().SetPrintArea("");
+    EXPECT_EQ(s.sheet.GetPageSetup().GetPrintArea(), "");
+    sheet_test::SaveCopyAndQuit(s, folder.File("ohne.xlsx"));
+  }
+  const WrittenWorkbook without(folder.File("ohne.xlsx"));
+  EXPECT_FALSE(without.Parse("xl/workbook.xml").select_node("//definedName[@localSheetId='0']"));
+}
+
 TEST_F(WorkbookTest, ActivatingAnotherSheetMakesItTheActiveTab) {
   {
     ServerSession s(templatePath);

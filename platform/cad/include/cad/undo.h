@@ -2,9 +2,9 @@
 // Undo at the level of the drawing database. While a command runs, its database records
 // what the command changes: the content of every object before its first change (taken in
 // AcDbObject::checkWrite, the same place that marks an object modified for the writer), the
-// objects it adds, and the database's own values (handle seed, root dictionary). The
-// command's end turns the recording into one UndoStep, so every command, a module's too,
-// can be undone without code of its own.
+// objects it adds, and the database's own values (handle seed, root dictionary, current
+// layer). The command's end turns the recording into one UndoStep, so every command, a
+// module's too, can be undone without code of its own.
 //
 // A step is applied by exchanging contents: Exchange() puts the database into the state
 // before the command and keeps the state after it, and the next Exchange() swaps back.
@@ -69,6 +69,7 @@ class CAD_API UndoStep {
   uint64_t otherHandseed_ = 0;
   AcDbObjectId otherNamedObjects_;
   AcDbObjectId otherBlockTableId_;
+  std::string otherClayer_;
   bool applied_ = true;
   bool complete_ = true;
 };

@@ -13,6 +13,11 @@
 //   writer lives (it holds a lock on it), and one in use is never removed; only regular
 //   files of the current user are considered.
 // - No path but the writer's own temporary names is ever unlinked.
+// - Only a regular file, or a name that is not there, is replaced: a folder, named pipe,
+//   device or socket (also one a link points to) is refused (Step::Target, EISDIR for a
+//   folder, else EACCES), and so is a file that MayWrite says may not be written (EACCES),
+//   also when the process runs as root. A folder that MayWrite refuses gets no file
+//   (Step::Create, EACCES). The target is examined again just before it is replaced.
 
 #include <sys/types.h>
 
@@ -25,7 +30,7 @@ namespace os {
 class ReplacingFile {
  public:
   // The step that failed; error() tells why (an errno value).
-  enum class Step { None, Resolve, Create, Write, Sync, Close, Rename };
+  enum class Step { None, Resolve, Target, Create, Write, Sync, Close, Rename };
   // The permission bits of the new file: those of the file it replaces (a new file gets
   // 0666 less the umask), or always 0666 less the umask.
   enum class Mode { KeepTarget, New };
@@ -55,6 +60,8 @@ class ReplacingFile {
 
  private:
   bool Fail(Step step, int error);
+  // False (and failed) when path() is there and is no regular file that may be written.
+  bool TargetMayBeReplaced();
 
   std::string path_;
   std::string temporary_;
@@ -66,6 +73,14 @@ class ReplacingFile {
   int error_ = 0;
 };
 
+// Whether this process may change what `path` names (links followed): write a file, or
+// make and remove names in a folder. Rights are judged by the mode bits as the system
+// judges them for an ordinary user (with the user's groups and access lists); a process
+// running as root, which the system lets write anything, needs a write bit set for
+// someone (and for a folder a search bit too), so that running as root changes nothing
+// that no user may change. False when `path` cannot be examined.
+bool MayWrite(const std::string& path);
+
 // The file a path finally names, following symbolic links of its last part (at most 40).
 // Relative link targets count from the link's folder. Returns false with errno on a loop
 // or an unreadable link. A path that does not exist is returned as it is.
@@ -73,7 +88,8 @@ bool ResolveLinks(const std::string& path, std::string& resolved);
 
 // Makes `name` a further name (hard link) of the existing file `existing`, replacing
 // whatever `name` was in one step; `name` is never missing on the way. False with errno
-// when the file system has no hard links (EPERM, EXDEV, ...) or the link fails.
+// when the file system has no hard links (EPERM, EXDEV, ...) or the link fails, and when
+// `name` is a folder (EISDIR), a named pipe, device or socket, or a link to one (EACCES).
 bool ReplaceWithLink(const std::string& existing, const std::string& name);
 
 // Removes the temporary files of ReplacingFile and ReplaceWithLink in `folder` that no

@@ -19,5 +19,7 @@ inline constexpr DispId kWorksheets = 0x1EE;      // Workbook.Worksheets (get)
 inline constexpr DispId kNext = 0x1F6;            // Worksheet.Next (get)
 inline constexpr DispId kWorkbooks = 0x23C;       // Application.Workbooks (get)
 inline constexpr DispId kOpen = 0x2AA;            // Workbooks.Open
+inline constexpr DispId kPageSetup = 0x3E6;       // Worksheet.PageSetup (get)
+inline constexpr DispId kPrintArea = 0x3F6;       // PageSetup.PrintArea (get, put)
 
 }  // namespace sheet::dispid

@@ -35,9 +35,19 @@ class Range : public Wrapper {
   void SetValue(const Variant& value) const;
 };
 
+class PageSetup : public Wrapper {
+ public:
+  using Wrapper::Wrapper;
+  // The print area in A1 form without the sheet's name ("$A$1:$H$60"); empty for none.
+  std::string GetPrintArea() const;
+  // Sets the print area (A1 form); an empty text removes it.
+  void SetPrintArea(const std::string& area) const;
+};
+
 class Worksheet : public Wrapper {
  public:
   using Wrapper::Wrapper;
+  PageSetup GetPageSetup() const;
   void Activate() const;
   std::string GetName() const;
   void SetName(const std::string& name) const;

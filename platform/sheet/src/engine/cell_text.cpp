@@ -59,6 +59,31 @@ std::optional<int64_t> ParseWholeNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::optional<DecimalNumber> ParseDecimalNumber(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view body = negative ? text.substr(1) : text;
+  const size_t separator = body.find_first_of(".,");
+  if (separator == std::string_view::npos || separator == 0 || separator + 1 == body.size()) {
+    return std::nullopt;
+  }
+  const std::string_view whole = body.substr(0, separator);
+  std::string_view fraction = body.substr(separator + 1);
+  if (whole.size() + fraction.size() > 15) return std::nullopt;
+  if (whole.front() == '0' && whole.size() > 1) return std::nullopt;
+  for (char c : whole) {
+    if (!IsDigit(c)) return std::nullopt;
+  }
+  for (char c : fraction) {
+    if (!IsDigit(c)) return std::nullopt;  // a second separator too
+  }
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  int64_t mantissa = 0;
+  for (char c : whole) mantissa = mantissa * 10 + (c - '0');
+  for (char c : fraction) mantissa = mantissa * 10 + (c - '0');
+  if (negative && mantissa == 0) return std::nullopt;
+  return DecimalNumber{negative ? -mantissa : mantissa, static_cast<uint8_t>(fraction.size())};
+}
+
 std::optional<int64_t> ParseDateSerial(std::string_view text, bool date1904) {
   if (text.size() != 10 || text[2] != '.' || text[5] != '.') return std::nullopt;
   for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {

@@ -13,6 +13,17 @@ namespace sheet::engine {
 // excluded): such a number keeps every digit as a spreadsheet number.
 std::optional<int64_t> ParseWholeNumber(std::string_view text);
 
+// A plain decimal number: an optional minus, digits, one decimal separator ('.' or ','),
+// digits; no grouping, no exponent, no leading zero before another digit ("00.5"), at most
+// 15 digits in all (so that the number keeps every digit), not negative zero. "1.234" is
+// one point two three four, whatever the reader's locale groups by. The number is
+// mantissa / 10^scale with trailing zeros of the fraction dropped ("126.00" is 126, scale 0).
+struct DecimalNumber {
+  int64_t mantissa = 0;
+  uint8_t scale = 0;
+};
+std::optional<DecimalNumber> ParseDecimalNumber(std::string_view text);
+
 // A dd.mm.yyyy text that names a real date the workbook's date system can hold, as the
 // date serial of that system (1900 system with its 29 February 1900; or 1904 system).
 std::optional<int64_t> ParseDateSerial(std::string_view text, bool date1904);

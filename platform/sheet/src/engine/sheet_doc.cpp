@@ -21,6 +21,15 @@ void AppendNumber(std::string& out, int64_t value) {
   out.append(digits, end);
 }
 
+// value / 10^scale in decimal notation with a point: 415, 2 -> "4.15"; -5, 1 -> "-0.5".
+void AppendDecimal(std::string& out, int64_t value, uint8_t scale) {
+  if (value < 0) out += '-';
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  digits.insert(digits.size() - scale, 1, '.');
+  out += digits;
+}
+
 // Reads "A1:C5" or "A1" into its corners; false when it is neither.
 bool ParseArea(std::string_view ref, CellPos& first, CellPos& last) {
   const size_t colon = ref.find(':');
@@ -365,7 +374,11 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
   out += "><";
   out += prefix_;
   out += "v>";
-  AppendNumber(out, cell.value);
+  if (cell.kind == CellKind::Number && cell.scale > 0) {
+    AppendDecimal(out, cell.value, cell.scale);
+  } else {
+    AppendNumber(out, cell.value);
+  }
   out += "</";
   out += prefix_;
   out += "v></";

@@ -19,14 +19,16 @@ enum class CellKind : uint8_t { Original, Empty, Number, SharedString, Bool };
 
 // 16 bytes: the rows of a large sheet hold millions of these.
 struct Cell {
-  uint32_t col : 24 = 0;
+  uint32_t col : 16 = 0;     // 1 to 16384
   CellKind kind : 8 = CellKind::Original;
+  uint32_t scale : 8 = 0;    // a Number is value / 10^scale (a decimal text's places)
   uint32_t style = 0;
   union {
     int64_t value = 0;              // the number, the shared string index or the truth value
     pugi::xml_node_struct* node;    // the parsed cell, for kind Original
   };
 };
+static_assert(sizeof(Cell) == 16);
 
 class SheetDoc {
  public:

@@ -335,7 +335,14 @@ void WorkbookDoc::PutText(size_t sheet, CellPos pos, std::string_view text) {
   if (!styles_.IsTextFormat(cell.style)) {
     if (const auto number = ParseWholeNumber(text)) {
       cell.kind = CellKind::Number;
+      cell.scale = 0;
       cell.value = *number;
+      return;
+    }
+    if (const auto decimal = ParseDecimalNumber(text)) {
+      cell.kind = CellKind::Number;
+      cell.scale = decimal->scale;
+      cell.value = decimal->mantissa;
       return;
     }
     if (const auto serial = ParseDateSerial(text, date1904_)) {
@@ -344,6 +351,7 @@ void WorkbookDoc::PutText(size_t sheet, CellPos pos, std::string_view text) {
         cell.style = styles_.DateVariant(cell.style);
       }
       cell.kind = CellKind::Number;
+      cell.scale = 0;
       cell.value = *serial;
       return;
     }
@@ -357,6 +365,7 @@ void WorkbookDoc::PutNumber(size_t sheet, CellPos pos, int64_t value) {
   Cell& cell = TakeCell(sheet, pos);
   cell.node = {};
   cell.kind = CellKind::Number;
+  cell.scale = 0;
   cell.value = value;
 }
 

@@ -56,6 +56,13 @@ class WorkbookDoc {
   void PutNumber(size_t sheet, CellPos pos, int64_t value);
   void PutBool(size_t sheet, CellPos pos, bool value);
 
+  // The sheet's print area in A1 form without the sheet's name ("$A$1:$H$60", areas
+  // separated by commas); empty when the sheet has none.
+  std::string PrintArea(size_t sheet) const;
+  // Sets the print area (the sheet's defined name _xlnm.Print_Area, written with the sheet's
+  // current name); an empty text removes it. Fails for a text that is no list of areas.
+  void SetPrintArea(size_t sheet, const std::string& area);
+
   // True when the workbook carries macros; its copies are .xlsm files then.
   bool MacroEnabled() const { return macroEnabled_; }
 
@@ -91,6 +98,7 @@ class WorkbookDoc {
   void PrepareForSaving(Package::Changes& changes);
   void CheckTarget(const std::string& target) const;
   pugi::xml_node WorkbookView(bool create);
+  pugi::xml_node PrintAreaName(size_t sheet) const;
 
   std::unique_ptr<Package> package_;
   std::string workbookEntry_;

@@ -85,7 +85,7 @@ void WorkbookDoc::CheckTarget(const std::string& target) const {
   if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
     Fail(cannot + "der Ordner " + Quoted(folder.string()) + " existiert nicht.");
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!os::MayWrite(folder.string())) {
     Fail(cannot + "in den Ordner " + Quoted(folder.string()) + " darf nicht geschrieben werden.");
   }
   if (::stat(target.c_str(), &info) == 0) {
@@ -93,7 +93,7 @@ void WorkbookDoc::CheckTarget(const std::string& target) const {
     if (info.st_dev == templateDevice_ && info.st_ino == templateInode_) {
       Fail(cannot + "sie würde die Vorlage überschreiben.");
     }
-    if (::access(target.c_str(), W_OK) != 0) Fail(cannot + "die Datei ist schreibgeschützt.");
+    if (!os::MayWrite(target)) Fail(cannot + "die Datei ist schreibgeschützt.");
   }
 }
 
@@ -180,8 +180,8 @@ void WorkbookDoc::SaveCopyAs(const std::string& target) {
   PrepareForSaving(changes);
 
   // Written beside the target and renamed over it once it is on disk; a failure on the way
-  // leaves the target as it was.
-  os::ReplacingFile file(target, os::ReplacingFile::Mode::New);
+  // leaves the target as it was. A copy that is replaced keeps its permissions.
+  os::ReplacingFile file(target);
   if (!file.ok()) Fail(cannot + SystemCause(file.error()) + ".");
   try {
     package_->Write(changes, file);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "device_node.h"
 #include "drawing_fixtures.h"
 #include "os/file_calls.h"
 
@@ -82,6 +86,69 @@ TEST_F(SaveDrawing, AFailedSaveLeavesTheOldFileWholeAndSaysWhy) {
   EXPECT_NE(error.find("kann nicht ersetzt werden"), std::string::npos) << error;
   EXPECT_EQ(FileText((folder_ / "Ordner.dxf" / "inhalt").string()), "bleibt");
   EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// Only regular files are replaced, and a read-only file or folder is refused by its mode
+// bits, also when the tests run as root; each is left as it was.
+TEST_F(SaveDrawing, SpecialAndReadOnlyTargetsAreRefusedAndLeftAsTheyWere) {
+  ASSERT_EQ(::mkfifo((folder_ / "Rohr.dxf").c_str(), 0644), 0);
+  fs::create_symlink(folder_ / "Rohr.dxf", folder_ / "ZumRohr.dxf");
+  const std::string device = TestDevice(folder_.string());
+  fs::create_symlink(device, folder_ / "Null.dxf");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (folder_ / "Dose.dxf").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  Put(folder_ / "Nurlesen.dxf", "vorher");
+  fs::permissions(folder_ / "Nurlesen.dxf", fs::perms(0444));
+  fs::create_directory(folder_ / "Gesperrt");
+  fs::permissions(folder_ / "Gesperrt", fs::perms(0555));
+  struct Case {
+    const char* what;
+    fs::path target;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a named pipe", folder_ / "Rohr.dxf", "kann nicht ersetzt werden"},
+      {"a link to a named pipe", folder_ / "ZumRohr.dxf", "kann nicht ersetzt werden"},
+      {"a link to a device", folder_ / "Null.dxf", "kann nicht ersetzt werden"},
+      {"a socket", folder_ / "Dose.dxf", "kann nicht ersetzt werden"},
+      {"a read-only file", folder_ / "Nurlesen.dxf", "kann nicht ersetzt werden"},
+      {"a read-only folder", folder_ / "Gesperrt" / "Neu.dxf", "kann nicht angelegt werden"},
+  };
+  const std::set<std::string> before = Names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    EXPECT_FALSE(dxf::SaveDrawing(*drawing_, c.target.string(), true, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(Names(), before);
+  }
+  ::close(listener);
+  EXPECT_EQ(fs::status(folder_ / "Rohr.dxf").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status(device).type(), fs::file_type::character);
+  EXPECT_EQ(fs::status(folder_ / "Dose.dxf").type(), fs::file_type::socket);
+  EXPECT_EQ(FileText((folder_ / "Nurlesen.dxf").string()), "vorher");
+  EXPECT_EQ(fs::status(folder_ / "Nurlesen.dxf").permissions(), fs::perms(0444));
+  EXPECT_TRUE(fs::is_empty(folder_ / "Gesperrt"));
+  fs::permissions(folder_ / "Gesperrt", fs::perms::owner_all);
+}
+
+// The backup name is replaced by the same rule: a named pipe there stops the save, and the
+// drawing stays as it was.
+TEST_F(SaveDrawing, ABackupNameThatIsNoRegularFileStopsTheSave) {
+  const fs::path target = folder_ / "Welle.dxf";
+  Put(target, "vorher");
+  ASSERT_EQ(::mkfifo((folder_ / "Welle.bak").c_str(), 0644), 0);
+  std::string error;
+  EXPECT_FALSE(dxf::SaveDrawing(*drawing_, target.string(), true, error));
+  EXPECT_NE(error.find("Sicherung"), std::string::npos) << error;
+  EXPECT_EQ(FileText(target.string()), "vorher");
+  EXPECT_EQ(fs::status(folder_ / "Welle.bak").type(), fs::file_type::fifo);
+  EXPECT_EQ(Names(), (std::set<std::string>{"Welle.bak", "Welle.dxf"}));
 }
 
 TEST(BackupPath, IsNeverTheDrawingsOwnName) {

@@ -1,0 +1,201 @@
+// POSNUMMER: asks for an item number, a leader point and the balloon's point, and places a
+// part reference there: a LINE leader from the balloon's circle to the part, and an INSERT
+// of the balloon block POSNUMMER whose attribute POSNR shows the row's item number and whose
+// link names the row, so that a renumbering of the BOM renumbers the balloon too.
+
+#include "part_reference_commands.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "cad/acmbom.h"
+#include "cad/ads.h"
+#include "cad/commands.h"
+#include "cad/dbentities.h"
+#include "cad/dbopened.h"
+
+namespace cadhost {
+namespace {
+
+constexpr const char* kBalloonBlock = "POSNUMMER";
+constexpr double kBalloonRadius = 6;
+constexpr double kNumberHeight = 5;
+
+AcmBOMManager* BomManager() {
+  return AcmBOMManager::cast(acrxServiceDictionary()->at("AcmBomManagerService"));
+}
+
+std::optional<double> ParseCoordinate(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "x,y" or "x,y,z" with a decimal point, as typed at a point prompt.
+std::optional<AcGePoint3d> ParsePoint(const std::string& text) {
+  const size_t first = text.find(',');
+  if (first == std::string::npos) return std::nullopt;
+  const size_t second = text.find(',', first + 1);
+  const auto x = ParseCoordinate(std::string_view(text).substr(0, first));
+  const auto y = ParseCoordinate(std::string_view(text).substr(first + 1, second - first - 1));
+  const auto z = second == std::string::npos ? std::optional<double>(0)
+                                             : ParseCoordinate(std::string_view(text).substr(second + 1));
+  if (!x || !y || !z) return std::nullopt;
+  return AcGePoint3d{*x, *y, *z};
+}
+
+// Asks until a point is given; nothing when the user cancels or answers with Enter alone.
+std::optional<AcGePoint3d> AskPoint(const char* prompt) {
+  for (;;) {
+    char answer[256];
+    if (acedGetString(0, prompt, answer, sizeof answer) != RTNORM || answer[0] == '\0') {
+      return std::nullopt;
+    }
+    if (const auto point = ParsePoint(answer)) return point;
+    acutPrintf("\nPunkt ungültig: erwartet wird x,y (mit Dezimalpunkt).");
+  }
+}
+
+// The text's position that centres `text` of `height` on `centre`, for a text drawn from its
+// lower left corner (about 0.7 of the height per character).
+void CentreText(AcDbText& text, const std::string& value, const AcGePoint3d& centre, double height) {
+  const double width = 0.7 * height * static_cast<double>(value.size());
+  text.position[0] = centre.x - width / 2;
+  text.position[1] = centre.y - height / 2;
+  text.position[2] = centre.z;
+  text.height = height;
+}
+
+// The balloon block of the drawing, made when it has none: a circle around the attribute
+// definition POSNR at the origin.
+AcDbObjectId BalloonBlock(AcDbDatabase& database) {
+  AcDbOpened<AcDbBlockTable> table(database.blockTableId(), AcDb::kForWrite);
+  if (table.status() != Acad::eOk) return {};
+  AcDbObjectId id;
+  if (table->getAt(kBalloonBlock, id) == Acad::eOk) return id;
+  auto record = std::make_unique<AcDbBlockTableRecord>();
+  record->setName(kBalloonBlock);
+  if (table->add(id, std::move(record)) != Acad::eOk) return {};
+  AcDbOpened<AcDbBlockTableRecord> block(id, AcDb::kForWrite);
+  if (block.status() != Acad::eOk) return {};
+  AcDbObjectId entity;
+  block->appendAcDbEntity(entity, std::make_unique<AcDbCircle>(AcGePoint3d{}, kBalloonRadius));
+  auto number = std::make_unique<AcDbAttributeDefinition>();
+  number->setTag(AcmBOMManager::kPartReferenceTag);
+  number->setPrompt("Position");
+  CentreText(*number, "00", AcGePoint3d{}, kNumberHeight);
+  block->appendAcDbEntity(entity, std::move(number));
+  return id;
+}
+
+// The layer of the drawing's part references: that of the first one there is (so new
+// balloons look like the others), else layer 0.
+std::string PartReferenceLayer(AcDbObjectId balloonBlock) {
+  AcDbOpened<AcDbBlockTableRecord> block(balloonBlock, AcDb::kForRead);
+  AcDbObjectIdArray references;
+  if (block.status() == Acad::eOk) block->getBlockReferenceIds(references);
+  for (const AcDbObjectId id : references) {
+    AcDbOpened<AcDbBlockReference> reference(id, AcDb::kForRead);
+    if (reference.status() == Acad::eOk && reference->bomRowHandle() != 0) return reference->layer();
+  }
+  return "0";
+}
+
+// The leader from the balloon's circle towards the part; none when the part lies inside.
+void AddLeader(AcDbBlockTableRecord& space, const AcGePoint3d& part, const AcGePoint3d& centre,
+               const std::string& layer) {
+  const double dx = part.x - centre.x, dy = part.y - centre.y;
+  const double length = std::hypot(dx, dy);
+  if (length <= kBalloonRadius) return;
+  const AcGePoint3d start{centre.x + dx * kBalloonRadius / length,
+                          centre.y + dy * kBalloonRadius / length, centre.z};
+  auto leader = std::make_unique<AcDbLine>(start, part);
+  leader->setLayer(layer);
+  AcDbObjectId id;
+  space.appendAcDbEntity(id, std::move(leader));
+}
+
+bool AddBalloon(AcDbDatabase& database, AcDbObjectId row, const std::string& itemNumber,
+                const AcGePoint3d& part, const AcGePoint3d& centre) {
+  const AcDbObjectId block = BalloonBlock(database);
+  if (block.isNull()) return false;
+  const std::string layer = PartReferenceLayer(block);
+  AcDbOpened<AcDbBlockTableRecord> space(database.modelSpaceId(), AcDb::kForWrite);
+  if (space.status() != Acad::eOk) return false;
+  AddLeader(*space, part, centre, layer);
+  auto reference = std::make_unique<AcDbBlockReference>();
+  reference->setBlockTableRecord(block);
+  reference->setLayer(layer);
+  reference->position[0] = centre.x;
+  reference->position[1] = centre.y;
+  reference->position[2] = centre.z;
+  reference->setBomRowHandle(row.handle());
+  AcDbObjectId id;
+  if (space->appendAcDbEntity(id, std::move(reference)) != Acad::eOk) return false;
+  AcDbOpened<AcDbBlockReference> placed(id, AcDb::kForWrite);
+  if (placed.status() != Acad::eOk) return false;
+  auto number = std::make_unique<AcDbAttribute>();
+  number->setTag(AcmBOMManager::kPartReferenceTag);
+  number->setTextString(itemNumber);
+  number->setLayer(layer);
+  CentreText(*number, itemNumber, centre, kNumberHeight);
+  AcDbObjectId attribute;
+  return placed->appendAttribute(attribute, std::move(number)) == Acad::eOk;
+}
+
+void PlacePartReference() {
+  AcDbDatabase* database = acdbHostApplicationServices()->workingDatabase();
+  AcmBOMManager* bom = BomManager();
+  AcDbObjectId bomId;
+  if (database == nullptr || bom == nullptr || bom->FindBom(bomId) != Acad::eOk) {
+    acutPrintf("\nDie Zeichnung hat keine BOM.");
+    return;
+  }
+  char item[256];
+  if (acedGetString(1, "\nPositionsnummer: ", item, sizeof item) != RTNORM || item[0] == '\0') return;
+  AcDbObjectId row;
+  if (bom->FindRow(bomId, item, row) != Acad::eOk) {
+    acutPrintf("\nKeine BOM-Zeile hat die Positionsnummer %s.", item);
+    return;
+  }
+  const auto part = AskPoint("\nPunkt am Teil (Führungslinie): ");
+  if (!part) return;
+  const auto centre = AskPoint("\nMittelpunkt der Positionsnummer: ");
+  if (!centre) return;
+  if (!AddBalloon(*database, row, item, *part, *centre)) {
+    acutPrintf("\nDie Positionsnummer %s kann nicht gesetzt werden.", item);
+    return;
+  }
+  acutPrintf("\nPositionsnummer %s gesetzt.", item);
+}
+
+}  // namespace
+
+std::vector<std::string> RowsWithoutPartReference() {
+  std::vector<std::string> rows;
+  AcmBOMManager* bom = BomManager();
+  AcDbObjectId bomId;
+  if (bom == nullptr || bom->FindBom(bomId) != Acad::eOk) return rows;
+  for (auto it = bom->NewRowIterator(bomId); it && !it->done(); it->step()) {
+    AcDbObjectIdArray references;
+    if (bom->GetPartReferences(it->rowId(), references) != Acad::eOk || !references.empty()) continue;
+    std::string item;
+    int32_t quantity = 0;
+    AcmStringMap data;
+    if (bom->GetRowData(it->rowId(), item, quantity, data) != Acad::eOk) continue;
+    rows.push_back(item.empty() ? "(ohne Nummer)" : item);
+  }
+  return rows;
+}
+
+void RegisterPartReferenceCommands() {
+  acedRegCmds()->addHostCommand("BALLOON", "POSNUMMER", PlacePartReference);
+}
+
+}  // namespace cadhost
