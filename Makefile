@@ -78,6 +78,7 @@ fuzz: deps
 
 bench: build
 	cmake --build $(BUILD) --target bench_dxf
+	cmake --build $(BUILD) --target bench_dxf_versions
 	cmake --build $(BUILD) --target bench_bom_read
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
