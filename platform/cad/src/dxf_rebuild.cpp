@@ -517,6 +517,8 @@ class Rebuilder {
   // ---- tables ----
 
   void ReadTables() {
+    inTables_.assign(records_.size(), false);
+    for (const size_t r : tables_.records) inTables_[r] = true;
     Table* current = nullptr;
     for (const size_t r : tables_.records) {
       const std::string_view type = TypeOf(r);
@@ -820,7 +822,8 @@ class Rebuilder {
     };
     writer_.PutHandle(out, dimStyle ? 105 : 5, handles_[record]);
     writer_.PutHandle(out, 330, owner);
-    if (const char* marker = TableRecordMarker(type)) {
+    const char* marker = inTables_[record] ? TableRecordMarker(type) : nullptr;
+    if (marker) {
       writer_.Put(out, 100, "AcDbSymbolTableRecord");
       writer_.Put(out, 100, marker);
       for (size_t i = span.first + 1; i < xdata; ++i) {
@@ -1122,7 +1125,7 @@ class Rebuilder {
     const uint64_t paper = BlockRecordNamed("*Paper_Space")->handle;
     for (const size_t r : records) {
       const std::string_view type = TypeOf(r);
-      const bool child = type == "ATTRIB" || type == "VERTEX" || type == "SEQEND";
+      const bool child = IsChildType(type);
       if (child && dropChildren) continue;  // they go with the entity left out
       dropChildren = false;
       if (!child && Dropped(r)) {
@@ -1147,10 +1150,16 @@ class Rebuilder {
     }
   }
 
+  static bool IsChildType(std::string_view type) {
+    if (type.size() != 6) return false;  // ATTRIB, VERTEX, SEQEND
+    return (type[0] == 'V' && type == "VERTEX") || (type[0] == 'A' && type == "ATTRIB") ||
+           (type[0] == 'S' && type == "SEQEND");
+  }
+
   // Entities left out: an INSERT that closes a circle of blocks; in recover mode one with a
   // number that is none.
   bool Dropped(size_t record) {
-    if (droppedInserts_.count(record)) return true;
+    if (!droppedInserts_.empty() && droppedInserts_.count(record)) return true;
     if (mode_ != RebuildMode::Recover || !HasBadNumber(record)) return false;
     repairs_.Note("Objekt mit ungültiger Zahl entfernt", LineOf(record));
     return true;
@@ -1275,7 +1284,7 @@ class Rebuilder {
     std::unordered_set<uint64_t> noObjects;  // records that belong to the entity before them
     for (const SectionRecords* section : {&blocks_, &entities_}) {
       for (const size_t r : section->records) {
-        if (TypeOf(r) == "VERTEX" || TypeOf(r) == "SEQEND") noObjects.insert(handles_[r]);
+        if (IsChildType(TypeOf(r)) && TypeOf(r) != "ATTRIB") noObjects.insert(handles_[r]);
       }
     }
     std::unordered_map<uint64_t, uint64_t> owners;
@@ -1387,6 +1396,7 @@ class Rebuilder {
   std::vector<std::string> usedLayers_;
   int64_t polylineFlags_ = 0;
   std::unordered_set<size_t> droppedInserts_;
+  std::vector<bool> inTables_;  // by record: a record of the TABLES section
   size_t root_ = std::string::npos;
   uint64_t rootHandle_ = kNoHandle;
   uint64_t groupDictionary_ = kNoHandle;
