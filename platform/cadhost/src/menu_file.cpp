@@ -125,10 +125,10 @@ std::optional<std::vector<PullDownMenu>> ParseMenuText(std::string_view bytes, s
   std::vector<PullDownMenu> menus;
   PopParser pop(menus);
   bool inPop = false;
-  for (const std::string& raw : os::SplitLines(text)) {
+  bool fits = true;
+  os::ForEachLine(text, [&](std::string_view raw) {
     std::string_view line = Trim(raw);
-    if (line.empty() || line.rfind("//", 0) == 0) continue;
-    bool fits = true;
+    if (line.empty() || line.rfind("//", 0) == 0) return true;
     if (line.rfind("***", 0) == 0) {
       std::string section(line.substr(3));
       for (char& c : section) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -138,10 +138,11 @@ std::optional<std::vector<PullDownMenu>> ParseMenuText(std::string_view bytes, s
     } else if (inPop) {
       fits = pop.Line(line);
     }
-    if (!fits) {
-      reason = pop.reason();
-      return std::nullopt;
-    }
+    return fits;
+  });
+  if (!fits) {
+    reason = pop.reason();
+    return std::nullopt;
   }
   // A menu without a title or items adds nothing to the menu bar.
   std::erase_if(menus, [](const PullDownMenu& menu) { return menu.title.empty(); });

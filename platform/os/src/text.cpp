@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 
 namespace os {
 namespace {
@@ -202,6 +204,15 @@ std::string FromWindows1252(std::string_view bytes) {
 bool IsValidUtf8(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
+    // Runs of ASCII, the bulk of most texts, are passed eight bytes at a time.
+    uint64_t word = 0;
+    if (pos + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
     if (DecodeOne(text, pos) == kInvalid) return false;
   }
   return true;
@@ -273,18 +284,25 @@ std::string DecodeTextFile(std::string_view bytes, TextFileEncoding* encoding) {
   return std::string(bytes);
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
+void ForEachLine(std::string_view text, const std::function<bool(std::string_view)>& visit) {
   size_t start = 0;
   while (start < text.size()) {
     const size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
+      visit(text.substr(start));
+      return;
     }
-    lines.emplace_back(text.substr(start, end - start));
+    if (!visit(text.substr(start, end - start))) return;
     start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
   }
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  ForEachLine(text, [&lines](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
   return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by the whole platform. Texts inside the program are UTF-8.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,5 +55,7 @@ std::string DecodeTextFile(std::string_view bytes, TextFileEncoding* encoding = 
 // The lines of a text, ended by CR LF, LF or CR alone; the terminators are not kept, and an
 // end after the last terminator adds no empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+// The same lines one by one, without keeping them, until `visit` returns false.
+void ForEachLine(std::string_view text, const std::function<bool(std::string_view)>& visit);
 
 }  // namespace os
