@@ -30,32 +30,35 @@ enum Column { kName, kOn, kFrozen, kLocked, kColor, kColumns };
 
 void SetId(QWidget* widget, int id) { widget->setProperty(ui::kControlIdProperty, id); }
 
-// One step of a journal while `dialog` is open: an action applies to it (as to the
-// framework's windows), Escape or the end of the input closes it, a typed line cannot apply.
+// One step of a journal while `dialog` is open, from the source the framework's own windows
+// pull from: an action applies to the dialog, Escape or the end of the input closes it, a
+// typed line cannot apply.
 void JournalStep(QPointer<QDialog> dialog) {
-  if (!dialog || !dialog->isVisible() || ui::ActiveWindow() != dialog) return;
-  CommandLine& commandLine = CommandLine::Instance();
-  const InputEvent event = commandLine.Next();
+  ui::JournalSource* source = ui::CurrentJournalSource();
+  if (!dialog || !dialog->isVisible() || ui::ActiveWindow() != dialog || source == nullptr) return;
+  const ui::JournalEvent event = source->Next();
   switch (event.kind) {
-    case InputEvent::Action: {
+    case ui::JournalEvent::Action: {
       std::string reason;
-      if (!ui::ApplyAction(event.text, reason)) commandLine.Fail(event, reason);
+      if (!ui::ApplyAction(event.text, reason)) source->Fail(event, reason);
       break;
     }
-    case InputEvent::Line:
-      commandLine.Fail(event, "Eine Eingabe für die Befehlszeile, während ein Fenster offen ist.");
+    case ui::JournalEvent::Line:
+      source->Fail(event, "Eine Eingabe für die Befehlszeile, während ein Fenster offen ist.");
       break;
-    case InputEvent::Escape:
-    case InputEvent::End:
+    case ui::JournalEvent::Escape:
+    case ui::JournalEvent::End:
       if (dialog) dialog->reject();
       break;
   }
   if (dialog && dialog->isVisible()) QTimer::singleShot(0, dialog, [dialog] { JournalStep(dialog); });
 }
 
-// Runs `dialog` modally; with a journal as the input, the journal drives it.
+// Runs `dialog` modally; with a journal (or headless standard input) as the input, that
+// input drives it.
 int ExecWithJournal(QDialog& dialog) {
-  if (CommandLine::Instance().IsJournal()) {
+  const ui::JournalSource* source = ui::CurrentJournalSource();
+  if (source != nullptr && source->IsJournal()) {
     QPointer<QDialog> guarded(&dialog);
     QTimer::singleShot(0, &dialog, [guarded] { JournalStep(guarded); });
   }
