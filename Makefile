@@ -83,6 +83,7 @@ bench: build
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
 	cmake --build $(BUILD) --target bench_view
+	/usr/bin/python3 bench/cadhost/run_host_memory.py --build $(BUILD)
 	cmake --build $(BUILD) --target bench_plot
 	cmake --build $(BUILD) --target bench_undo
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)

@@ -196,7 +196,8 @@ bool ParsePlotScale(const std::string& text, bool& fit, double& scale) {
   }
   fit = false;
   scale = paper / units;
-  return std::isfinite(scale) && scale > 0;
+  // From a millionth of a millimetre per unit to a kilometre: beyond, nothing shows.
+  return std::isfinite(scale) && scale >= 1e-6 && scale <= 1e6;
 }
 
 bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const std::string& path,
@@ -226,6 +227,10 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     const double w = std::max(area.Width(), 1e-9), h = std::max(area.Height(), 1e-9);
     const double scale = settings.fit ? std::min(page.width() / w, page.height() / h)
                                       : settings.scale * kUnitsPerMm;
+    if (!std::isfinite(scale) || scale <= 0 || scale / kUnitsPerMm > 1e9) {
+      error = "Der Bereich ist zu klein, um ihn auf das Papier einzupassen.";
+      return false;
+    }
     if (usedScale) *usedScale = scale / kUnitsPerMm;
     // The area's middle on the page's middle; what does not fit at a scale is cut off.
     const QPointF origin(page.center().x() - (area.minX + area.maxX) / 2 * scale,
