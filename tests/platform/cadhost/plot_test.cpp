@@ -136,7 +136,8 @@ TEST(Plot, ScalesAreFitOrOneToNAndOthersAreRefused) {
                                          {"1:0", false, false, 0},
                                          {"-1:2", false, false, 0},
                                          {"groß", false, false, 0},
-                                         {"1:2:3", false, false, 0}}) {
+                                         {"1:2:3", false, false, 0},
+                                         {"1:1e300", false, false, 0}}) {
     bool fit = false;
     double scale = 0;
     EXPECT_EQ(cadhost::ParsePlotScale(c.text, fit, scale), c.valid) << c.text;
@@ -159,6 +160,11 @@ TEST(Plot, NothingToPlotOrAFileThatCannotBeWrittenIsToldAndWritesNothing) {
   const std::string missing = folder.File("fehlt/plot.pdf");
   EXPECT_FALSE(cadhost::WritePlotPdf(hosttest::SceneOf(*drawing), PlotSettings{}, missing, error));
   EXPECT_NE(error.find("kann nicht geschrieben werden"), std::string::npos) << error;
+  // A window far smaller than anything drawn cannot be fitted to the paper.
+  PlotSettings tiny;
+  tiny.area = {0, 0, 1e-300, 1e-300};
+  EXPECT_FALSE(cadhost::WritePlotPdf(hosttest::SceneOf(*drawing), tiny, folder.File("winzig.pdf"), error));
+  EXPECT_EQ(error, "Der Bereich ist zu klein, um ihn auf das Papier einzupassen.");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 
