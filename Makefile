@@ -78,11 +78,14 @@ fuzz: deps
 
 bench: build
 	cmake --build $(BUILD) --target bench_dxf
+	cmake --build $(BUILD) --target bench_dxf_versions
 	cmake --build $(BUILD) --target bench_bom_read
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
 	cmake --build $(BUILD) --target bench_view
+	/usr/bin/python3 bench/cadhost/run_host_memory.py --build $(BUILD)
 	cmake --build $(BUILD) --target bench_plot
+	cmake --build $(BUILD) --target bench_undo
 	/usr/bin/python3 bench/sheet/run_sheet_bench.py --build $(BUILD)
 	cmake --build $(BUILD) --target pause_meter
 	/usr/bin/python3 bench/export/run_export_bench.py --build $(BUILD)

@@ -13,7 +13,86 @@ namespace {
 struct Group {
   int32_t index;
   CBomRows::CategoryList* list;
+  std::string CBomItem::*key;
 };
+
+// The positions of the list's items in the order of their keys; equal keys keep their order.
+// Keys of at most 16 ASCII characters (most of them) are compared as two numbers held in the
+// index itself, which orders them as their character codes do; others by their texts.
+std::vector<uint32_t> SortedByKey(const CBomRows::CategoryList& list,
+                                  std::string CBomItem::*key) {
+  struct Entry {
+    uint64_t high = 0;  // the first 8 characters, the first in the highest byte
+    uint64_t low = 0;   // the next 8
+    std::string_view key;
+    uint32_t position = 0;
+    bool packed = false;
+  };
+  auto pack = [](std::string_view text, size_t from) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      const size_t at = from + i;
+      value = value << 8 | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0u);
+    }
+    return value;
+  };
+  std::vector<Entry> index(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Entry& entry = index[i];
+    entry.key = (*list[i]).*key;
+    entry.position = static_cast<uint32_t>(i);
+    // No key holds a NUL character, so a shorter key padded with zeros sorts first.
+    entry.packed = entry.key.size() <= 16 &&
+                   std::all_of(entry.key.begin(), entry.key.end(), [](char c) {
+                     return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+                   });
+    if (entry.packed) {
+      entry.high = pack(entry.key, 0);
+      entry.low = pack(entry.key, 8);
+    }
+  }
+  std::stable_sort(index.begin(), index.end(), [](const Entry& a, const Entry& b) {
+    if (a.packed && b.packed) return a.high != b.high ? a.high < b.high : a.low < b.low;
+    return os::LessInWindows1252Order(a.key, b.key);
+  });
+  std::vector<uint32_t> sorted;
+  sorted.reserve(index.size());
+  for (const Entry& entry : index) sorted.push_back(entry.position);
+  return sorted;
+}
+
+// The item fields that the write-back sends, each beside the key map's value it fills.
+struct WrittenField {
+  std::string* value;
+  const std::string CBomItem::*field;  // nullptr: the value is sent empty
+};
+
+// For each key of `keys`, the item field whose text the write-back sends under it.
+std::vector<WrittenField> WrittenFields(BomTextMap& keys) {
+  static const std::map<std::string, std::string CBomItem::*> written = {
+      {"QTY", &CBomItem::quantity},         {"USERID", &CBomItem::userId},
+      {"DESCR", &CBomItem::descr},          {"DESCR2", &CBomItem::descr2},
+      {"STANDARD", &CBomItem::standard},    {"STANDARD2", &CBomItem::standard2},
+      {"USER1", &CBomItem::user1},          {"USER2", &CBomItem::user2},
+      {"USER3", &CBomItem::user3},
+  };
+  std::vector<WrittenField> fields;
+  for (auto& [key, value] : keys) {
+    const auto field = written.find(key);
+    fields.push_back({&value, field != written.end() ? field->second : nullptr});
+  }
+  return fields;
+}
+
+void FillWrittenFields(const std::vector<WrittenField>& fields, const CBomItem& item) {
+  for (const WrittenField& f : fields) {
+    if (f.field != nullptr) {
+      f.value->assign(item.*(f.field));
+    } else {
+      f.value->clear();
+    }
+  }
+}
 
 // The write-back sends the quantity as the BOM manager reported it: the number of a
 // whole-number text, and 0 for a text that travelled as it stands ("1.5", "ca. 2"), which
@@ -88,9 +167,9 @@ void CBomRows::ReadBom(CBomService* service, const BomLayout& layout, CBomProgre
 }
 
 int64_t CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress) {
-  std::array<Group, 3> groups = {Group{layout.indexFt, &manufacturedRows},
-                                 Group{layout.indexKt, &purchasedRows},
-                                 Group{layout.indexNt, &standardRows}};
+  std::array<Group, 3> groups = {Group{layout.indexFt, &manufacturedRows, &CBomItem::userId},
+                                 Group{layout.indexKt, &purchasedRows, &CBomItem::standard},
+                                 Group{layout.indexNt, &standardRows, &CBomItem::standard}};
   std::stable_sort(groups.begin(), groups.end(),
                    [](const Group& a, const Group& b) { return a.index < b.index; });
 
@@ -106,6 +185,7 @@ int64_t CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProg
   const int64_t step = std::max<int32_t>(layout.stepWidth, 1);
   int64_t position = layout.firstPos;
   rows.reserve(rows.size() + static_cast<size_t>(lines));
+  const std::vector<WrittenField> fields = WrittenFields(bomKeys);
   for (size_t g = 0; g < groups.size(); ++g) {
     CategoryList& list = *groups[g].list;
     if (list.empty()) continue;
@@ -113,14 +193,15 @@ int64_t CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProg
       position += layout.freeNum;
       for (int64_t i = 0; i < gapRows; ++i) rows.push_back(std::make_unique<CBomItem>());
     }
-    for (auto& entry : list) {
-      std::unique_ptr<CBomItem> item = std::move(entry.second);
+    for (const uint32_t sorted : SortedByKey(list, groups[g].key)) {
+      std::unique_ptr<CBomItem> item = std::move(list[sorted]);
       item->itemNumber = std::to_string(position);
-      FillRowDataFromItem(bomKeys, *item);
+      FillWrittenFields(fields, *item);
       service.SetRowData(item->rowId, item->itemNumber, QuantityOf(item->quantity), bomKeys);
       rows.push_back(std::move(item));
       position += step;
     }
+    list.clear();
   }
   return position;
 }
@@ -183,30 +264,17 @@ void CBomRows::FillItemFromRowData(const BomTextMap& data, CBomItem& item) {
 }
 
 void CBomRows::FillRowDataFromItem(BomTextMap& keys, const CBomItem& item) {
-  static const std::map<std::string, std::string CBomItem::*> written = {
-      {"QTY", &CBomItem::quantity},         {"USERID", &CBomItem::userId},
-      {"DESCR", &CBomItem::descr},          {"DESCR2", &CBomItem::descr2},
-      {"STANDARD", &CBomItem::standard},    {"STANDARD2", &CBomItem::standard2},
-      {"USER1", &CBomItem::user1},          {"USER2", &CBomItem::user2},
-      {"USER3", &CBomItem::user3},
-  };
-  for (auto& [key, value] : keys) {
-    const auto field = written.find(key);
-    value = field != written.end() ? item.*(field->second) : std::string();
-  }
+  FillWrittenFields(WrittenFields(keys), item);
 }
 
 void CBomRows::InsertManufactured(std::unique_ptr<CBomItem> item) {
-  std::string key = item->userId;
-  manufacturedRows.emplace(std::move(key), std::move(item));
+  manufacturedRows.push_back(std::move(item));
 }
 
 void CBomRows::InsertPurchased(std::unique_ptr<CBomItem> item) {
-  std::string key = item->standard;
-  purchasedRows.emplace(std::move(key), std::move(item));
+  purchasedRows.push_back(std::move(item));
 }
 
 void CBomRows::InsertStandard(std::unique_ptr<CBomItem> item) {
-  std::string key = item->standard;
-  standardRows.emplace(std::move(key), std::move(item));
+  standardRows.push_back(std::move(item));
 }

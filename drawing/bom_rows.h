@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory_resource>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +43,10 @@ class CBomRows {
   struct SortKeyLess {
     bool operator()(const std::string& a, const std::string& b) const;
   };
-  // A category list, sorted by its key; equal keys keep the order of insertion. Inserting
-  // finds the place by binary search; the lists' nodes come from one pool, which keeps them
-  // close together and spares the allocator a call per row.
-  using CategoryList = std::pmr::multimap<std::string, std::unique_ptr<CBomItem>, SortKeyLess>;
+  // A category list in the order of insertion; the lay-out sorts it by its key (the
+  // manufactured parts' USERID, the others' STANDARD) with a stable sort of an index of the
+  // keys, so that equal keys keep the order of insertion.
+  using CategoryList = std::vector<std::unique_ptr<CBomItem>>;
 
   CBomRows() = default;
   virtual ~CBomRows() = default;
@@ -76,10 +75,9 @@ class CBomRows {
   void InsertPurchased(std::unique_ptr<CBomItem> item);
   void InsertStandard(std::unique_ptr<CBomItem> item);
 
-  std::pmr::unsynchronized_pool_resource nodes_;  // declared before the lists it serves
-  CategoryList manufacturedRows{&nodes_};
-  CategoryList purchasedRows{&nodes_};
-  CategoryList standardRows{&nodes_};
+  CategoryList manufacturedRows;
+  CategoryList purchasedRows;
+  CategoryList standardRows;
   std::vector<std::unique_ptr<CBomItem>> rows;
   int32_t exportedCount = 0;
   BomTextMap bomKeys;  // the BOM's key map, sent with every write-back

@@ -1,8 +1,8 @@
 // Benchmark of the BOM reader: read, classify, sort, number and write back all rows of a
 // generated drawing, for the given row counts. Beside it, the same rows put into sorted lists
 // by a linear search for the place (each insertion scans the list), which is what a reader
-// without binary search costs. Prints wall time, the growth from the smallest count, and the
-// process's peak memory.
+// without binary search costs. Prints the least wall time of three runs, the growth from the
+// smallest count, and the process's peak memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -124,24 +124,33 @@ int main(int argc, char** argv) {
               "linear s", "peak MiB");
   double firstTime = 0;
   int firstCount = 0;
+  constexpr int kRuns = 3;  // the least time of these counts, each on a freshly read drawing
   for (const int count : counts) {
-    dxf::ReadResult read = dxf::ReadDrawing(BomDrawing(count), "bench.dxf");
-    if (!read.drawing) {
-      std::fprintf(stderr, "generated drawing unreadable: line %d: %s\n", read.line, read.reason.c_str());
-      return 1;
-    }
-    acdbHostApplicationServices()->setWorkingDatabase(read.drawing->database());
-    auto service = HostBomService();
-    // BOM_BENCH_NO_PEER=1 leaves the peer out (for profiling the reader alone).
-    const bool peer = std::getenv("BOM_BENCH_NO_PEER") == nullptr;
-    const double linear = peer ? LinearInsertion(*service) : 0.0;
-    CBomRows reader;
-    const auto start = std::chrono::steady_clock::now();
-    reader.ReadBom(service.get(), BomLayout{}, nullptr);
-    const double time = Seconds(start);
-    if (reader.exportedCount != count) {
-      std::fprintf(stderr, "only %d of %d rows read\n", reader.exportedCount, count);
-      return 1;
+    const std::string text = BomDrawing(count);
+    double time = 0;
+    double linear = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      dxf::ReadResult read = dxf::ReadDrawing(text, "bench.dxf");
+      if (!read.drawing) {
+        std::fprintf(stderr, "generated drawing unreadable: line %d: %s\n", read.line, read.reason.c_str());
+        return 1;
+      }
+      acdbHostApplicationServices()->setWorkingDatabase(read.drawing->database());
+      auto service = HostBomService();
+      // BOM_BENCH_NO_PEER=1 leaves the peer out (for profiling the reader alone).
+      const bool peer = run == 0 && std::getenv("BOM_BENCH_NO_PEER") == nullptr;
+      if (peer) linear = LinearInsertion(*service);
+      CBomRows reader;
+      const auto start = std::chrono::steady_clock::now();
+      reader.ReadBom(service.get(), BomLayout{}, nullptr);
+      const double seconds = Seconds(start);
+      if (reader.exportedCount != count) {
+        std::fprintf(stderr, "only %d of %d rows read\n", reader.exportedCount, count);
+        return 1;
+      }
+      time = run == 0 ? seconds : std::min(time, seconds);
+      reader.DeleteRows();
+      acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
     if (firstCount == 0) {
       firstTime = time;
@@ -152,8 +161,6 @@ int main(int argc, char** argv) {
                          (firstCount * std::log(static_cast<double>(firstCount)));
     std::printf("%10d %12.3f %10.2f %14.2f %12.3f %10.1f\n", count, time, growth, nlogn, linear,
                 PeakMiB());
-    reader.DeleteRows();
-    acdbHostApplicationServices()->setWorkingDatabase(nullptr);
   }
   return 0;
 }

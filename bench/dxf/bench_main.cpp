@@ -49,8 +49,8 @@ double FileMiB(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1024.0 * 1024.0) : 0;
 }
 
-// Measures one drawing: the host three times (best run counts), the peer once. False when a
-// run fails or the host's copy differs from the input.
+// Measures one drawing: the host and the peer three times each (the best runs count). False
+// when a run fails or the host's copy differs from the input.
 bool Compare(const std::string& label, const std::string& drawing, const std::string& loader,
              const std::string& scripts, const std::string& work, const std::string& python) {
   std::printf("\n%s: %s, %.1f MiB\n", label.c_str(), drawing.c_str(), FileMiB(drawing));
@@ -61,18 +61,25 @@ bool Compare(const std::string& label, const std::string& drawing, const std::st
   }
   std::vector<Measure> ours;
   for (int i = 0; i < 3; ++i) ours.push_back(Run({loader, drawing, work + "/bench.cadhost.dxf"}, false));
-  const Measure peer = Run({python, scripts + "/ezdxf_load_save.py", drawing, work + "/bench.ezdxf.dxf"}, false);
-  if (!std::all_of(ours.begin(), ours.end(), [](const Measure& m) { return m.ok; }) || !peer.ok) {
+  std::vector<Measure> peers;
+  for (int i = 0; i < 3; ++i) {
+    peers.push_back(Run({python, scripts + "/ezdxf_load_save.py", drawing, work + "/bench.ezdxf.dxf"}, false));
+  }
+  auto allOk = [](const std::vector<Measure>& runs) {
+    return std::all_of(runs.begin(), runs.end(), [](const Measure& m) { return m.ok; });
+  };
+  if (!allOk(ours) || !allOk(peers)) {
     std::fprintf(stderr, "a run failed\n");
     return false;
   }
-  const Measure best = *std::min_element(ours.begin(), ours.end(),
-                                         [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+  auto faster = [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; };
+  const Measure best = *std::min_element(ours.begin(), ours.end(), faster);
+  const Measure peer = *std::min_element(peers.begin(), peers.end(), faster);
   std::printf("%-22s %10s %12s\n", "load + save", "wall [s]", "peak [MiB]");
   for (size_t i = 0; i < ours.size(); ++i) {
     std::printf("cadhost run %zu %18.3f %12.1f\n", i + 1, ours[i].seconds, ours[i].peakMiB);
   }
-  std::printf("%-22s %10.3f %12.1f\n", "python3-ezdxf", peer.seconds, peer.peakMiB);
+  std::printf("%-22s %10.3f %12.1f  (best of 3)\n", "python3-ezdxf", peer.seconds, peer.peakMiB);
   std::printf("speed: cadhost %.1f times faster than ezdxf (best run)\n", peer.seconds / best.seconds);
   std::printf("memory: cadhost %.2f of ezdxf's peak; %.2f times the file size\n",
               best.peakMiB / peer.peakMiB, best.peakMiB / FileMiB(drawing));

@@ -1,7 +1,7 @@
 // Preloaded into the host by the export benchmark: sums the time the process spends in its
 // sleep calls (the export's pause after every line is the only sleep of a run; the host's
-// event loop waits in poll) and writes the total in nanoseconds to the file named by
-// PAUSE_METER_FILE when the process ends. With PAUSE_METER_SKIP=1 the sleeps return at
+// event loop waits in poll) and writes the total in nanoseconds and the number of calls to
+// the file named by PAUSE_METER_FILE when the process ends. With PAUSE_METER_SKIP=1 the sleeps return at
 // once (the time asked for is summed instead), so that a run shows the export's own work.
 #include <dlfcn.h>
 #include <time.h>
@@ -12,6 +12,7 @@
 namespace {
 
 long long total_ns = 0;
+long long sleeps = 0;  // calls, so that a run's mean pause can be told
 
 bool Skipping() {
   static const bool skip = [] {
@@ -43,6 +44,7 @@ extern "C" {
 int nanosleep(const struct timespec* request, struct timespec* remaining) {
   using Real = int (*)(const struct timespec*, struct timespec*);
   static const Real real = Next<Real>("nanosleep");
+  ++sleeps;
   if (Skipping()) {
     total_ns += RequestedNs(request);
     return 0;
@@ -57,6 +59,7 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
                     struct timespec* remaining) {
   using Real = int (*)(clockid_t, int, const struct timespec*, struct timespec*);
   static const Real real = Next<Real>("clock_nanosleep");
+  ++sleeps;
   if (Skipping()) {
     // An absolute deadline asks for the time left until it.
     struct timespec now;
@@ -77,11 +80,13 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request,
 namespace {
 
 __attribute__((destructor)) void WriteTotal() {
+  // A process that never slept (a program the host starts inherits the meter) leaves the
+  // host's figure alone.
   const char* path = std::getenv("PAUSE_METER_FILE");
-  if (path == nullptr) return;
+  if (path == nullptr || total_ns == 0) return;
   std::FILE* file = std::fopen(path, "w");
   if (file == nullptr) return;
-  std::fprintf(file, "%lld\n", total_ns);
+  std::fprintf(file, "%lld %lld\n", total_ns, sleeps);
   std::fclose(file);
 }
 

@@ -69,14 +69,18 @@ def ours(build, drawing, target, folder, runs, skip_pauses):
                PAUSE_METER_SKIP="1" if skip_pauses else "0")
     best = None
     for _ in range(runs):
+        pathlib.Path(target).unlink(missing_ok=True)  # an existing file would be asked about
+        pauses.write_text("0 0")
         wall, memory = measure.run(host_command(build, config_dir, journal, drawing), env=env,
                                    cwd=SOURCE)
         if not pathlib.Path(target).exists():
             sys.exit("cadhost wrote no workbook")
-        paused = int(pauses.read_text()) / 1e9
+        fields = pauses.read_text().split()
+        paused = int(fields[0]) / 1e9
+        count = int(fields[1]) if len(fields) > 1 else 0
         outside = wall - (0 if skip_pauses else paused)
         if best is None or outside < best[3]:
-            best = (wall, memory, paused, outside)
+            best = (wall, memory, paused, outside, paused / count if count else 0.0)
     return best
 
 
@@ -104,12 +108,13 @@ def main():
             subprocess.run(["/usr/bin/python3", str(SOURCE / "tests/support/make_bom_drawing.py"),
                             str(drawing), "--rows", str(rows)], check=True)
             target = pathlib.Path(folder) / ("ours%d.xlsx" % rows)
-            own, own_memory, _, _ = ours(build, drawing, target, folder, args.runs, True)
-            wall, _, paused, outside = ours(build, drawing, target, folder, args.runs, False)
+            own, own_memory, _, _, _ = ours(build, drawing, target, folder, args.runs, True)
+            wall, _, paused, outside, per_pause = ours(build, drawing, target, folder, args.runs,
+                                                       False)
             peer_wall, peer_memory = peer(drawing, pathlib.Path(folder) / ("peer%d.xlsx" % rows),
                                           args.runs)
             print("%7d  %9.3f %9.1f  %9.3f %9.3f %9.3f %6.3f ms  %9.3f %9.1f  %6.1fx %6.1fx %6.2fx" % (
-                rows, own, own_memory / 1024, wall, paused, outside, paused / rows * 1000,
+                rows, own, own_memory / 1024, wall, paused, outside, per_pause * 1000,
                 peer_wall, peer_memory / 1024, peer_wall / own, peer_wall / outside,
                 peer_memory / own_memory))
     print("ratios: peer / ours (own: the export's own work, the sleeps returning at once; "

@@ -298,6 +298,22 @@ TEST_F(ExportWizard, EmptyBomWritesTheTitleCellsAndCountsNoEntries) {
                                           "W-1040-00!J2 = 14.03.2025"}));
 }
 
+// Drawings of other versions and encodings without any BOM export as every drawing without
+// one: no entries, the title texts empty.
+TEST_F(ExportWizard, DrawingsOfOtherVersionsWithoutBomExportNoEntries) {
+  Configure(WelleSettings());
+  const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "tests" / "platform" / "cad" / "dxf" / "data";
+  for (const char* name : {"versions_R12.dxf", "versions_R2018_bin.dxf"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(data / name, dir / name, fs::copy_options::overwrite_existing);
+    const HostRun run = Run(
+        "REX\n@button next\n@button next\n@button finish\n"
+        "@expect 220 0 Einträge wurden erfolgreich exportiert\n@button finish\n",
+        name);
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+  }
+}
+
 // Failures of the run as the wizard shows them: the status line says that the export failed
 // and why, in place of "Warte...", no file is written, and the page stays open for a second
 // Finish that closes it.

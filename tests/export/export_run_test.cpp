@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <QMessageBox>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -178,6 +181,18 @@ TEST_F(ExportRunTest, WithoutThePauseTheSameCellsProgressAndCountAndNoTimePaused
   EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
   EXPECT_EQ(ExportLinePauseTotal(), pausedSoFar);
   ExpectEverythingReleased();
+}
+
+// Each line's pause lasts its 2 ms (never less), and the finer timer the run takes for them
+// is the host thread's old one again afterwards.
+TEST_F(ExportRunTest, PausesLastTheirTwoMillisecondsAndTheTimerSlackComesBack) {
+  const int slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+  ASSERT_GT(slackBefore, 1);
+  const auto pausedBefore = ExportLinePauseTotal();
+  RunExcelExport(Page());
+  EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
+  EXPECT_GE(ExportLinePauseTotal() - pausedBefore, std::chrono::milliseconds(2 * 2));
+  EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore);
 }
 
 TEST_F(ExportRunTest, WorksheetPositionStepsFromTheActiveSheet) {

@@ -1,5 +1,6 @@
 // The help window that "Hilfe" opens from the modal wizard: it belongs to the wizard, so it
-// takes clicks while the wizard stays open, lies on the screen, and goes with its owner.
+// takes clicks while the wizard stays open, lies on the screen, and stays open when the
+// wizard ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -76,6 +77,10 @@ TEST(WizardHelpWindow, TakesAClickWhileTheWizardIsOpenAndLiesOnTheScreen) {
   EXPECT_EQ(counter.presses, 1) << "the modal wizard blocks the help window";
   EXPECT_TRUE(ownedByWizard);
   EXPECT_TRUE(onScreen);
+  // The wizard is gone; its help stays open with the wizard's owner (here none).
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->parentWidget(), nullptr);
   ui::CloseHelpWindows();
   GetExportSettings() = ExportSettings();
 }

@@ -33,19 +33,6 @@ Acad::ErrorStatus EntryOf(AcDbObjectId dictionaryId, const char* name, AcDbObjec
   return Acad::eOk;
 }
 
-// The pairs of a row in their order: a group 3 key and the group 1 value right after it
-// (a key without one has the empty value). Any other group is no part of a pair.
-std::vector<std::pair<std::string, std::string>> PairsOf(const std::vector<DxfGroup>& data) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i].code != kKeyCode) continue;
-    const bool hasValue = i + 1 < data.size() && data[i + 1].code == kValueCode;
-    pairs.emplace_back(data[i].value, hasValue ? data[i + 1].value : std::string());
-    if (hasValue) ++i;
-  }
-  return pairs;
-}
-
 int32_t QuantityOf(const std::string& text) {
   const std::optional<int64_t> value = dxf::ParseInteger(text);
   if (!value || *value < INT32_MIN || *value > INT32_MAX) return 0;
@@ -84,57 +71,104 @@ bool SetPair(std::vector<DxfGroup>& data, const std::string& key, const std::str
   return true;
 }
 
-// The stored text of the first pair with `key`, or nullopt when the row has no such pair.
+// The stored text of the first pair with `key`, or nullptr when the row has no such pair
+// (a key without a value group reads as the empty text). Value groups are never keys, so
+// the first key group of that name is the pair's.
+const std::string* StoredValue(const std::vector<DxfGroup>& data, const std::string& key) {
+  static const std::string kEmpty;
+  const size_t i = FindKey(data, key);
+  if (i == std::string::npos) return nullptr;
+  return i + 1 < data.size() && data[i + 1].code == kValueCode ? &data[i + 1].value : &kEmpty;
+}
+
 std::optional<std::string> StoredText(const std::vector<DxfGroup>& data, const std::string& key) {
-  for (const auto& [name, value] : PairsOf(data)) {
-    if (name == key) return value;
-  }
-  return std::nullopt;
+  const std::string* value = StoredValue(data, key);
+  return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+// True when SetPair would change the data.
+bool PairDiffers(const std::vector<DxfGroup>& data, const std::string& key,
+                 const std::string& value) {
+  const size_t i = FindKey(data, key);
+  return i == std::string::npos || i + 1 >= data.size() || data[i + 1].code != kValueCode ||
+         data[i + 1].value != value;
 }
 
 // Stores the item number unless the row already reads as it: a row without ITEM, or with
 // an ITEM key but no value, reads as the empty text and stays as it is for it.
+bool ItemNumberDiffers(const std::vector<DxfGroup>& data, const std::string& itemNumber) {
+  const std::string* stored = StoredValue(data, "ITEM");
+  return (stored != nullptr ? *stored : std::string()) != itemNumber;
+}
+
 bool SetItemNumber(std::vector<DxfGroup>& data, const std::string& itemNumber) {
-  if (StoredText(data, "ITEM").value_or(std::string()) == itemNumber) return false;
+  if (!ItemNumberDiffers(data, itemNumber)) return false;
   return SetPair(data, "ITEM", itemNumber);
 }
 
 // Stores `quantity` unless the row already says it: a stored text that reads as this
 // quantity ("05", "1.5" for 0) stays as written, and a row without QTY, which reads as 0,
 // gains no QTY for 0. True if data changed.
+bool QuantityDiffers(const std::vector<DxfGroup>& data, int32_t quantity) {
+  const std::string* stored = StoredValue(data, "QTY");
+  return (stored != nullptr ? QuantityOf(*stored) : 0) != quantity;
+}
+
 bool SetQuantity(std::vector<DxfGroup>& data, int32_t quantity) {
-  const std::optional<std::string> stored = StoredText(data, "QTY");
-  const int32_t reported = stored ? QuantityOf(*stored) : 0;
-  if (reported == quantity) return false;
+  if (!QuantityDiffers(data, quantity)) return false;
   return SetPair(data, "QTY", std::to_string(quantity));
 }
 
-// Makes the item number attribute of every live part reference linked to `row` read
-// `itemNumber`. Only attributes that read otherwise are opened for write, so that a row
-// whose balloons already agree changes nothing.
+// An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
+bool IsWrittenPair(const std::string& key, const std::string& value) {
+  return !value.empty() && !key.empty() && key != "ITEM" && key != "QTY";
+}
+
+// What SetRowData changes in a row: new texts for value groups it has, or the need to add
+// groups (a key without a pair or without a value), which the whole data is written for.
+struct RowEdits {
+  std::vector<std::pair<size_t, std::string>> values;  // group index, new text
+  bool addsGroups = false;
+  bool Empty() const { return values.empty() && !addsGroups; }
+};
+
+void NoteEdit(RowEdits& edits, const std::vector<DxfGroup>& data, const std::string& key,
+              std::string value) {
+  const size_t i = FindKey(data, key);
+  if (i == std::string::npos || i + 1 >= data.size() || data[i + 1].code != kValueCode) {
+    edits.addsGroups = true;
+  } else {
+    edits.values.emplace_back(i + 1, std::move(value));
+  }
+}
+
+// The edits SetRowData makes: none for a row that already says all of it, which is then
+// neither copied nor written.
+RowEdits EditsOf(const std::vector<DxfGroup>& data, const std::string& itemNumber,
+                 int32_t quantity, const AcmStringMap& rowData) {
+  RowEdits edits;
+  if (ItemNumberDiffers(data, itemNumber)) NoteEdit(edits, data, "ITEM", itemNumber);
+  if (QuantityDiffers(data, quantity)) NoteEdit(edits, data, "QTY", std::to_string(quantity));
+  for (const auto& [key, value] : rowData) {
+    if (IsWrittenPair(key, value) && PairDiffers(data, key, value)) {
+      NoteEdit(edits, data, key, value);
+    }
+  }
+  return edits;
+}
+
+// Makes the item number attribute of every part reference linked to `row` read
+// `itemNumber` (an erased balloon's too, so that it agrees when it comes back). An attribute
+// is opened for write, which by itself changes nothing, and set only when it reads
+// otherwise, so that a row whose balloons already agree changes nothing.
 void ShowItemNumber(const AcDbXrecord& row, const std::string& itemNumber) {
   AcDbDatabase* database = row.database();
   if (database == nullptr) return;
-  for (const AcDbObjectId id : database->partReferencesOf(row.handle())) {
-    if (id.isErased()) continue;
-    std::vector<AcDbObjectId> attributes;
-    {
-      AcDbOpened<AcDbBlockReference> reference(id, AcDb::kForRead);
-      if (reference.status() != Acad::eOk) continue;
-      attributes = reference->attributeIds();
-    }
-    for (const AcDbObjectId attributeId : attributes) {
-      if (attributeId.isErased()) continue;
-      {
-        AcDbOpened<AcDbAttribute> attribute(attributeId, AcDb::kForRead);
-        if (attribute.status() != Acad::eOk ||
-            !os::EqualsNoCase(attribute->tagName(), AcmBOMManager::kPartReferenceTag) ||
-            attribute->text() == itemNumber) {
-          continue;
-        }
-      }
-      AcDbOpened<AcDbAttribute> attribute(attributeId, AcDb::kForWrite);
-      if (attribute.status() == Acad::eOk) attribute->setTextString(itemNumber);
+  for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(row.objectId())) {
+    if (link.attribute.isNull()) continue;
+    AcDbOpened<AcDbAttribute> attribute(link.attribute, AcDb::kForWrite);
+    if (attribute.status() == Acad::eOk && attribute->text() != itemNumber) {
+      attribute->setTextString(itemNumber);
     }
   }
 }
@@ -191,7 +225,14 @@ Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& ite
   if (row.status() != Acad::eOk) return row.status();
   // The first pair of a key counts, as it is the one SetRowData writes.
   bool hasItem = false, hasQuantity = false;
-  for (const auto& [key, value] : PairsOf(row->data())) {
+  const std::vector<DxfGroup>& data = row->data();
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (data[i].code != kKeyCode) continue;
+    const std::string& key = data[i].value;
+    static const std::string kNoValue;
+    const bool hasValue = i + 1 < data.size() && data[i + 1].code == kValueCode;
+    const std::string& value = hasValue ? data[i + 1].value : kNoValue;
+    if (hasValue) ++i;
     if (key == "ITEM") {
       if (!hasItem) itemNumber = value;
       hasItem = true;
@@ -213,20 +254,25 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
                                             int32_t quantity, const AcmStringMap& rowData) {
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
-  std::vector<DxfGroup> data = row->data();
-  bool changed = SetItemNumber(data, itemNumber);
-  changed = SetQuantity(data, quantity) || changed;
-  for (const auto& [key, value] : rowData) {
-    // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
-    if (value.empty() || key.empty() || key == "ITEM" || key == "QTY") continue;
-    changed = SetPair(data, key, value) || changed;
-  }
-  if (changed) {
+  RowEdits edits = EditsOf(row->data(), itemNumber, quantity, rowData);
+  if (edits.addsGroups) {
+    std::vector<DxfGroup> data = row->data();
+    SetItemNumber(data, itemNumber);
+    SetQuantity(data, quantity);
+    for (const auto& [key, value] : rowData) {
+      if (IsWrittenPair(key, value)) SetPair(data, key, value);
+    }
     const Acad::ErrorStatus status = row->setData(std::move(data));
     if (status != Acad::eOk) return status;
+  } else {
+    // Only values change: each in its place.
+    for (auto& [index, value] : edits.values) {
+      const Acad::ErrorStatus status = row->setValueAt(index, std::move(value));
+      if (status != Acad::eOk) return status;
+    }
   }
   // The part references show the row's stored number; a row without one leaves them be.
-  if (const std::optional<std::string> stored = StoredText(row->data(), "ITEM")) {
+  if (const std::string* stored = StoredValue(row->data(), "ITEM")) {
     ShowItemNumber(*row.get(), *stored);
   }
   return Acad::eOk;
@@ -237,9 +283,9 @@ Acad::ErrorStatus AcmBOMManager::GetPartReferences(AcDbObjectId rowId,
   references.clear();
   AcDbDatabase* database = rowId.database();
   if (database == nullptr) return Acad::eInvalidInput;
-  const uint64_t handle = rowId.handle();
-  for (const AcDbObjectId id : database->partReferencesOf(handle)) {
-    if (!id.isErased()) references.append(id);
+  for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(rowId)) {
+    if (link.reference.isErased()) continue;
+    if (references.isEmpty() || references.last() != link.reference) references.append(link.reference);
   }
   return Acad::eOk;
 }

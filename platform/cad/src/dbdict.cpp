@@ -106,6 +106,15 @@ Acad::ErrorStatus AcDbXrecord::setData(std::vector<DxfGroup> data) {
   return Acad::eOk;
 }
 
+Acad::ErrorStatus AcDbXrecord::setValueAt(size_t index, std::string value) {
+  if (index >= data_.size()) return Acad::eInvalidIndex;
+  if (IsReservedCode(data_[index].code)) return Acad::eInvalidInput;
+  const Acad::ErrorStatus status = checkWrite();
+  if (status != Acad::eOk) return status;
+  data_[index].value = std::move(value);
+  return Acad::eOk;
+}
+
 Acad::ErrorStatus acdbGetNamedObjectsDictionary(const AcDbDatabase* database,
                                                 AcDbDictionary*& dictionary,
                                                 AcDb::OpenMode mode) {

@@ -1,5 +1,7 @@
 #include "cad/dxf/binary_tokenizer.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +40,29 @@ ValueType TypeOfCode(int code) {
   return ValueType::Unknown;
 }
 
+// The value type of every code, looked up once per group.
+ValueType TypeOf(int code) {
+  static const auto table = [] {
+    std::array<ValueType, kMaxGroupCode + 1> types{};
+    for (int c = 0; c <= kMaxGroupCode; ++c) types[c] = TypeOfCode(c);
+    return types;
+  }();
+  return table[code];
+}
+
+// Code lines as most programs write them, right-aligned in three columns ("  0\n", " 10\n").
+const std::string& CodeLine(int code) {
+  static const auto table = [] {
+    std::array<std::string, kMaxGroupCode + 1> lines;
+    for (int c = 0; c <= kMaxGroupCode; ++c) {
+      std::string digits = std::to_string(c);
+      lines[c] = std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits + "\n";
+    }
+    return lines;
+  }();
+  return table[code];
+}
+
 template <typename T>
 T LittleEndian(const char* data) {
   T value;
@@ -51,16 +76,6 @@ void AppendInteger(std::string& out, int64_t value) {
   out.append(buffer, error == std::errc() ? end : buffer);
 }
 
-// A code line right-aligned in three columns, as most programs write it ("  0", " 10").
-void AppendGroup(std::string& out, const DxfToken& token) {
-  char code[8];
-  char* end = std::to_chars(code, code + sizeof code, token.code).ptr;
-  for (ptrdiff_t pad = 3 - (end - code); pad > 0; --pad) out += ' ';
-  out.append(code, end);
-  out += '\n';
-  out.append(token.value);
-  out += '\n';
-}
 
 }  // namespace
 
@@ -89,10 +104,9 @@ bool BinaryTokenizer::ReadCode(int& code) {
   return true;
 }
 
-void BinaryTokenizer::ReadValue(int code) {
-  value_.clear();
+void BinaryTokenizer::ReadValue(int code, std::string& out) {
   const char* data = bytes_.data() + pos_;
-  switch (TypeOfCode(code)) {
+  switch (TypeOf(code)) {
     case ValueType::String: {
       const size_t rest = bytes_.size() - pos_;
       const size_t window = rest < kMaxValueLength + 1 ? rest : kMaxValueLength + 1;
@@ -104,10 +118,11 @@ void BinaryTokenizer::ReadValue(int code) {
         throw DxfError(line_, "Datei endet mitten in einer Gruppe");
       }
       const size_t length = static_cast<const char*>(zero) - data;
-      value_.assign(data, length);
+      const size_t start = out.size();
+      out.append(data, length);
       // A line break would end the value line of the ASCII form.
-      for (char& c : value_) {
-        if (c == '\n' || c == '\r') c = ' ';
+      for (size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
       }
       pos_ += length + 1;
       return;
@@ -119,8 +134,8 @@ void BinaryTokenizer::ReadValue(int code) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       for (size_t i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(data[1 + i]);
-        value_ += kHex[byte >> 4];
-        value_ += kHex[byte & 15];
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
       }
       pos_ += 1 + length;
       return;
@@ -130,27 +145,34 @@ void BinaryTokenizer::ReadValue(int code) {
       const double value = LittleEndian<double>(data);
       pos_ += 8;
       if (!std::isfinite(value)) throw DxfError(line_ + 1, "ungültige Zahl (Gruppe " + std::to_string(code) + ")");
-      value_ = FormatReal(value);
+      // The shortest text that reads back as the same number, with a decimal point.
+      char buffer[40];
+      char* end = std::to_chars(buffer, buffer + sizeof buffer - 2, value).ptr;
+      if (std::find_if(buffer, end, [](char c) { return c == '.' || c == 'e'; }) == end) {
+        *end++ = '.';
+        *end++ = '0';
+      }
+      out.append(buffer, end);
       return;
     }
     case ValueType::Int8:
       Need(1);
-      AppendInteger(value_, static_cast<unsigned char>(data[0]));
+      AppendInteger(out, static_cast<unsigned char>(data[0]));
       pos_ += 1;
       return;
     case ValueType::Int16:
       Need(2);
-      AppendInteger(value_, LittleEndian<int16_t>(data));
+      AppendInteger(out, LittleEndian<int16_t>(data));
       pos_ += 2;
       return;
     case ValueType::Int32:
       Need(4);
-      AppendInteger(value_, LittleEndian<int32_t>(data));
+      AppendInteger(out, LittleEndian<int32_t>(data));
       pos_ += 4;
       return;
     case ValueType::Int64:
       Need(8);
-      AppendInteger(value_, LittleEndian<int64_t>(data));
+      AppendInteger(out, LittleEndian<int64_t>(data));
       pos_ += 8;
       return;
     case ValueType::Unknown:
@@ -166,7 +188,8 @@ bool BinaryTokenizer::Next(DxfToken& token) {
   if (code > kMaxGroupCode) {
     throw DxfError(line_, "ungültiger Gruppencode " + std::to_string(code) + " (binäre DXF-Datei)");
   }
-  ReadValue(code);
+  value_.clear();
+  ReadValue(code, value_);
   token = DxfToken{};
   token.code = code;
   token.value = value_;
@@ -177,15 +200,26 @@ bool BinaryTokenizer::Next(DxfToken& token) {
   return true;
 }
 
+bool BinaryTokenizer::AppendNext(std::string& text) {
+  int code = 0;
+  if (!ReadCode(code)) return false;
+  if (code > kMaxGroupCode) {
+    throw DxfError(line_, "ungültiger Gruppencode " + std::to_string(code) + " (binäre DXF-Datei)");
+  }
+  text.append(CodeLine(code));
+  ReadValue(code, text);
+  text += '\n';
+  line_ += 2;
+  return true;
+}
+
 std::string BinaryDxfToText(std::string_view bytes) {
   BinaryTokenizer tokens(bytes);
   std::string text;
   // The ASCII form is about as long as the binary file, somewhat longer for the numbers.
   text.reserve(bytes.size() + bytes.size() / 2);
-  DxfToken token;
-  while (tokens.Next(token)) {
-    AppendGroup(text, token);
-    if (text.size() > kMaxFileSize) throw DxfError(token.line, "Datei zu groß (mehr als 1 GiB)");
+  while (tokens.AppendNext(text)) {
+    if (text.size() > kMaxFileSize) throw DxfError(tokens.line(), "Datei zu groß (mehr als 1 GiB)");
   }
   return text;
 }

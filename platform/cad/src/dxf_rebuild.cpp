@@ -19,17 +19,21 @@ namespace {
 
 constexpr uint64_t kNoHandle = 0;
 
+// A group as the tokenizer found it; 16 bytes, as a file has millions of them. Its line
+// follows from its place: every group takes two lines.
 struct Group {
-  int code = 0;
-  int line = 0;
-  std::string_view value;
-  std::string_view trimmed() const { return TrimBlanks(value); }
+  const char* data = nullptr;
+  uint32_t size = 0;
+  int32_t code = 0;
+  std::string_view value() const { return {data, size}; }
+  std::string_view trimmed() const { return TrimBlanks(value()); }
 };
 
 // One record: its groups [first, end) in the group list; first is its 0 group.
 struct Span {
   size_t first = 0;
   size_t end = 0;
+  std::string_view type;  // the value of its 0 group, trimmed
 };
 
 bool IsVersionAtLeast(std::string_view version, std::string_view other) {
@@ -77,23 +81,30 @@ class RepairLog {
 // Writes groups in the layout most programs use: the code right-aligned in three columns.
 class GroupWriter {
  public:
-  explicit GroupWriter(std::string eol) : eol_(std::move(eol)) {}
-  void Put(std::string& out, int code, std::string_view value) const {
-    char digits[8];
-    char* end = std::to_chars(digits, digits + sizeof digits, code).ptr;
-    for (ptrdiff_t pad = 3 - (end - digits); pad > 0; --pad) out += ' ';
-    out.append(digits, end);
-    out += eol_;
-    out.append(value);
-    out += eol_;
+  explicit GroupWriter(std::string eol) : eol_(std::move(eol)) {
+    codeLines_.resize(kMaxGroupCode + 1);
+    for (int c = 0; c <= kMaxGroupCode; ++c) {
+      const std::string digits = std::to_string(c);
+      codeLines_[c] = std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits + eol_;
+    }
   }
-  void Put(std::string& out, const Group& group) const { Put(out, group.code, group.value); }
+  void Put(std::string& out, int code, std::string_view value) const {
+    out.append(CodeLine(code));
+    out.append(value);
+    out.append(eol_);
+  }
+  void Put(std::string& out, const Group& group) const { Put(out, group.code, group.value()); }
   void PutHandle(std::string& out, int code, uint64_t handle) const {
     Put(out, code, FormatHandle(handle));
   }
 
  private:
+  // The code line with its line end; the codes of groups in a record are 0 to 1071.
+  const std::string& CodeLine(int code) const {
+    return codeLines_[static_cast<size_t>(code) <= kMaxGroupCode ? code : 999];
+  }
   std::string eol_;
+  std::vector<std::string> codeLines_;
 };
 
 // Subclass markers of entities in the files of R12 and older, which have none: the markers
@@ -151,22 +162,23 @@ class Rebuilder {
     ReadBlocks();
     AddMissingBlocks();
     ReadObjects();
+    BreakInsertCircles();
     CollectLayers();
     for (const BlockRecord& record : blockRecords_) blockRecordHandles_.insert(record.handle);
-    std::string out;
-    out.reserve(text_.size() + text_.size() / 2 + 4096);
-    std::string tables = EmitTables();
-    std::string blocks = EmitBlocks();
-    std::string entities = EmitEntities();
-    std::string objects = EmitObjects();
-    EmitHeader(out);
-    EmitRaw(out, classes_);
-    out += tables;
-    out += blocks;
-    out += entities;
-    out += objects;
-    for (const SectionRecords& other : others_) EmitRaw(out, other);
-    writer_.Put(out, 0, "EOF");
+    // The header names the handle seed, known once everything else is written.
+    std::string body;
+    body.reserve(2 * text_.size() + 4096);  // records of R12 grow by their handles and markers
+    EmitTables(body);
+    EmitBlocks(body);
+    EmitEntities(body);
+    EmitObjects(body);
+    for (const SectionRecords& other : others_) EmitRaw(body, other);
+    writer_.Put(body, 0, "EOF");
+    std::string head;
+    EmitHeader(head);
+    EmitRaw(head, classes_);
+    body.insert(0, head);  // within the room reserved: no second copy of the drawing
+    std::string& out = body;
     report_.repairs = repairs_.Lines();
     report_.repairCount = repairs_.Count();
     report_.version = Version();
@@ -208,6 +220,7 @@ class Rebuilder {
     DxfTokenizer tokens(text_, start);
     DxfToken token;
     bool lastWasEof = false;
+    groups_.reserve(text_.size() / 8);  // a group takes some 8 bytes or more
     try {
       while (tokens.Next(token)) {
         if (groups_.empty()) {
@@ -216,10 +229,10 @@ class Rebuilder {
         }
         if (groups_.empty() && token.code != 0 && token.code != 999) throw DxfError(token.line, "keine DXF-Datei");
         if (token.code == 999 && (groups_.empty() || groups_.back().code == 999)) {
-          groups_.push_back({999, token.line, token.value});  // comments before the first record
+          groups_.push_back(GroupOf(token));  // comments before the first record
           continue;
         }
-        groups_.push_back({token.code, token.line, token.value});
+        groups_.push_back(GroupOf(token));
         lastWasEof = token.code == 0 && token.trimmed() == "EOF";
         if (lastWasEof) break;
       }
@@ -240,6 +253,13 @@ class Rebuilder {
     }
   }
 
+  static Group GroupOf(const DxfToken& token) {
+    return {token.value.data(), static_cast<uint32_t>(token.value.size()), token.code};
+  }
+
+  // Every group takes two lines, the first group's code is line 1.
+  static int LineOfGroup(size_t group) { return static_cast<int>(2 * group + 1); }
+
   size_t RealGroupCount() const {
     return static_cast<size_t>(std::count_if(groups_.begin(), groups_.end(),
                                              [](const Group& g) { return g.code != 999; }));
@@ -257,13 +277,13 @@ class Rebuilder {
       if (groups_[i].code == 999 && records_.empty()) continue;
       if (groups_[i].code == 0) {
         if (!records_.empty()) records_.back().end = i;
-        records_.push_back({i, groups_.size()});
+        records_.push_back({i, groups_.size(), groups_[i].trimmed()});
       }
     }
   }
 
-  std::string_view TypeOf(size_t record) const { return groups_[records_[record].first].trimmed(); }
-  int LineOf(size_t record) const { return groups_[records_[record].first].line; }
+  std::string_view TypeOf(size_t record) const { return records_[record].type; }
+  int LineOf(size_t record) const { return LineOfGroup(records_[record].first); }
 
   // The first own group with `code` (before extended data), or null.
   const Group* Find(size_t record, int code) const {
@@ -339,7 +359,7 @@ class Rebuilder {
       }
       if (variable == "$ACADVER" && group.code == 1) sourceVersion_ = std::string(group.trimmed());
       if (variable == "$DWGCODEPAGE" && group.code == 3) codePage_ = std::string(group.trimmed());
-      if (variable == "$HANDSEED" && group.code == 5) seed_ = ParseHandle(group.value).value_or(0);
+      if (variable == "$HANDSEED" && group.code == 5) seed_ = ParseHandle(group.value()).value_or(0);
     }
     report_.sourceVersion = sourceVersion_;
     if (!sourceVersion_.empty() && !IsVersionAtLeast(sourceVersion_, "AC1001")) {
@@ -445,18 +465,20 @@ class Rebuilder {
   // Keeps every valid handle that is the first of its value; the others get new ones.
   void PlanHandles() {
     handles_.assign(records_.size(), kNoHandle);
+    // Why a record gets a new handle, by record: none (it has one), missing, or a repair.
+    std::vector<const char*> renew(records_.size(), nullptr);
+    static const char* const kMissing = "";
     std::vector<std::pair<uint64_t, size_t>> valid;
-    std::vector<std::pair<size_t, const char*>> renew;
-    for (const size_t r : ObjectRecords()) {
+    const std::vector<size_t> objects = ObjectRecords();
+    for (const size_t r : objects) {
       const size_t index = HandleGroup(r);
       if (index == std::string::npos) {
-        renew.emplace_back(r, nullptr);
+        renew[r] = kMissing;
         continue;
       }
-      const std::optional<uint64_t> handle = ParseHandle(groups_[index].value);
+      const std::optional<uint64_t> handle = ParseHandle(groups_[index].value());
       if (!handle || *handle == 0) {
-        renew.emplace_back(r, groups_[index].trimmed().empty() ? "leeres Handle ersetzt"
-                                                                : "ungültiges Handle ersetzt");
+        renew[r] = groups_[index].trimmed().empty() ? "leeres Handle ersetzt" : "ungültiges Handle ersetzt";
         continue;
       }
       valid.emplace_back(*handle, r);
@@ -465,7 +487,7 @@ class Rebuilder {
     uint64_t highest = 0;
     for (size_t i = 0; i < valid.size(); ++i) {
       if (i > 0 && valid[i].first == valid[i - 1].first) {
-        renew.emplace_back(valid[i].second, "doppeltes Handle ersetzt");
+        renew[valid[i].second] = "doppeltes Handle ersetzt";
         continue;
       }
       handles_[valid[i].second] = valid[i].first;
@@ -473,10 +495,11 @@ class Rebuilder {
       highest = valid[i].first;
     }
     nextHandle_ = std::max(highest + 1, seed_);
-    std::sort(renew.begin(), renew.end());
-    for (const auto& [record, reason] : renew) {
-      handles_[record] = NewHandle();
-      if (reason) repairs_.Note(reason, LineOf(record));
+    // New handles in the order of the records, so that a file without any gets rising ones.
+    for (const size_t r : objects) {
+      if (!renew[r]) continue;
+      handles_[r] = NewHandle();
+      if (renew[r] != kMissing) repairs_.Note(renew[r], LineOf(r));
     }
   }
 
@@ -488,12 +511,14 @@ class Rebuilder {
   std::optional<uint64_t> OwnerNamed(size_t record) const {
     const size_t index = OwnerGroup(record);
     if (index == std::string::npos) return std::nullopt;
-    return ParseHandle(groups_[index].value).value_or(0);
+    return ParseHandle(groups_[index].value()).value_or(0);
   }
 
   // ---- tables ----
 
   void ReadTables() {
+    inTables_.assign(records_.size(), false);
+    for (const size_t r : tables_.records) inTables_[r] = true;
     Table* current = nullptr;
     for (const size_t r : tables_.records) {
       const std::string_view type = TypeOf(r);
@@ -547,9 +572,12 @@ class Rebuilder {
     return nullptr;
   }
 
-  BlockRecord& EnsureBlockRecord(const std::string& name, int line) {
+  // A block record for `name`; a new one is a repair where the file has block records and
+  // `repair` says the drawing needs it (model and paper space are made silently, as the
+  // reader takes a drawing without them).
+  BlockRecord& EnsureBlockRecord(const std::string& name, int line, bool repair = true) {
     if (BlockRecord* found = BlockRecordNamed(name)) return *found;
-    if (hadBlockRecords_) repairs_.Note("Blockeintrag " + Printable(name) + " ergänzt", line);
+    if (hadBlockRecords_ && repair) repairs_.Note("Blockeintrag " + Printable(name) + " ergänzt", line);
     blockRecords_.push_back({name, NewHandle(), std::string::npos, kNoHandle});
     return blockRecords_.back();
   }
@@ -598,7 +626,7 @@ class Rebuilder {
 
   void NameBlock(Block& block, size_t record) {
     const Group* nameGroup = Find(record, 2);
-    std::string name = nameGroup ? SpaceName(nameGroup->value) : std::string();
+    std::string name = nameGroup ? SpaceName(nameGroup->value()) : std::string();
     const std::optional<uint64_t> owner = OwnerNamed(record);
     BlockRecord* named = owner ? BlockRecordOfHandle(*owner) : nullptr;
     if (name.empty() && named && !TrimBlanks(named->name).empty()) name = named->name;
@@ -631,7 +659,7 @@ class Rebuilder {
     blockList_.push_back({});
     Block& block = blockList_.back();
     block.name = name;
-    block.blockRecord = EnsureBlockRecord(name, line).handle;
+    block.blockRecord = EnsureBlockRecord(name, line, repair).handle;
     block.beginHandle = NewHandle();
     block.endHandle = NewHandle();
     return block;
@@ -685,9 +713,6 @@ class Rebuilder {
     if (layoutDictionary_ == kNoHandle) {
       layoutDictionary_ = NewHandle();
       makeLayouts_ = true;
-      if (IsVersionAtLeast(sourceVersion_, "AC1015") && root_ != std::string::npos) {
-        repairs_.Note("Layouts fehlten: Modell und Layout1 angelegt", LineOf(root_));
-      }
       BlockNamedRecord("*Model_Space").layout = NewHandle();
       BlockNamedRecord("*Paper_Space").layout = NewHandle();
     }
@@ -700,7 +725,7 @@ class Rebuilder {
     for (size_t i = span.first + 1; i + 1 < span.end; ++i) {
       if (groups_[i].code == 3 && groups_[i].trimmed() == name &&
           (groups_[i + 1].code == 350 || groups_[i + 1].code == 360)) {
-        const uint64_t handle = ParseHandle(groups_[i + 1].value).value_or(0);
+        const uint64_t handle = ParseHandle(groups_[i + 1].value()).value_or(0);
         return Exists(handle) ? handle : kNoHandle;
       }
     }
@@ -744,9 +769,9 @@ class Rebuilder {
       }
       if (dictionary && group.code == 3 && i + 1 < span.end &&
           (groups_[i + 1].code == 350 || groups_[i + 1].code == 360)) {
-        const uint64_t target = ParseHandle(groups_[i + 1].value).value_or(0);
+        const uint64_t target = ParseHandle(groups_[i + 1].value()).value_or(0);
         if (!Exists(target)) {
-          repairs_.Note("Verzeichniseintrag ohne Objekt entfernt", groups_[i + 1].line);
+          repairs_.Note("Verzeichniseintrag ohne Objekt entfernt", LineOfGroup(i + 1));
           ++i;
           continue;
         }
@@ -782,20 +807,23 @@ class Rebuilder {
         break;
       }
     }
+    const bool dimStyle = type == "DIMSTYLE";
+    const bool block = type == "BLOCK";
     auto skip = [&](size_t i) {
       if (i == handleGroup || groups_[i].code == 330) return true;
-      return type == "DIMSTYLE" && (groups_[i].code == 5 || groups_[i].code == 6 || groups_[i].code == 7);
+      return dimStyle && (groups_[i].code == 5 || groups_[i].code == 6 || groups_[i].code == 7);
     };
     auto put = [&](const Group& group) {
-      if (rename && (group.code == 2 || (type == "BLOCK" && group.code == 3))) {
+      if (rename && (group.code == 2 || (block && group.code == 3))) {
         writer_.Put(out, group.code, *rename);
       } else {
         writer_.Put(out, group);
       }
     };
-    writer_.PutHandle(out, type == "DIMSTYLE" ? 105 : 5, handles_[record]);
+    writer_.PutHandle(out, dimStyle ? 105 : 5, handles_[record]);
     writer_.PutHandle(out, 330, owner);
-    if (const char* marker = TableRecordMarker(type)) {
+    const char* marker = inTables_[record] ? TableRecordMarker(type) : nullptr;
+    if (marker) {
       writer_.Put(out, 100, "AcDbSymbolTableRecord");
       writer_.Put(out, 100, marker);
       for (size_t i = span.first + 1; i < xdata; ++i) {
@@ -830,11 +858,14 @@ class Rebuilder {
 
   int64_t IntegerGroup(size_t record, int code) const {
     const Group* group = Find(record, code);
-    return group ? ParseInteger(group->value).value_or(0) : 0;
+    return group ? ParseInteger(group->value()).value_or(0) : 0;
   }
 
   EntityLayout LayoutOf(size_t record) {
     const std::string_view type = TypeOf(record);
+    // The common cases first, by their first letter, before the chain of comparisons.
+    if (type.empty()) return {nullptr, nullptr, {}};
+    if (type[0] == 'V' && type == "VERTEX") return VertexLayout(record);
     if (type == "LINE") return {"AcDbLine", nullptr, {}};
     if (type == "POINT") return {"AcDbPoint", nullptr, {}};
     if (type == "CIRCLE") return {"AcDbCircle", nullptr, {}};
@@ -857,16 +888,6 @@ class Rebuilder {
       if (polylineFlags_ & 64) return {"AcDbPolyFaceMesh", nullptr, {}};
       return {"AcDb2dPolyline", nullptr, {}};
     }
-    if (type == "VERTEX") {
-      const std::span<const int> kAll = kVertexCodes;
-      const int64_t flags = IntegerGroup(record, 70);
-      if (polylineFlags_ & 8) return {"AcDbVertex", "AcDb3dPolylineVertex", kAll};
-      if (polylineFlags_ & 16) return {"AcDbVertex", "AcDbPolygonMeshVertex", kAll};
-      if ((polylineFlags_ & 64) && (flags & 128)) {
-        return {"AcDbVertex", (flags & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord", kAll};
-      }
-      return {"AcDbVertex", "AcDb2dVertex", kAll};
-    }
     if (type == "DIMENSION") {
       const std::span<const int> kSpecific = kDimensionCodes;
       switch (IntegerGroup(record, 70) & 7) {
@@ -882,6 +903,18 @@ class Rebuilder {
     return {nullptr, nullptr, {}};
   }
 
+  // A vertex's markers follow from its polyline's flags (the POLYLINE before it) and its own.
+  EntityLayout VertexLayout(size_t record) const {
+    const std::span<const int> all = kVertexCodes;
+    if (polylineFlags_ & 8) return {"AcDbVertex", "AcDb3dPolylineVertex", all};
+    if (polylineFlags_ & 16) return {"AcDbVertex", "AcDbPolygonMeshVertex", all};
+    const int64_t flags = IntegerGroup(record, 70);
+    if ((polylineFlags_ & 64) && (flags & 128)) {
+      return {"AcDbVertex", (flags & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord", all};
+    }
+    return {"AcDbVertex", "AcDb2dVertex", all};
+  }
+
   void EmitRecord(std::string& out, size_t record, uint64_t owner, const std::string* rename = nullptr,
                   uint64_t layout = kNoHandle) {
     if (HasMarkers(record)) {
@@ -893,8 +926,7 @@ class Rebuilder {
 
   // ---- tables ----
 
-  std::string EmitTables() {
-    std::string out;
+  void EmitTables(std::string& out) {
     writer_.Put(out, 0, "SECTION");
     writer_.Put(out, 2, "TABLES");
     std::unordered_set<std::string> written;
@@ -911,7 +943,6 @@ class Rebuilder {
       if (done.insert(std::string(type)).second) EmitTable(out, std::string(type));
     }
     writer_.Put(out, 0, "ENDSEC");
-    return out;
   }
 
   void EmitTable(std::string& out, const std::string& type) {
@@ -928,7 +959,7 @@ class Rebuilder {
       if (type == "BLOCK_RECORD") {
         BlockRecord* record = BlockRecordOfHandle(handles_[r]);
         const Group* name = Find(r, 2);
-        const std::string written(TrimBlanks(name ? name->value : std::string_view()));
+        const std::string written(TrimBlanks(name ? name->value() : std::string_view()));
         const std::string* rename = record && record->name != written ? &record->name : nullptr;
         EmitRecord(body, r, handle, rename, record ? record->layout : kNoHandle);
       } else {
@@ -1023,7 +1054,7 @@ class Rebuilder {
         if (t.type != "VPORT") continue;
         for (const size_t r : t.entries) {
           const Group* name = Find(r, 2);
-          active = active || (name && Folded(name->value) == "*active");
+          active = active || (name && Folded(name->value()) == "*active");
         }
       }
       if (!active) {
@@ -1041,14 +1072,13 @@ class Rebuilder {
 
   // ---- blocks ----
 
-  std::string EmitBlocks() {
-    std::string out;
+  void EmitBlocks(std::string& out) {
     writer_.Put(out, 0, "SECTION");
     writer_.Put(out, 2, "BLOCKS");
     for (Block& block : blockList_) {
       if (block.begin != std::string::npos) {
         const Group* name = Find(block.begin, 2);
-        const bool renamed = !name || std::string(TrimBlanks(name->value)) != block.name;
+        const bool renamed = !name || std::string(TrimBlanks(name->value())) != block.name;
         EmitRecord(out, block.begin, block.blockRecord, renamed ? &block.name : nullptr);
       } else {
         EmitBlockBegin(out, block);
@@ -1066,7 +1096,6 @@ class Rebuilder {
       }
     }
     writer_.Put(out, 0, "ENDSEC");
-    return out;
   }
 
   void EmitBlockBegin(std::string& out, const Block& block) const {
@@ -1091,11 +1120,19 @@ class Rebuilder {
   // vertices and SEQEND after it by that entity.
   void EmitEntityList(std::string& out, const std::vector<size_t>& records, uint64_t space, bool entitiesSection) {
     uint64_t parent = kNoHandle;
+    bool dropChildren = false;
     const uint64_t model = BlockRecordNamed("*Model_Space")->handle;
     const uint64_t paper = BlockRecordNamed("*Paper_Space")->handle;
     for (const size_t r : records) {
       const std::string_view type = TypeOf(r);
-      const bool child = type == "ATTRIB" || type == "VERTEX" || type == "SEQEND";
+      const bool child = IsChildType(type);
+      if (child && dropChildren) continue;  // they go with the entity left out
+      dropChildren = false;
+      if (!child && Dropped(r)) {
+        dropChildren = true;
+        parent = kNoHandle;
+        continue;
+      }
       if (child && parent == kNoHandle) {
         repairs_.Note(std::string(type) + " ohne vorangehendes Objekt entfernt", LineOf(r));
         continue;
@@ -1110,6 +1147,73 @@ class Rebuilder {
       }
       if (!entitiesSection && !child) NoteDanglingOwner(r, owner);
       EmitRecord(out, r, owner);
+    }
+  }
+
+  static bool IsChildType(std::string_view type) {
+    if (type.size() != 6) return false;  // ATTRIB, VERTEX, SEQEND
+    return (type[0] == 'V' && type == "VERTEX") || (type[0] == 'A' && type == "ATTRIB") ||
+           (type[0] == 'S' && type == "SEQEND");
+  }
+
+  // Entities left out: an INSERT that closes a circle of blocks; in recover mode one with a
+  // number that is none.
+  bool Dropped(size_t record) {
+    if (!droppedInserts_.empty() && droppedInserts_.count(record)) return true;
+    if (mode_ != RebuildMode::Recover || !HasBadNumber(record)) return false;
+    repairs_.Note("Objekt mit ungültiger Zahl entfernt", LineOf(record));
+    return true;
+  }
+
+  bool HasBadNumber(size_t record) const {
+    const Span& span = records_[record];
+    for (size_t i = span.first + 1; i < span.end; ++i) {
+      const int code = groups_[i].code;
+      if (code >= 1000) break;
+      const bool real = code >= 10 && code <= 59;
+      const bool integer = (code >= 60 && code <= 79) || (code >= 90 && code <= 99);
+      if (real && !ParseReal(groups_[i].value())) return true;
+      if (integer && !ParseInteger(groups_[i].value())) return true;
+    }
+    return false;
+  }
+
+  // Blocks that insert themselves, directly or through others, cannot be drawn: the INSERT
+  // that closes each circle is left out. An explicit stack: the nesting comes from the file.
+  void BreakInsertCircles() {
+    std::unordered_map<std::string, size_t> blockIndex;
+    for (size_t b = 0; b < blockList_.size(); ++b) blockIndex.emplace(Folded(blockList_[b].name), b);
+    std::vector<std::vector<std::pair<size_t, size_t>>> edges(blockList_.size());  // block, INSERT
+    for (size_t b = 0; b < blockList_.size(); ++b) {
+      for (const size_t r : blockList_[b].entities) {
+        if (TypeOf(r) != "INSERT") continue;
+        const Group* name = Find(r, 2);
+        const auto target = name ? blockIndex.find(Folded(name->value())) : blockIndex.end();
+        if (target != blockIndex.end()) edges[b].emplace_back(target->second, r);
+      }
+    }
+    std::vector<int> state(blockList_.size(), 0);  // 1 on the current path, 2 done
+    for (size_t start = 0; start < blockList_.size(); ++start) {
+      if (state[start] != 0) continue;
+      std::vector<std::pair<size_t, size_t>> stack{{start, 0}};
+      state[start] = 1;
+      while (!stack.empty()) {
+        auto& [block, next] = stack.back();
+        if (next >= edges[block].size()) {
+          state[block] = 2;
+          stack.pop_back();
+          continue;
+        }
+        const auto [target, insert] = edges[block][next++];
+        if (state[target] == 1) {
+          droppedInserts_.insert(insert);
+          repairs_.Note("Block " + Printable(blockList_[target].name) + " fügt sich selbst ein: Einfügung entfernt",
+                        LineOf(insert));
+        } else if (state[target] == 0) {
+          state[target] = 1;
+          stack.emplace_back(target, 0);
+        }
+      }
     }
   }
 
@@ -1144,19 +1248,16 @@ class Rebuilder {
     for (const size_t r : entities_.records) note(r);
   }
 
-  std::string EmitEntities() {
-    std::string out;
+  void EmitEntities(std::string& out) {
     writer_.Put(out, 0, "SECTION");
     writer_.Put(out, 2, "ENTITIES");
     EmitEntityList(out, entities_.records, kNoHandle, true);
     writer_.Put(out, 0, "ENDSEC");
-    return out;
   }
 
   // ---- objects ----
 
-  std::string EmitObjects() {
-    std::string out;
+  void EmitObjects(std::string& out) {
     writer_.Put(out, 0, "SECTION");
     writer_.Put(out, 2, "OBJECTS");
     if (root_ == std::string::npos) {
@@ -1167,22 +1268,53 @@ class Rebuilder {
       writer_.Put(out, 281, "1");
       AppendRootEntries(out);
     }
+    const std::unordered_map<uint64_t, uint64_t> owners = ObjectOwners();
     for (const size_t r : objects_.records) {
-      uint64_t owner = 0;
-      if (r != root_) {
-        const std::optional<uint64_t> named = OwnerNamed(r);
-        owner = named.value_or(0);
-        if (owner == 0 || !Exists(owner)) {
-          if (owner != 0) repairs_.Note("Besitzer fehlte: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(r));
-          owner = rootHandle_;
-        }
-      }
-      EmitMarked(out, r, owner);  // objects are no entities: nothing to upgrade
+      const auto owner = owners.find(handles_[r]);
+      EmitMarked(out, r, owner == owners.end() ? 0 : owner->second);  // no entities: nothing to upgrade
     }
     if (makeGroupDictionary_) EmitDictionary(out, groupDictionary_, rootHandle_, {});
     if (makeLayouts_) EmitLayouts(out);
     writer_.Put(out, 0, "ENDSEC");
-    return out;
+  }
+
+  // The owner of each object by its handle: the one it names when that is an object of the
+  // drawing, else the root dictionary; owners in a circle are broken at the root too.
+  std::unordered_map<uint64_t, uint64_t> ObjectOwners() {
+    std::unordered_set<uint64_t> noObjects;  // records that belong to the entity before them
+    for (const SectionRecords* section : {&blocks_, &entities_}) {
+      for (const size_t r : section->records) {
+        if (IsChildType(TypeOf(r)) && TypeOf(r) != "ATTRIB") noObjects.insert(handles_[r]);
+      }
+    }
+    std::unordered_map<uint64_t, uint64_t> owners;
+    std::unordered_map<uint64_t, size_t> recordOf;
+    for (const size_t r : objects_.records) {
+      recordOf.emplace(handles_[r], r);
+      if (r == root_) continue;
+      uint64_t owner = OwnerNamed(r).value_or(0);
+      if (owner == 0 || !Exists(owner) || noObjects.count(owner) || owner == handles_[r]) {
+        if (owner != 0) repairs_.Note("Besitzer fehlte: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(r));
+        owner = rootHandle_;
+      }
+      owners[handles_[r]] = owner;
+    }
+    std::unordered_map<uint64_t, int> state;  // 1 on the current walk, 2 done
+    for (const size_t r : objects_.records) {
+      std::vector<uint64_t> walk;
+      uint64_t current = handles_[r];
+      while (owners.count(current) && state[current] == 0) {
+        state[current] = 1;
+        walk.push_back(current);
+        current = owners[current];
+      }
+      if (owners.count(current) && state[current] == 1) {
+        owners[current] = rootHandle_;
+        repairs_.Note("Besitzer im Kreis: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(recordOf[current]));
+      }
+      for (const uint64_t done : walk) state[done] = 2;
+    }
+    return owners;
   }
 
   void EmitDictionary(std::string& out, uint64_t handle, uint64_t owner,
@@ -1263,6 +1395,8 @@ class Rebuilder {
   std::unordered_set<std::string> layers_, linetypes_, styles_, appIds_, dimStyles_;
   std::vector<std::string> usedLayers_;
   int64_t polylineFlags_ = 0;
+  std::unordered_set<size_t> droppedInserts_;
+  std::vector<bool> inTables_;  // by record: a record of the TABLES section
   size_t root_ = std::string::npos;
   uint64_t rootHandle_ = kNoHandle;
   uint64_t groupDictionary_ = kNoHandle;

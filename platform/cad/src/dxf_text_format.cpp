@@ -64,9 +64,14 @@ std::optional<uint64_t> ParseHandle(std::string_view text) {
 }
 
 std::string FormatHandle(uint64_t handle) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(handle));
-  return buffer;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char buffer[16];
+  char* begin = buffer + sizeof buffer;
+  do {
+    *--begin = kDigits[handle & 15];
+    handle >>= 4;
+  } while (handle != 0);
+  return std::string(begin, buffer + sizeof buffer);
 }
 
 std::string FormatGroupCode(int code) {

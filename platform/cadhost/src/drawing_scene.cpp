@@ -175,12 +175,26 @@ bool IsEntityRecord(std::string_view type) {
   return type != "BLOCK" && type != "ENDBLK" && type != "SEQEND" && type != "VERTEX";
 }
 
+// A POLYLINE of two dimensions (R12's polyline, which the database does not model): the
+// VERTEX records after it, up to its SEQEND.
+struct OldPolyline {
+  std::vector<AcDbPolyline::Vertex> vertices;
+  bool closed = false;
+};
+
 // The records the scene needs, indexed: extras by object id, layers and block base points
-// by folded name.
+// by folded name, the vertices of POLYLINEs by object id.
 struct SourceIndex {
   std::vector<Extras> extras;  // by object id; defaults for objects without a record
   std::unordered_map<std::string, Layer> layers;
   std::unordered_map<std::string, ScenePoint> basePoints;
+  std::unordered_map<uint32_t, OldPolyline> polylines;
+
+  const OldPolyline* PolylineOf(const AcDbEntity& entity) const {
+    if (polylines.empty() || AcDbUnmodeledEntity::cast(&entity) == nullptr) return nullptr;
+    const auto found = polylines.find(entity.objectId().asOldId());
+    return found == polylines.end() ? nullptr : &found->second;
+  }
 
   void Read(const dxf::Drawing& drawing) {
     const dxf::Document& document = drawing.document();
@@ -193,6 +207,7 @@ struct SourceIndex {
         ReadBlock(document, record);
       }
     }
+    ReadPolylines(document);
     extras.assign(static_cast<size_t>(highest) + 1, Extras{});
     // The entity records are many and independent: read in a few threads.
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
@@ -221,6 +236,40 @@ struct SourceIndex {
       AcDbOpened<AcDbLayerTableRecord> record(id, AcDb::kForRead);
       if (record.status() != Acad::eOk) continue;
       layers[os::FoldCase(record->name())] = Layer{record->color(), record->isOff(), record->isFrozen()};
+    }
+  }
+
+  // Each 2D POLYLINE with the points and bulges of its vertices (a spline's frame points
+  // left out); meshes and polyface meshes are not drawn.
+  void ReadPolylines(const dxf::Document& document) {
+    const std::vector<dxf::Record>& records = document.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+      const dxf::Record& record = records[i];
+      if (record.objectId == 0 || record.type() != "POLYLINE" ||
+          (record.section != dxf::Section::Entities && record.section != dxf::Section::Blocks)) {
+        continue;
+      }
+      int64_t flags = 0;
+      ForEachGroup(document, record, [&](int code, std::string_view value) {
+        if (code == 70) flags = Integer(value, 0);
+        return true;
+      });
+      if ((flags & (16 | 64)) != 0) continue;
+      OldPolyline polyline;
+      polyline.closed = (flags & 1) != 0;
+      for (; i + 1 < records.size() && records[i + 1].type() == "VERTEX"; ++i) {
+        AcDbPolyline::Vertex vertex;
+        int64_t vertexFlags = 0;
+        ForEachGroup(document, records[i + 1], [&](int code, std::string_view value) {
+          if (code == 10) vertex.x = Real(value).value_or(0);
+          if (code == 20) vertex.y = Real(value).value_or(0);
+          if (code == 42) vertex.bulge = Real(value).value_or(0);
+          if (code == 70) vertexFlags = Integer(value, 0);
+          return true;
+        });
+        if ((vertexFlags & 16) == 0) polyline.vertices.push_back(vertex);
+      }
+      polylines.emplace(record.objectId, std::move(polyline));
     }
   }
 
@@ -289,15 +338,18 @@ size_t SaturatingAdd(size_t a, size_t b) {
 
 // What drawing an entity costs the scene at most: its item, its points and its text. An
 // INSERT costs its box here; what its block draws is counted entity by entity.
-size_t EntityCost(const AcDbEntity& entity) {
+size_t VerticesCost(const std::vector<AcDbPolyline::Vertex>& vertices) {
+  size_t points = 0;
+  for (const auto& vertex : vertices) points += vertex.bulge != 0 ? kArcPoints : 1;
+  return sizeof(SceneItem) + points * sizeof(ScenePoint);
+}
+
+size_t EntityCost(const AcDbEntity& entity, const SourceIndex& source) {
   constexpr size_t kItem = sizeof(SceneItem);
   constexpr size_t kPoint = sizeof(ScenePoint);
   if (AcDbBlockReference::cast(&entity) != nullptr) return kBoxCost;
-  if (const auto* polyline = AcDbPolyline::cast(&entity)) {
-    size_t points = 0;
-    for (const auto& vertex : polyline->vertices()) points += vertex.bulge != 0 ? kArcPoints : 1;
-    return kItem + points * kPoint;
-  }
+  if (const auto* polyline = AcDbPolyline::cast(&entity)) return VerticesCost(polyline->vertices());
+  if (const OldPolyline* old = source.PolylineOf(entity)) return VerticesCost(old->vertices);
   if (AcDbCircle::cast(&entity) != nullptr) return kItem + kArcPoints * kPoint;
   if (const auto* mtext = AcDbMText::cast(&entity)) {
     return kItem + sizeof(SceneText) + mtext->contents().size();
@@ -440,7 +492,7 @@ class SceneBuilder {
       // Inside a block the budget pays for every entity, drawn or not, so that the time
       // spent is bounded too. What the check at the INSERT let through fits; this holds
       // whatever slipped past it.
-      const size_t cost = EntityCost(entity);
+      const size_t cost = EntityCost(entity, source_);
       if (cost > budget_) {
         ++scene_.beyondBudget_;
         return;
@@ -470,7 +522,9 @@ class SceneBuilder {
       AddArc({circle->center().x, circle->center().y}, circle->radius(), 0, 2 * kPi,
              context.transform);
     } else if (const auto* polyline = AcDbPolyline::cast(&entity)) {
-      AddLwPolyline(*polyline, context.transform);
+      AddVertices(polyline->vertices(), polyline->isClosed(), context.transform);
+    } else if (const OldPolyline* old = source_.PolylineOf(entity)) {
+      AddVertices(old->vertices, old->closed, context.transform);
     } else if (const auto* mtext = AcDbMText::cast(&entity)) {
       AddMText(*mtext, extras, context.transform);
     } else if (AcDbAttributeDefinition::cast(&entity) != nullptr) {
@@ -570,12 +624,12 @@ class SceneBuilder {
   }
 
   // What an entity of a block costs by itself: an INSERT its box and its attributes.
-  static size_t DirectCost(const AcDbEntity& entity) {
-    size_t cost = EntityCost(entity);
+  size_t DirectCost(const AcDbEntity& entity) const {
+    size_t cost = EntityCost(entity, source_);
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {
       for (const AcDbObjectId id : reference->attributeIds()) {
         AcDbOpened<AcDbAttribute> attribute(id, AcDb::kForRead);
-        if (attribute.status() == Acad::eOk) cost = SaturatingAdd(cost, EntityCost(*attribute));
+        if (attribute.status() == Acad::eOk) cost = SaturatingAdd(cost, EntityCost(*attribute, source_));
       }
     }
     return cost;
@@ -716,11 +770,11 @@ class SceneBuilder {
     }
   }
 
-  void AddLwPolyline(const AcDbPolyline& polyline, const Affine& transform) {
-    const auto& vertices = polyline.vertices();
+  // The segments of an LWPOLYLINE or 2D POLYLINE, arcs where a vertex has a bulge.
+  void AddVertices(const std::vector<AcDbPolyline::Vertex>& vertices, bool closed, const Affine& transform) {
     if (vertices.size() < 2) return;
     std::vector<ScenePoint> local;
-    const size_t segments = polyline.isClosed() ? vertices.size() : vertices.size() - 1;
+    const size_t segments = closed ? vertices.size() : vertices.size() - 1;
     local.push_back({vertices[0].x, vertices[0].y});
     for (size_t i = 0; i < segments; ++i) {
       const auto& from = vertices[i];

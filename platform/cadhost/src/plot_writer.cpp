@@ -32,10 +32,13 @@ QColor PenColor(const SceneItem& item, bool colors) {
 // `toPage` mapping drawing points there.
 class PagePainter {
  public:
-  PagePainter(QPainter& painter, const DrawingScene& scene, double scale, QPointF origin, bool colors)
+  PagePainter(QPainter& painter, const DrawingScene& scene, double scale, QPointF origin,
+              bool colors)
       : painter_(painter), scene_(scene), scale_(scale), origin_(origin), colors_(colors) {}
 
-  QPointF Map(const ScenePoint& p) const { return {origin_.x() + p.x * scale_, origin_.y() - p.y * scale_}; }
+  QPointF Map(const ScenePoint& p) const {
+    return {origin_.x() + p.x * scale_, origin_.y() - p.y * scale_};
+  }
   // Points of lines on the grid of device units (a 47th of a millimetre): whole numbers
   // take half the room in the page's content, which is most of the time spent writing it.
   QPointF MapOnGrid(const ScenePoint& p) const {
@@ -58,9 +61,15 @@ class PagePainter {
         last = color;
       }
       switch (item.kind) {
-        case SceneItem::Polyline: DrawPolyline(item); break;
-        case SceneItem::Arc: DrawArc(item); break;
-        case SceneItem::Text: DrawText(scene_.texts()[item.first]); break;
+        case SceneItem::Polyline:
+          DrawPolyline(item);
+          break;
+        case SceneItem::Arc:
+          DrawArc(item);
+          break;
+        case SceneItem::Text:
+          DrawText(scene_.texts()[item.first]);
+          break;
       }
     }
     Flush();
@@ -78,7 +87,9 @@ class PagePainter {
     const uint32_t end = item.first + item.count;
     for (uint32_t i = item.first + 1; i < end; ++i) {
       const QPointF next = MapOnGrid(points[i]);
-      if (i + 1 < end && std::abs(next.x() - last.x()) < kDetail && std::abs(next.y() - last.y()) < kDetail) continue;
+      if (i + 1 < end && std::abs(next.x() - last.x()) < kDetail &&
+          std::abs(next.y() - last.y()) < kDetail)
+        continue;
       path_.lineTo(next);
       last = next;
     }
@@ -151,8 +162,11 @@ class PagePainter {
 }  // namespace
 
 bool PaperOfName(const std::string& name, QPageSize::PageSizeId& paper) {
-  static const std::pair<const char*, QPageSize::PageSizeId> kPapers[] = {
-      {"A4", QPageSize::A4}, {"A3", QPageSize::A3}, {"A2", QPageSize::A2}, {"A1", QPageSize::A1}, {"A0", QPageSize::A0}};
+  static const std::pair<const char*, QPageSize::PageSizeId> kPapers[] = {{"A4", QPageSize::A4},
+                                                                          {"A3", QPageSize::A3},
+                                                                          {"A2", QPageSize::A2},
+                                                                          {"A1", QPageSize::A1},
+                                                                          {"A0", QPageSize::A0}};
   for (const auto& [known, id] : kPapers) {
     if (os::EqualsNoCase(name, known)) {
       paper = id;
@@ -164,12 +178,18 @@ bool PaperOfName(const std::string& name, QPageSize::PageSizeId& paper) {
 
 std::string NameOfPaper(QPageSize::PageSizeId paper) {
   switch (paper) {
-    case QPageSize::A4: return "A4";
-    case QPageSize::A3: return "A3";
-    case QPageSize::A2: return "A2";
-    case QPageSize::A1: return "A1";
-    case QPageSize::A0: return "A0";
-    default: return "";
+    case QPageSize::A4:
+      return "A4";
+    case QPageSize::A3:
+      return "A3";
+    case QPageSize::A2:
+      return "A2";
+    case QPageSize::A1:
+      return "A1";
+    case QPageSize::A0:
+      return "A0";
+    default:
+      return "";
   }
 }
 
@@ -178,7 +198,8 @@ bool ParsePlotScale(const std::string& text, bool& fit, double& scale) {
   for (const char c : text) {
     if (c != ' ' && c != '\t') t += c == ',' ? '.' : c;
   }
-  if (t.empty() || os::EqualsNoCase(t, "Einpassen") || os::EqualsNoCase(t, "E") || os::EqualsNoCase(t, "_Fit")) {
+  if (t.empty() || os::EqualsNoCase(t, "Einpassen") || os::EqualsNoCase(t, "E") ||
+      os::EqualsNoCase(t, "_Fit")) {
     fit = true;
     return true;
   }
@@ -190,13 +211,15 @@ bool ParsePlotScale(const std::string& text, bool& fit, double& scale) {
   };
   const size_t colon = t.find(':');
   double paper = 1, units = 1;
-  if (colon == std::string::npos ? !number(t, paper)
-                                 : !number(t.substr(0, colon), paper) || !number(t.substr(colon + 1), units)) {
+  if (colon == std::string::npos
+          ? !number(t, paper)
+          : !number(t.substr(0, colon), paper) || !number(t.substr(colon + 1), units)) {
     return false;
   }
   fit = false;
   scale = paper / units;
-  return std::isfinite(scale) && scale > 0;
+  // From a millionth of a millimetre per unit to a kilometre: beyond, nothing shows.
+  return std::isfinite(scale) && scale >= 1e-6 && scale <= 1e6;
 }
 
 bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const std::string& path,
@@ -213,10 +236,11 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("cadhost"));
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(settings.paper),
-                                     settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(kPlotMarginMm, kPlotMarginMm, kPlotMarginMm, kPlotMarginMm),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(settings.paper),
+                    settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(kPlotMarginMm, kPlotMarginMm, kPlotMarginMm, kPlotMarginMm),
+                    QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) {
       error = "Der PDF-Druck lässt sich nicht beginnen.";
@@ -224,8 +248,12 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     }
     const QRectF page(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
     const double w = std::max(area.Width(), 1e-9), h = std::max(area.Height(), 1e-9);
-    const double scale = settings.fit ? std::min(page.width() / w, page.height() / h)
-                                      : settings.scale * kUnitsPerMm;
+    const double scale =
+        settings.fit ? std::min(page.width() / w, page.height() / h) : settings.scale * kUnitsPerMm;
+    if (!std::isfinite(scale) || scale <= 0 || scale / kUnitsPerMm > 1e9) {
+      error = "Der Bereich ist zu klein, um ihn auf das Papier einzupassen.";
+      return false;
+    }
     if (usedScale) *usedScale = scale / kUnitsPerMm;
     // The area's middle on the page's middle; what does not fit at a scale is cut off.
     const QPointF origin(page.center().x() - (area.minX + area.maxX) / 2 * scale,
@@ -235,8 +263,10 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     painter.end();
   }
   os::ReplacingFile out(path, os::ReplacingFile::Mode::New);
-  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || !out.Commit()) {
-    error = "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(out.error()) + ".";
+  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) ||
+      !out.Commit()) {
+    error =
+        "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(out.error()) + ".";
     return false;
   }
   return true;

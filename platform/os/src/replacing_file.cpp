@@ -57,10 +57,22 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The lock of a file just made under a new name. Only a cleaner can hold it already, between
+// its look at the file and the file's removal, which is a moment; so the lock is waited for a
+// little (at most about a fifth of a second) rather than taken for someone else's for good.
+bool LockNewFile(int fd) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    ::usleep(1000);
+  }
+  return false;
+}
+
 // Marks the file at `path` as in use by this process. Returns the descriptor that holds the
 // lock, or -1 when `path` no longer names the file just made (a cleaner removed it: make
-// another). A file that cannot be locked (unreadable, or locked by someone else) is left
-// unlocked: nobody else can lock it to remove it either.
+// another). A file that cannot be locked (unreadable, or locked by someone else for longer
+// than a cleaner would) is left unlocked: nobody else can lock it to remove it either.
 int Claim(const std::string& path, bool& gone) {
   gone = false;
   const int lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -69,7 +81,8 @@ int Claim(const std::string& path, bool& gone) {
     return -1;
   }
   struct stat held {}, named {};
-  const bool locked = ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+  // Locked first, compared after: a cleaner that had the lock has removed the name by then.
+  const bool locked = LockNewFile(lock);
   if (::fstat(lock, &held) != 0 || ::lstat(path.c_str(), &named) != 0 || !SameFile(held, named)) {
     gone = true;
     ::close(lock);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 namespace os {
@@ -203,6 +204,15 @@ std::string FromWindows1252(std::string_view bytes) {
 bool IsValidUtf8(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
+    // Runs of ASCII, the bulk of most texts, are passed eight bytes at a time.
+    uint64_t word = 0;
+    if (pos + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        pos += sizeof word;
+        continue;
+      }
+    }
     if (DecodeOne(text, pos) == kInvalid) return false;
   }
   return true;

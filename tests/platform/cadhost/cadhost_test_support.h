@@ -74,6 +74,20 @@ class TestDxf {
     }
     return Entity("LWPOLYLINE", layer, color, "AcDbPolyline", groups);
   }
+  // The same as a POLYLINE of two dimensions (as R12 and many programs write it) with its
+  // VERTEX records and SEQEND.
+  std::string OldPolyline(const std::vector<std::array<double, 3>>& vertices, bool closed) {
+    const std::string handle = Entity("POLYLINE", "0", 256, "AcDb2dPolyline",
+                                      G(66, "1") + G(10, "0.0") + G(20, "0.0") + G(30, "0.0") +
+                                          G(70, closed ? "1" : "0"));
+    for (const auto& v : vertices) {
+      Entity("VERTEX", "0", 256, "AcDbVertex",
+             G(100, "AcDb2dVertex") + G(10, Num(v[0])) + G(20, Num(v[1])) + G(30, "0.0") +
+                 (v[2] != 0 ? G(42, Num(v[2])) : ""));
+    }
+    Entity("SEQEND", "0", 256, "AcDbEntity", "");
+    return handle;
+  }
   std::string Text(double x, double y, double height, const std::string& text,
                    const std::string& layer = "0", int color = 256) {
     return Entity("TEXT", layer, color, "AcDbText",

@@ -9,13 +9,17 @@
 #include <fstream>
 #include <regex>
 
+#include "cad/commands.h"
 #include "cad/documents.h"
 #include "cad/editor.h"
 #include "cadhost_test_support.h"
 #include "drawing_commands.h"
+#include "drawing_view.h"
 #include "host_commands.h"
+#include "main_window.h"
 #include "plot_writer.h"
 #include "temp_folder.h"
+#include "window_session.h"
 
 namespace {
 
@@ -132,7 +136,8 @@ TEST(Plot, ScalesAreFitOrOneToNAndOthersAreRefused) {
                                          {"1:0", false, false, 0},
                                          {"-1:2", false, false, 0},
                                          {"groß", false, false, 0},
-                                         {"1:2:3", false, false, 0}}) {
+                                         {"1:2:3", false, false, 0},
+                                         {"1:1e300", false, false, 0}}) {
     bool fit = false;
     double scale = 0;
     EXPECT_EQ(cadhost::ParsePlotScale(c.text, fit, scale), c.valid) << c.text;
@@ -155,6 +160,11 @@ TEST(Plot, NothingToPlotOrAFileThatCannotBeWrittenIsToldAndWritesNothing) {
   const std::string missing = folder.File("fehlt/plot.pdf");
   EXPECT_FALSE(cadhost::WritePlotPdf(hosttest::SceneOf(*drawing), PlotSettings{}, missing, error));
   EXPECT_NE(error.find("kann nicht geschrieben werden"), std::string::npos) << error;
+  // A window far smaller than anything drawn cannot be fitted to the paper.
+  PlotSettings tiny;
+  tiny.area = {0, 0, 1e-300, 1e-300};
+  EXPECT_FALSE(cadhost::WritePlotPdf(hosttest::SceneOf(*drawing), tiny, folder.File("winzig.pdf"), error));
+  EXPECT_EQ(error, "Der Bereich ist zu klein, um ihn auf das Papier einzupassen.");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 
@@ -183,6 +193,52 @@ TEST(PlotCommand, EnterTakesTheDefaultsWithoutAWindow) {
   EXPECT_EQ(PageSize(folder.File("fenster.pdf")), "1191 x 1684");
   const QImage picture(QString::fromStdString(folder.File("Welle.png")));
   EXPECT_EQ(picture.size(), QSize(1600, 1000));
+}
+
+// A designer's round in the main window: POSITIONEN off and on, a zoom window and back,
+// then the plot, whose texts poppler finds.
+TEST(PlotCommand, TheExampleDrawingInTheWindowLayersZoomAndPlot) {
+  cadhost::RegisterHostCommands();
+  TempFolder folder;
+  const std::string drawing = folder.File("Welle.dxf");
+  std::filesystem::copy_file(std::string(EXAMPLES_DIR) + "/Welle.dxf", drawing);
+  cadhost::MainWindow window;
+  window.resize(1100, 780);
+  window.show();
+  cadhost::CommandLine::Instance().ClearTranscript();
+  double zoomed = 0, back = 0, start = 0;
+  bool hidden = false;
+  acedRegCmds()->addHostCommand("NOTIERE", "NOTIERE", [&] {
+    window.BeforeInput();
+    const double scale = window.view()->scale();
+    if (start == 0) start = scale;
+    else if (zoomed == 0) zoomed = scale;
+    else back = scale;
+  });
+  acedRegCmds()->addHostCommand("VERSTECKT", "VERSTECKT", [&] {
+    window.BeforeInput();
+    hidden = !window.scene()->layers().empty();
+    for (const auto& layer : window.scene()->layers()) {
+      if (layer.name == "POSITIONEN") hidden = layer.off;
+    }
+  });
+  {
+    const cadhost::WindowSession session(
+        window, cadhost::ScriptedInput({"NOTIERE", "-LAYER", "Aus", "POSITIONEN", "", "VERSTECKT", "-LAYER", "Ein",
+                                        "POSITIONEN", "", "@rdrag-at 20,60 120,120", "NOTIERE", "ZOOM", "Vorher",
+                                        "NOTIERE", "PLOT", "", "A3", "", "", "", ""}));
+    if (acDocManagerPtr()->curDocument() == nullptr) cadhost::OpenNewDrawing("Zeichnung1.dxf");
+    ASSERT_TRUE(cadhost::OpenDrawingFile(drawing));
+    EXPECT_TRUE(cadhost::RunCommandLoop()) << cadhost::CommandLine::Instance().Transcript();
+  }
+  EXPECT_TRUE(hidden);
+  EXPECT_GT(zoomed, 2 * start);
+  EXPECT_DOUBLE_EQ(back, start);
+  EXPECT_EQ(PageSize(folder.File("Welle.pdf")), "1191 x 842");
+  const std::string text = CommandOutput("pdftotext '" + folder.File("Welle.pdf") + "' -");
+  for (const char* wanted : {"Antriebswelle", "W-1040-00", "16"}) {
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << ":\n" << text;
+  }
 }
 
 }  // namespace

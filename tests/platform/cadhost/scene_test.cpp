@@ -95,16 +95,24 @@ TEST(DrawingScene, BulgesBendPolylineSegmentsToTheirSide) {
   const std::string down = dxf.Polyline({{{0, 0, 1}}, {{10, 0, 0}}}, false);
   const std::string up = dxf.Polyline({{{20, 0, -1}}, {{30, 0, 0}}}, false);
   const std::string closed = dxf.Polyline({{{40, 0, 0}}, {{50, 0, 0}}, {{50, 10, 0}}}, true);
+  // The same as POLYLINEs with VERTEX records, 100 further right.
+  const std::string oldDown = dxf.OldPolyline({{{100, 0, 1}}, {{110, 0, 0}}}, false);
+  const std::string oldClosed = dxf.OldPolyline({{{140, 0, 0}}, {{150, 0, 0}}, {{150, 10, 0}}}, true);
   const auto drawing = dxf.Read();
   const DrawingScene scene = hosttest::SceneOf(*drawing);
   EXPECT_NEAR(BoxOf(scene, down).minY, -5, 1e-6);
   EXPECT_NEAR(BoxOf(scene, down).maxY, 0, 1e-6);
   EXPECT_NEAR(BoxOf(scene, up).maxY, 5, 1e-6);
   EXPECT_NEAR(BoxOf(scene, up).minY, 0, 1e-6);
+  EXPECT_NEAR(BoxOf(scene, oldDown).minY, -5, 1e-6);
+  EXPECT_NEAR(BoxOf(scene, oldDown).maxX, 110, 1e-6);
   // The closing segment from (50,10) back to (40,0) is drawn: a click on it finds it.
-  const auto picked = scene.EntityAt({45, 5}, 0.1);
-  ASSERT_TRUE(picked);
-  EXPECT_EQ(scene.entities()[*picked].handle, TestDxf::HandleValue(closed));
+  for (const auto& [at, handle] : {std::pair{cadhost::ScenePoint{45, 5}, closed},
+                                    std::pair{cadhost::ScenePoint{145, 5}, oldClosed}}) {
+    const auto picked = scene.EntityAt(at, 0.1);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(scene.entities()[*picked].handle, TestDxf::HandleValue(handle));
+  }
 }
 
 TEST(DrawingScene, ClicksPickTheNearestEntityAndAnInsertByItsAttributes) {

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -169,6 +170,31 @@ TEST_F(WindowTest, TheTitleNamesTheDrawingAndMarksUnsavedChanges) {
   window.BeforeInput();
   EXPECT_FALSE(window.isWindowModified());
   EXPECT_EQ(window.windowTitle().toStdString(), "kopie.dxf[*] - cadhost");
+}
+
+// Drawings of other versions and encodings are drawn like any other; a damaged one opens
+// repaired, and the status bar says how many repairs were made.
+TEST_F(WindowTest, OtherVersionsAreDrawnAndRepairsAreCountedInTheStatusBar) {
+  const std::string data = std::string(EXAMPLES_DIR) + "/../tests/platform/cad/dxf/data/";
+  for (const char* name : {"versions_R12.dxf", "versions_R12_bin.dxf", "versions_R2018_bin.dxf"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(data + name, std::ios::binary);
+    std::ofstream(drawingPath, std::ios::binary) << in.rdbuf();
+    ASSERT_TRUE(Replay({}));
+    window.BeforeInput();
+    // Line, circle, arc, text, polyline and the block's circle and attributes.
+    EXPECT_GE(window.view()->scene().entities().size(), 6u);
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+  }
+  std::string damaged = dxf.Text();
+  const std::string handle = "\n  5\n" + line + "\n";
+  damaged.replace(damaged.find(handle), handle.size(), "\n  5\n\n");  // an empty handle
+  std::ofstream(drawingPath, std::ios::binary) << damaged;
+  ASSERT_TRUE(Replay({}));
+  window.BeforeInput();
+  EXPECT_NE(Transcript().find("leeres Handle ersetzt"), std::string::npos) << Transcript();
+  EXPECT_EQ(window.view()->scene().entities().size(), 2u);
+  EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), "Zeichnung repariert: 1 Fehler behoben");
 }
 
 // A few kilobytes whose blocks insert each other ten times over, nine levels deep, open in

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "device_node.h"
 #include "os/file_calls.h"
@@ -164,6 +166,30 @@ TEST_F(ReplacingFileTest, TemporaryFilesOfAKilledWriterGoAtTheNextWrite) {
   EXPECT_EQ(Names(), expected);
   EXPECT_EQ(Text(path), "neu");
   EXPECT_EQ(Text(PathOf(".Welle.dxf.abc123")), "fremd");
+}
+
+// Writers side by side in one folder, each cleaning the folder as it starts (as hosts of a
+// batch export do): a cleaner that has just locked a new writer's temporary file to look at it
+// must not make that writer go on without its claim, to have the file removed under it.
+TEST_F(ReplacingFileTest, WritersSideBySideNeverLoseTheirTemporaryFiles) {
+  std::atomic<bool> writing{true};
+  std::thread cleaner([&] {
+    while (writing) os::RemoveStaleTemporaries(dir_.string());
+  });
+  std::atomic<int> failures{0};
+  const auto writeMany = [&](const std::string& prefix) {
+    for (int i = 0; i < 200; ++i) {
+      ReplacingFile file(PathOf(prefix + std::to_string(i) + ".xlsx"));
+      if (!(file.Write("inhalt") && file.Commit())) ++failures;
+    }
+  };
+  std::thread other(writeMany, "b");
+  writeMany("a");
+  other.join();
+  writing = false;
+  cleaner.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(Names().size(), 400u);
 }
 
 // Each call of a replacement failing in turn, at every occurrence: the old file is whole,

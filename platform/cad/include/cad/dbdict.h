@@ -58,6 +58,10 @@ class CAD_API AcDbXrecord : public AcDbObject {
   // extended data (1000 and above) are refused (eInvalidInput): they would break the record.
   // Only a group of them that the data already holds (as read from a file) may stay.
   Acad::ErrorStatus setData(std::vector<DxfGroup> data);
+  // Replaces the text of group `index` in place, its code kept; open for write needed.
+  // eInvalidIndex when there is no such group, eInvalidInput for a group of a code that
+  // setData refuses.
+  Acad::ErrorStatus setValueAt(size_t index, std::string value);
 
  private:
   friend class dxf::ObjectLoader;

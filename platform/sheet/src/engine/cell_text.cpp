@@ -1,6 +1,7 @@
 #include "engine/cell_text.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace sheet::engine {
 namespace {
@@ -106,8 +107,16 @@ std::optional<int64_t> ParseDateSerial(std::string_view text, bool date1904) {
 }
 
 size_t Utf16Length(std::string_view utf8) {
+  // ASCII, one unit a byte, is passed eight bytes at a time.
   size_t units = 0;
-  for (unsigned char c : utf8) {
+  size_t i = 0;
+  for (; i + 8 <= utf8.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, utf8.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    units += 8;
+  }
+  for (const unsigned char c : utf8.substr(i)) {
     if ((c & 0xC0) == 0x80) continue;  // continuation byte
     units += (c >= 0xF0) ? 2 : 1;      // four-byte sequences need a surrogate pair
   }

@@ -1,5 +1,6 @@
 #include "engine/package.h"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -158,8 +159,43 @@ void Package::ReadEntries() {
     if (!name.empty() && name.back() == '/') continue;  // a folder entry
     // XML parts are kept for parsing; every other entry is only read through, which checks
     // its data and checksum.
-    ReadEntry(i, name, st.size, IsXmlPart(name) ? &cache_[name] : nullptr, scratch);
+    std::string* keep = IsXmlPart(name) ? &cache_[name] : nullptr;
+    if (!InflateWhole(i, st, keep != nullptr ? *keep : scratch)) {
+      ReadEntry(i, name, st.size, keep, scratch);
+    }
   }
+}
+
+bool Package::InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out) {
+  constexpr uint64_t kMaxWhole = 64u << 20;
+  const zip_uint64_t wanted = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
+                              ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((st.valid & wanted) != wanted || st.comp_method != ZIP_CM_DEFLATE ||
+      st.encryption_method != ZIP_EM_NONE || st.size > kMaxWhole || st.comp_size > kMaxWhole) {
+    return false;
+  }
+  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+  if (file == nullptr) return false;
+  std::string compressed(static_cast<size_t>(st.comp_size), '\0');
+  const zip_int64_t got = zip_fread(file, compressed.data(), compressed.size());
+  zip_fclose(file);
+  if (got != static_cast<zip_int64_t>(compressed.size())) return false;
+  struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  static thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) return false;
+  out.resize(static_cast<size_t>(st.size));
+  size_t actual = 0;
+  const libdeflate_result result = libdeflate_deflate_decompress(
+      decompressor.get(), compressed.data(), compressed.size(), out.data(), out.size(), &actual);
+  if (result != LIBDEFLATE_SUCCESS || actual != out.size() ||
+      libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+    out.clear();
+    return false;
+  }
+  return true;
 }
 
 void Package::ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed,

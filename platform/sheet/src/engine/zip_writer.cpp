@@ -30,11 +30,14 @@ voidpf ZCALLBACK OpenTarget(voidpf opaque, const void*, int) { return opaque; }
 
 uLong ZCALLBACK ReadNothing(voidpf, voidpf, void*, uLong) { return 0; }
 
+// A failed write is kept in the file's state and told by the writer's own checks, never to
+// minizip: minizip's error paths (a header it cannot write) leak the entry's state, while a
+// write that seems to succeed keeps minizip consistent, so that zipClose frees everything.
+// The replacing file writes nothing after its first failure and is never committed.
 uLong ZCALLBACK WriteTarget(voidpf, voidpf stream, const void* data, uLong size) {
   Target& target = TargetOf(stream);
-  if (!target.file.WriteAt(target.position,
-                           std::string_view(static_cast<const char*>(data), size))) {
-    return 0;
+  if (target.file.ok()) {
+    target.file.WriteAt(target.position, std::string_view(static_cast<const char*>(data), size));
   }
   target.position += size;
   target.end = std::max(target.end, target.position);
@@ -55,7 +58,7 @@ long ZCALLBACK SeekTarget(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 
 int ZCALLBACK CloseTarget(voidpf, voidpf) { return 0; }
 
-int ZCALLBACK TargetError(voidpf, voidpf stream) { return TargetOf(stream).file.ok() ? 0 : 1; }
+int ZCALLBACK TargetError(voidpf, voidpf) { return 0; }  // failures are told as above
 
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -102,7 +105,7 @@ void ZipWriter::Begin(const Entry& entry) {
       zip_, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
       Z_BEST_SPEED, /*raw=*/1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
       kMadeByUnix, IsAscii(entry.name) ? 0 : kUtf8NameFlag, entry.large ? 1 : 0);
-  if (code != ZIP_OK) FailWith(code);
+  if (code != ZIP_OK || !target_->file.ok()) FailWith(code);
 }
 
 void ZipWriter::Write(std::string_view stored) {
@@ -111,14 +114,14 @@ void ZipWriter::Write(std::string_view stored) {
   while (!stored.empty()) {
     const size_t piece = std::min(stored.size(), kMaxPiece);
     const int code = zipWriteInFileInZip(zip_, stored.data(), static_cast<unsigned>(piece));
-    if (code != ZIP_OK) FailWith(code);
+    if (code != ZIP_OK || !target_->file.ok()) FailWith(code);
     stored.remove_prefix(piece);
   }
 }
 
 void ZipWriter::End(uint32_t crc, uint64_t size) {
   const int code = zipCloseFileInZipRaw64(zip_, size, crc);
-  if (code != ZIP_OK) FailWith(code);
+  if (code != ZIP_OK || !target_->file.ok()) FailWith(code);
 }
 
 void ZipWriter::Close() {

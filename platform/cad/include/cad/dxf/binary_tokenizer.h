@@ -34,10 +34,13 @@ class CAD_API BinaryTokenizer {
   // that messages name the same place for both forms. Throws DxfError for a code of no
   // known type, a value cut off by the end of the file, or a string longer than the bound.
   bool Next(DxfToken& token);
+  // The same group appended to `text` in its ASCII form (code line, value line, LF each).
+  bool AppendNext(std::string& text);
+  int line() const { return line_; }
 
  private:
   bool ReadCode(int& code);
-  void ReadValue(int code);
+  void ReadValue(int code, std::string& out);
   void Need(size_t count) const;
   std::string_view bytes_;
   size_t pos_;
