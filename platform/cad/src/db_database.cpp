@@ -118,8 +118,10 @@ std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(
       bool numbered = false;
       for (const AcDbObjectId attributeId : reference->attributeIds()) {
         const auto* attribute = AcDbAttribute::cast(Lookup(attributeId));
-        if (attribute == nullptr ||
-            !os::EqualsNoCase(attribute->tagName(), AcDbBlockReference::kPartReferenceTag)) {
+        if (attribute == nullptr) continue;
+        const std::string& tag = attribute->tagName();
+        if (tag != AcDbBlockReference::kPartReferenceTag &&
+            !os::EqualsNoCase(tag, AcDbBlockReference::kPartReferenceTag)) {
           continue;
         }
         found.push_back({target.asOldId(), {reference->objectId(), attributeId}});

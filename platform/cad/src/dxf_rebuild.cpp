@@ -162,6 +162,7 @@ class Rebuilder {
     ReadBlocks();
     AddMissingBlocks();
     ReadObjects();
+    BreakInsertCircles();
     CollectLayers();
     for (const BlockRecord& record : blockRecords_) blockRecordHandles_.insert(record.handle);
     // The header names the handle seed, known once everything else is written.
@@ -516,6 +517,8 @@ class Rebuilder {
   // ---- tables ----
 
   void ReadTables() {
+    inTables_.assign(records_.size(), false);
+    for (const size_t r : tables_.records) inTables_[r] = true;
     Table* current = nullptr;
     for (const size_t r : tables_.records) {
       const std::string_view type = TypeOf(r);
@@ -819,7 +822,8 @@ class Rebuilder {
     };
     writer_.PutHandle(out, dimStyle ? 105 : 5, handles_[record]);
     writer_.PutHandle(out, 330, owner);
-    if (const char* marker = TableRecordMarker(type)) {
+    const char* marker = inTables_[record] ? TableRecordMarker(type) : nullptr;
+    if (marker) {
       writer_.Put(out, 100, "AcDbSymbolTableRecord");
       writer_.Put(out, 100, marker);
       for (size_t i = span.first + 1; i < xdata; ++i) {
@@ -1116,11 +1120,19 @@ class Rebuilder {
   // vertices and SEQEND after it by that entity.
   void EmitEntityList(std::string& out, const std::vector<size_t>& records, uint64_t space, bool entitiesSection) {
     uint64_t parent = kNoHandle;
+    bool dropChildren = false;
     const uint64_t model = BlockRecordNamed("*Model_Space")->handle;
     const uint64_t paper = BlockRecordNamed("*Paper_Space")->handle;
     for (const size_t r : records) {
       const std::string_view type = TypeOf(r);
-      const bool child = type == "ATTRIB" || type == "VERTEX" || type == "SEQEND";
+      const bool child = IsChildType(type);
+      if (child && dropChildren) continue;  // they go with the entity left out
+      dropChildren = false;
+      if (!child && Dropped(r)) {
+        dropChildren = true;
+        parent = kNoHandle;
+        continue;
+      }
       if (child && parent == kNoHandle) {
         repairs_.Note(std::string(type) + " ohne vorangehendes Objekt entfernt", LineOf(r));
         continue;
@@ -1135,6 +1147,73 @@ class Rebuilder {
       }
       if (!entitiesSection && !child) NoteDanglingOwner(r, owner);
       EmitRecord(out, r, owner);
+    }
+  }
+
+  static bool IsChildType(std::string_view type) {
+    if (type.size() != 6) return false;  // ATTRIB, VERTEX, SEQEND
+    return (type[0] == 'V' && type == "VERTEX") || (type[0] == 'A' && type == "ATTRIB") ||
+           (type[0] == 'S' && type == "SEQEND");
+  }
+
+  // Entities left out: an INSERT that closes a circle of blocks; in recover mode one with a
+  // number that is none.
+  bool Dropped(size_t record) {
+    if (!droppedInserts_.empty() && droppedInserts_.count(record)) return true;
+    if (mode_ != RebuildMode::Recover || !HasBadNumber(record)) return false;
+    repairs_.Note("Objekt mit ungültiger Zahl entfernt", LineOf(record));
+    return true;
+  }
+
+  bool HasBadNumber(size_t record) const {
+    const Span& span = records_[record];
+    for (size_t i = span.first + 1; i < span.end; ++i) {
+      const int code = groups_[i].code;
+      if (code >= 1000) break;
+      const bool real = code >= 10 && code <= 59;
+      const bool integer = (code >= 60 && code <= 79) || (code >= 90 && code <= 99);
+      if (real && !ParseReal(groups_[i].value())) return true;
+      if (integer && !ParseInteger(groups_[i].value())) return true;
+    }
+    return false;
+  }
+
+  // Blocks that insert themselves, directly or through others, cannot be drawn: the INSERT
+  // that closes each circle is left out. An explicit stack: the nesting comes from the file.
+  void BreakInsertCircles() {
+    std::unordered_map<std::string, size_t> blockIndex;
+    for (size_t b = 0; b < blockList_.size(); ++b) blockIndex.emplace(Folded(blockList_[b].name), b);
+    std::vector<std::vector<std::pair<size_t, size_t>>> edges(blockList_.size());  // block, INSERT
+    for (size_t b = 0; b < blockList_.size(); ++b) {
+      for (const size_t r : blockList_[b].entities) {
+        if (TypeOf(r) != "INSERT") continue;
+        const Group* name = Find(r, 2);
+        const auto target = name ? blockIndex.find(Folded(name->value())) : blockIndex.end();
+        if (target != blockIndex.end()) edges[b].emplace_back(target->second, r);
+      }
+    }
+    std::vector<int> state(blockList_.size(), 0);  // 1 on the current path, 2 done
+    for (size_t start = 0; start < blockList_.size(); ++start) {
+      if (state[start] != 0) continue;
+      std::vector<std::pair<size_t, size_t>> stack{{start, 0}};
+      state[start] = 1;
+      while (!stack.empty()) {
+        auto& [block, next] = stack.back();
+        if (next >= edges[block].size()) {
+          state[block] = 2;
+          stack.pop_back();
+          continue;
+        }
+        const auto [target, insert] = edges[block][next++];
+        if (state[target] == 1) {
+          droppedInserts_.insert(insert);
+          repairs_.Note("Block " + Printable(blockList_[target].name) + " fügt sich selbst ein: Einfügung entfernt",
+                        LineOf(insert));
+        } else if (state[target] == 0) {
+          state[target] = 1;
+          stack.emplace_back(target, 0);
+        }
+      }
     }
   }
 
@@ -1189,21 +1268,53 @@ class Rebuilder {
       writer_.Put(out, 281, "1");
       AppendRootEntries(out);
     }
+    const std::unordered_map<uint64_t, uint64_t> owners = ObjectOwners();
     for (const size_t r : objects_.records) {
-      uint64_t owner = 0;
-      if (r != root_) {
-        const std::optional<uint64_t> named = OwnerNamed(r);
-        owner = named.value_or(0);
-        if (owner == 0 || !Exists(owner)) {
-          if (owner != 0) repairs_.Note("Besitzer fehlte: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(r));
-          owner = rootHandle_;
-        }
-      }
-      EmitMarked(out, r, owner);  // objects are no entities: nothing to upgrade
+      const auto owner = owners.find(handles_[r]);
+      EmitMarked(out, r, owner == owners.end() ? 0 : owner->second);  // no entities: nothing to upgrade
     }
     if (makeGroupDictionary_) EmitDictionary(out, groupDictionary_, rootHandle_, {});
     if (makeLayouts_) EmitLayouts(out);
     writer_.Put(out, 0, "ENDSEC");
+  }
+
+  // The owner of each object by its handle: the one it names when that is an object of the
+  // drawing, else the root dictionary; owners in a circle are broken at the root too.
+  std::unordered_map<uint64_t, uint64_t> ObjectOwners() {
+    std::unordered_set<uint64_t> noObjects;  // records that belong to the entity before them
+    for (const SectionRecords* section : {&blocks_, &entities_}) {
+      for (const size_t r : section->records) {
+        if (IsChildType(TypeOf(r)) && TypeOf(r) != "ATTRIB") noObjects.insert(handles_[r]);
+      }
+    }
+    std::unordered_map<uint64_t, uint64_t> owners;
+    std::unordered_map<uint64_t, size_t> recordOf;
+    for (const size_t r : objects_.records) {
+      recordOf.emplace(handles_[r], r);
+      if (r == root_) continue;
+      uint64_t owner = OwnerNamed(r).value_or(0);
+      if (owner == 0 || !Exists(owner) || noObjects.count(owner) || owner == handles_[r]) {
+        if (owner != 0) repairs_.Note("Besitzer fehlte: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(r));
+        owner = rootHandle_;
+      }
+      owners[handles_[r]] = owner;
+    }
+    std::unordered_map<uint64_t, int> state;  // 1 on the current walk, 2 done
+    for (const size_t r : objects_.records) {
+      std::vector<uint64_t> walk;
+      uint64_t current = handles_[r];
+      while (owners.count(current) && state[current] == 0) {
+        state[current] = 1;
+        walk.push_back(current);
+        current = owners[current];
+      }
+      if (owners.count(current) && state[current] == 1) {
+        owners[current] = rootHandle_;
+        repairs_.Note("Besitzer im Kreis: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(recordOf[current]));
+      }
+      for (const uint64_t done : walk) state[done] = 2;
+    }
+    return owners;
   }
 
   void EmitDictionary(std::string& out, uint64_t handle, uint64_t owner,
@@ -1284,6 +1395,8 @@ class Rebuilder {
   std::unordered_set<std::string> layers_, linetypes_, styles_, appIds_, dimStyles_;
   std::vector<std::string> usedLayers_;
   int64_t polylineFlags_ = 0;
+  std::unordered_set<size_t> droppedInserts_;
+  std::vector<bool> inTables_;  // by record: a record of the TABLES section
   size_t root_ = std::string::npos;
   uint64_t rootHandle_ = kNoHandle;
   uint64_t groupDictionary_ = kNoHandle;

@@ -128,11 +128,6 @@ TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) 
       {"kurz.dxf", welle.substr(0, welle.size() / 2), ": Datei endet"},
       {"code.dxf", brokenCode, "Zeile 19: ungültiger Gruppencode \"1O \""},
       {"lang.dxf", oversized, ": Wert zu lang (mehr als 65535 Bytes)"},
-      {"zirkel.dxf",
-       Header() + tables + Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "A2"}, {330, "A1"},
-                                  {2, "A"}, {0, "INSERT"}, {5, "A3"}, {330, "A1"}, {2, "A"},
-                                  {0, "ENDBLK"}, {5, "A4"}, {0, "ENDSEC"}, {0, "EOF"}}),
-       "Zeile 61: Block \"A\" fügt sich selbst ein"},
       {"fehlt.dxf", "", "Zeile 0: Datei kann nicht geöffnet werden"},
   };
   std::string journal;
