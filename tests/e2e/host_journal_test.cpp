@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "cad/hostui.h"
 #include "host_run.h"
+#include "os/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +198,23 @@ TEST_F(HostJournal, FolderInPlaceOfJournalOrRegistryIsSaid) {
   EXPECT_EQ(registry.status, 0) << registry.err;
   EXPECT_NE(registry.err.find("cadhost: Registrierung ordner ist ein Ordner; die Registrierung "
                               "bleibt leer"),
+            std::string::npos)
+      << registry.err;
+}
+
+// A journal or registry beyond any real one (sparse files here) is refused before it is
+// read.
+TEST_F(HostJournal, JournalsAndRegistriesBeyondTheirBoundAreRefusedUnread) {
+  { std::ofstream(dir / "riesig.journal") << "BOM\n"; }
+  fs::resize_file(dir / "riesig.journal", cadhost::kMaxJournalSize + 1);
+  { std::ofstream(dir / "riesig.reg") << "Windows Registry Editor Version 5.00\n"; }
+  fs::resize_file(dir / "riesig.reg", os::kMaxRegistryFileSize + 1);
+  const HostRun script = Host("", "--script riesig.journal");
+  EXPECT_EQ(script.status, 2) << script.err;
+  EXPECT_EQ(script.err, "cadhost: Journal riesig.journal ist größer als 64 MiB\n");
+  const HostRun registry = Host("QUIT\n", "--registry riesig.reg");
+  EXPECT_EQ(registry.status, 0) << registry.err;
+  EXPECT_NE(registry.err.find("cadhost: Registrierung riesig.reg ist größer als 16 MiB"),
             std::string::npos)
       << registry.err;
 }
