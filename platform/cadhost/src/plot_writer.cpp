@@ -134,17 +134,23 @@ class PagePainter {
                       : text.vAlign == 2 ? height - blockHeight / 2
                       : text.vAlign == 1 ? height - blockHeight
                                          : 0;
-    painter_.save();
-    painter_.translate(Map(text.at));
-    if (text.rotation != 0) painter_.rotate(-text.rotation * 180 / std::numbers::pi);
+    // Only a turned text needs a transformation of its own: each one costs the page a
+    // saved and restored state.
+    const bool turned = text.rotation != 0;
+    const QPointF anchor = Map(text.at);
+    if (turned) {
+      painter_.save();
+      painter_.translate(anchor);
+      painter_.rotate(-text.rotation * 180 / std::numbers::pi);
+    }
     for (const std::string& line : text.lines) {
       const QString shown = QString::fromStdString(line);
       const double advance = text.hAlign == 0 ? 0 : metrics_->horizontalAdvance(shown);
       const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
-      painter_.drawText(QPointF(x, baseline), shown);
+      painter_.drawText(turned ? QPointF(x, baseline) : anchor + QPointF(x, baseline), shown);
       baseline += lineStep;
     }
-    painter_.restore();
+    if (turned) painter_.restore();
   }
 
   QPainter& painter_;
