@@ -120,9 +120,11 @@ void BinaryTokenizer::ReadValue(int code, std::string& out) {
       const size_t length = static_cast<const char*>(zero) - data;
       const size_t start = out.size();
       out.append(data, length);
-      // A line break would end the value line of the ASCII form.
-      for (size_t i = start; i < out.size(); ++i) {
-        if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+      // A line break would end the value line of the ASCII form (rare: looked for first).
+      if (std::memchr(data, '\n', length) != nullptr || std::memchr(data, '\r', length) != nullptr) {
+        for (size_t i = start; i < out.size(); ++i) {
+          if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+        }
       }
       pos_ += length + 1;
       return;

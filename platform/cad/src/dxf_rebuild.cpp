@@ -1123,7 +1123,8 @@ class Rebuilder {
     bool dropChildren = false;
     const uint64_t model = BlockRecordNamed("*Model_Space")->handle;
     const uint64_t paper = BlockRecordNamed("*Paper_Space")->handle;
-    for (const size_t r : records) {
+    for (size_t index = 0; index < records.size(); ++index) {
+      const size_t r = records[index];
       const std::string_view type = TypeOf(r);
       const bool child = IsChildType(type);
       if (child && dropChildren) continue;  // they go with the entity left out
@@ -1146,8 +1147,94 @@ class Rebuilder {
         if (entitiesSection) owner = SpaceOwner(r, model, paper);
       }
       if (!entitiesSection && !child) NoteDanglingOwner(r, owner);
+      if (!child && type == "POLYLINE" && EmitLightweight(out, records, index, owner)) {
+        dropChildren = true;  // its vertices are in the LWPOLYLINE
+        parent = kNoHandle;
+        continue;
+      }
       EmitRecord(out, r, owner);
     }
+  }
+
+  // An R12 POLYLINE of two dimensions with plain vertices becomes an LWPOLYLINE, as CAD
+  // programs convert them on opening: one record instead of one per vertex. False (nothing
+  // written) for anything else: 3D, meshes, curve or spline fitted, extended data, groups
+  // it does not know.
+  bool EmitLightweight(std::string& out, const std::vector<size_t>& records, size_t index, uint64_t owner) {
+    const size_t polyline = records[index];
+    if (HasMarkers(polyline)) return false;
+    const int64_t flags = IntegerGroup(polyline, 70);
+    if ((flags & (2 | 4 | 8 | 16 | 64)) != 0) return false;
+    const Span& head = records_[polyline];
+    std::string_view elevation, thickness, startWidth, endWidth;
+    for (size_t i = head.first + 1; i < head.end; ++i) {
+      const Group& group = groups_[i];
+      switch (group.code) {
+        case 30: elevation = group.trimmed(); break;
+        case 39: thickness = group.value(); break;
+        case 40: startWidth = group.value(); break;
+        case 41: endWidth = group.value(); break;
+        case 5: case 10: case 20: case 66: case 70: case 210: case 220: case 230: break;
+        default:
+          if (!IsCommonEntityCode(group.code)) return false;
+      }
+    }
+    struct Vertex {
+      std::string_view x, y, startWidth, endWidth, bulge;
+    };
+    std::vector<Vertex> vertices;
+    size_t next = index + 1;
+    for (; next < records.size() && TypeOf(records[next]) == "VERTEX"; ++next) {
+      const Span& span = records_[records[next]];
+      Vertex vertex{"0.0", "0.0", startWidth, endWidth, {}};
+      for (size_t i = span.first + 1; i < span.end; ++i) {
+        const Group& group = groups_[i];
+        switch (group.code) {
+          case 10: vertex.x = group.value(); break;
+          case 20: vertex.y = group.value(); break;
+          case 40: vertex.startWidth = group.value(); break;
+          case 41: vertex.endWidth = group.value(); break;
+          case 42: vertex.bulge = group.value(); break;
+          case 70:
+            if (ParseInteger(group.value()).value_or(1) != 0) return false;
+            break;
+          case 5: case 30: break;
+          default:
+            if (!IsCommonEntityCode(group.code)) return false;
+        }
+      }
+      if (!ParseReal(vertex.x) || !ParseReal(vertex.y)) return false;
+      vertices.push_back(vertex);
+    }
+    if (vertices.size() < 2 || next >= records.size() || TypeOf(records[next]) != "SEQEND") return false;
+    const bool widths = std::any_of(vertices.begin(), vertices.end(), [](const Vertex& v) {
+      return ParseReal(v.startWidth).value_or(0) != 0 || ParseReal(v.endWidth).value_or(0) != 0;
+    });
+    writer_.Put(out, 0, "LWPOLYLINE");
+    writer_.PutHandle(out, 5, handles_[polyline]);
+    writer_.PutHandle(out, 330, owner);
+    writer_.Put(out, 100, "AcDbEntity");
+    for (size_t i = head.first + 1; i < head.end; ++i) {
+      if (IsCommonEntityCode(groups_[i].code)) writer_.Put(out, groups_[i]);
+    }
+    writer_.Put(out, 100, "AcDbPolyline");
+    writer_.Put(out, 90, std::to_string(vertices.size()));
+    writer_.Put(out, 70, std::to_string(flags & (1 | 128)));
+    if (!elevation.empty() && ParseReal(elevation).value_or(0) != 0) writer_.Put(out, 38, elevation);
+    if (!thickness.empty()) writer_.Put(out, 39, thickness);
+    for (const Vertex& vertex : vertices) {
+      writer_.Put(out, 10, vertex.x);
+      writer_.Put(out, 20, vertex.y);
+      if (widths) {
+        writer_.Put(out, 40, vertex.startWidth.empty() ? "0.0" : vertex.startWidth);
+        writer_.Put(out, 41, vertex.endWidth.empty() ? "0.0" : vertex.endWidth);
+      }
+      if (!vertex.bulge.empty() && ParseReal(vertex.bulge).value_or(0) != 0) writer_.Put(out, 42, vertex.bulge);
+    }
+    for (size_t i = head.first + 1; i < head.end; ++i) {
+      if (groups_[i].code == 210 || groups_[i].code == 220 || groups_[i].code == 230) writer_.Put(out, groups_[i]);
+    }
+    return true;
   }
 
   static bool IsChildType(std::string_view type) {
