@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <fstream>
+#include <limits>
+#include <numbers>
 
 #include "cad/ads.h"
 #include "cad/commands.h"
@@ -195,6 +197,28 @@ TEST_F(WindowTest, OtherVersionsAreDrawnAndRepairsAreCountedInTheStatusBar) {
   EXPECT_NE(Transcript().find("leeres Handle ersetzt"), std::string::npos) << Transcript();
   EXPECT_EQ(window.view()->scene().entities().size(), 2u);
   EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), "Zeichnung repariert: 1 Fehler behoben");
+}
+
+// Arcs of 1e20, 1e300 and a billion degrees and the most negative colours open in the window
+// as in the headless host: drawn, one turn each, and pictured.
+TEST_F(WindowTest, HostileArcsAndColoursOpenAndAreDrawn) {
+  TestDxf hostile;
+  hostile.Layer("TIEF", std::numeric_limits<int>::min());
+  hostile.Arc(0, 0, 10, 1e20, 360, "TIEF");
+  hostile.Arc(0, 0, 20, 1e300, 0);
+  hostile.Arc(0, 0, 30, 0, 1e9, "0", std::numeric_limits<int>::min());
+  std::ofstream(drawingPath, std::ios::binary) << hostile.Text();
+  ASSERT_TRUE(Replay({"NEUELINIE"}));
+  const cadhost::DrawingScene& scene = window.view()->scene();
+  ASSERT_EQ(scene.entities().size(), 4u);  // three arcs and the new line
+  for (const cadhost::SceneItem& item : scene.items()) {
+    if (item.kind == cadhost::SceneItem::Arc) {
+      EXPECT_LE(item.sweep, 2 * std::numbers::pi);
+    }
+  }
+  QImage image(window.view()->size(), QImage::Format_RGB32);
+  window.view()->Render(image);
+  EXPECT_FALSE(image.isNull());
 }
 
 // A few kilobytes whose blocks insert each other ten times over, nine levels deep, open in
