@@ -151,6 +151,7 @@ TEST_F(LayerTest, TheFilterListsTheLayersItMatches) {
                                          {"bemaß", {"Bemaßung"}},
                                          {"*EN", {"ACHSEN", "POSITIONEN"}},
                                          {"?", {"0"}},
+                                         {"Bema?ung", {"Bemaßung"}},
                                          {"A*S?N", {"ACHSEN"}}}) {
     dialog.filter()->setText(QString::fromStdString(c.filter));
     EXPECT_EQ(dialog.ListedNames(), c.listed) << c.filter;
