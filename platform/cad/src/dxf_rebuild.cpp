@@ -358,7 +358,6 @@ class Rebuilder {
         continue;
       }
       if (variable == "$ACADVER" && group.code == 1) sourceVersion_ = std::string(group.trimmed());
-      if (variable == "$DWGCODEPAGE" && group.code == 3) codePage_ = std::string(group.trimmed());
       if (variable == "$HANDSEED" && group.code == 5) seed_ = ParseHandle(group.value()).value_or(0);
     }
     report_.sourceVersion = sourceVersion_;
@@ -1467,7 +1466,6 @@ class Rebuilder {
   SectionRecords header_, classes_, tables_, blocks_, entities_, objects_;
   std::vector<SectionRecords> others_;
   std::string sourceVersion_;
-  std::string codePage_;
   uint64_t seed_ = 0;
   std::vector<uint64_t> handles_;  // by record
   std::vector<uint64_t> known_;    // sorted

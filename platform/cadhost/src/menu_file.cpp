@@ -166,7 +166,7 @@ std::optional<std::vector<PullDownMenu>> ReadMenuFile(const std::string& path,
     case os::WholeFileRefusal::Unreadable:
       break;
   }
-  failure.reason = std::strerror(error);
+  failure.reason = std::string("sie kann nicht gelesen werden (") + std::strerror(error) + ")";
   return std::nullopt;
 }
 

@@ -21,6 +21,7 @@
 #include "host_commands.h"
 #include "main_window.h"
 #include "plot_writer.h"
+#include "shell_run.h"
 #include "temp_folder.h"
 #include "window_session.h"
 
@@ -28,19 +29,9 @@ namespace {
 
 using cadhost::PlotSettings;
 using hosttest::TestDxf;
+using testsupport::CommandOutput;
 
 const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new hosttest::QtEnvironment);
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
 
 // "W x H" in points, as pdfinfo gives the page size.
 std::string PageSize(const std::string& pdf) {

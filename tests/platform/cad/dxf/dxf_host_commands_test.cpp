@@ -207,6 +207,36 @@ TEST_F(HostDrawingCommands, OtherVersionsOpenWithoutBomAndSaveUnchangedAsRead) {
   }
 }
 
+// A changed R12 drawing is saved as ASCII R2000, said before it is written; the R12 file
+// stays as the backup, and what is written reads in ezdxf with a clean audit.
+TEST_F(HostDrawingCommands, AChangedR12DrawingIsSavedAsR2000WithItsBackup) {
+  const std::string original = FileText(drawing_fixtures::SourcePath("tests/platform/cad/dxf/data/versions_R12.dxf"));
+  Put("alt.dxf", original);
+  int status = 0;
+  const std::string out = Host("alt.dxf",
+                               "-LAYER\nFarbe\n5\nKONTUR\n\n"
+                               "SAVE\n"
+                               "@expect-line Zeichnung alt.dxf gespeichert.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("Zeichnung wird als DXF R2000 gespeichert.\nZeichnung alt.dxf gespeichert."),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(FileText((dir_ / "alt.bak").string()) == original);
+  const std::string saved = FileText((dir_ / "alt.dxf").string());
+  EXPECT_NE(saved.find("$ACADVER\n  1\nAC1015\n"), std::string::npos);
+  const std::string check = "/usr/bin/python3 " +
+                            drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " '" +
+                            (dir_ / "alt.dxf").string() + "' '" + (dir_ / "alt.dxf").string() + "' 2>&1";
+  FILE* pipe = popen(check.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string printed;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) printed.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << printed;
+}
+
 // A start drawing that cannot be read: the run fails, and neither SAVEAS nor SAVE writes the
 // empty drawing that stands in for it; a drawing opened afterwards saves as usual.
 TEST_F(HostDrawingCommands, UnreadableStartDrawingFailsTheRunAndIsNeverSavedAsEmpty) {

@@ -102,6 +102,12 @@ std::vector<VersionCase> VersionCases() {
     cases.push_back({stem + "_bin", FileText(Data(stem + "_bin.dxf")), types, "Größe 1",
                      changedForm.empty() ? version : changedForm});
   }
+  // R14 and R13 as R2000 writes them but for the version (ezdxf writes neither).
+  for (const char* version : {"AC1014", "AC1012"}) {
+    std::string text = FileText(Data("versions_R2000.dxf"));
+    text.replace(text.find("AC1015"), 6, version);
+    cases.push_back({version, text, polyline, "Größe 1", "R2000"});
+  }
   cases.push_back({"minimal", MinimalDrawing(), {{"LINE", 1}, {"TEXT", 1}, {"CIRCLE", 1}}, "Maß 3", "R2000"});
   cases.push_back({"handleless", HandlelessDrawing(), {{"LINE", 1}, {"TEXT", 1}}, "ohne Handle", "R2018"});
   return cases;
