@@ -202,6 +202,29 @@ TEST_F(HostJournal, FolderInPlaceOfJournalOrRegistryIsSaid) {
       << registry.err;
 }
 
+// Menus a million deep or a million items long, which crashed the headless host, are
+// refused with the reason, and the host goes on.
+TEST_F(HostJournal, HostileMenusAreRefusedWithTheReason) {
+  std::string deep = "***POP1\n[Tief]\n", many = "***POP1\n[Viel]\n";
+  for (int i = 0; i < 1'000'000; ++i) {
+    deep += "[->E]\n";
+    many += "[x]X\n";
+  }
+  std::ofstream(dir / "tief.mns") << deep;
+  std::ofstream(dir / "viel.mns") << many;
+  const HostRun run = Host("MENULOAD tief.mns\nMENULOAD viel.mns\nBOM\nQUIT\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Menüdatei tief.mns kann nicht geladen werden: ihre Untermenüs sind "
+                         "tiefer als 8 Ebenen verschachtelt."),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Menüdatei viel.mns kann nicht geladen werden: sie hat mehr als 10000 "
+                         "Menüeinträge."),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Befehl: BOM"), std::string::npos) << run.out;
+}
+
 // A journal or registry beyond any real one (sparse files here) is refused before it is
 // read.
 TEST_F(HostJournal, JournalsAndRegistriesBeyondTheirBoundAreRefusedUnread) {

@@ -17,6 +17,7 @@
 #include "ui/help.h"
 #include "ui_test_support.h"
 #include "wizard/wizz_prop.h"
+#include "wizard_shared_values.h"
 
 namespace {
 
@@ -45,12 +46,8 @@ TEST(WizardHelpWindow, TakesAClickWhileTheWizardIsOpenAndLiesOnTheScreen) {
   cadhost::uiHooks().help = [](const char* file, const char* topic, int) {
     return ui::ShowHelpTopic(file ? file : "", topic ? topic : "") ? RTNORM : RTERROR;
   };
-  std::string targetFile, appName = "zelvant";
-  std::string helpFile = uitest::BinaryDir() + "/lib/zelvant.chm";
-  int reconfigure = 0, changed = 0;
-  std::map<std::string, std::string> titleAttributes;
-  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(),
-                   {targetFile, reconfigure, changed, appName, helpFile, titleAttributes});
+  wizardtest::Shared shared;
+  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(), shared.Links());
   PressCounter counter;
   QPointer<QTextBrowser> help;
   bool opened = false, onScreen = false, ownedByWizard = false;
@@ -91,12 +88,8 @@ TEST(WizardHelpKey, OnTheWizardsButtonsOpensTheWizardsTopic) {
   GetExportSettings().PartListTemplate = "vorlage.xltx";
   cadhost::uiHooks().help = nullptr;
   cadhost::ClearRecordedHelpRequests();
-  std::string targetFile, appName = "zelvant";
-  std::string helpFile = uitest::BinaryDir() + "/lib/zelvant.chm";
-  int reconfigure = 0, changed = 0;
-  std::map<std::string, std::string> titleAttributes;
-  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(),
-                   {targetFile, reconfigure, changed, appName, helpFile, titleAttributes});
+  wizardtest::Shared shared;
+  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(), shared.Links());
   uitest::Script script;
   script.Then([&](QWidget* active) {
     QPushButton* next = nullptr;

@@ -276,26 +276,8 @@ bool TakeLayerSwitches(const AcDbDatabase& database, uint64_t shown,
 }
 
 bool LayerFilterMatches(const std::string& pattern, const std::string& name) {
-  const std::string p = os::FoldCase(pattern), n = os::FoldCase(name);
-  if (p.find_first_of("*?") == std::string::npos) return n.find(p) != std::string::npos;
-  // Matching with backtracking to the last '*', bytewise (a '?' matches one byte).
-  size_t pi = 0, ni = 0, star = std::string::npos, resume = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      resume = ni;
-    } else if (star != std::string::npos) {
-      pi = star + 1;
-      ni = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
+  if (pattern.find_first_of("*?") != std::string::npos) return os::MatchesWildcards(pattern, name);
+  return os::FoldCase(name).find(os::FoldCase(pattern)) != std::string::npos;
 }
 
 void RegisterLayerCommands() {

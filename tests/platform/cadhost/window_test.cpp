@@ -29,6 +29,7 @@
 #include "host_commands.h"
 #include "main_window.h"
 #include "menu_file.h"
+#include "window_replay.h"
 #include "window_session.h"
 
 namespace {
@@ -86,17 +87,12 @@ class WindowTest : public ::testing::Test {
     circle = dxf.Circle(50, 25, 10);
     drawingPath = dir.filePath("test.dxf").toStdString();
     std::ofstream(drawingPath, std::ios::binary) << dxf.Text();
-    window.resize(900, 700);
-    window.show();
-    cadhost::CommandLine::Instance().ClearTranscript();
+    hosttest::ShowAtTestSize(window);
   }
 
   // Replays `lines` into the window with the test drawing open; true when all applied.
   bool Replay(std::vector<std::string> lines) {
-    const cadhost::WindowSession session(window, cadhost::ScriptedInput(std::move(lines)));
-    if (acDocManagerPtr()->curDocument() == nullptr) cadhost::OpenNewDrawing("Zeichnung1.dxf");
-    cadhost::OpenDrawingFile(drawingPath);
-    return cadhost::RunCommandLoop();
+    return hosttest::ReplayWithDrawing(window, drawingPath, std::move(lines));
   }
 
   static std::string Transcript() { return cadhost::CommandLine::Instance().Transcript(); }
