@@ -145,6 +145,10 @@ def part_references(doc, msp, rows_by_item):
         msp.add_line(start, (px, py), dxfattribs=attribs)
         balloon = msp.add_blockref("POSNUMMER", (bx, by), dxfattribs=attribs)
         balloon.add_auto_attribs({PART_REFERENCE_TAG: position})
+        # The number goes with its balloon: an attribute lies on a layer of its own, and one
+        # left on layer 0 would stay visible when POSITIONEN is switched off.
+        for number in balloon.attribs:
+            number.dxf.layer = attribs["layer"]
         balloon.set_xdata(PART_REFERENCE_APP, [(1005, rows_by_item[position].dxf.handle)])
 
 

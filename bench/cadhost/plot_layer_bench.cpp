@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
   cadhost::DrawingView view;
   view.resize(1600, 1000);
   QImage image(view.size(), QImage::Format_RGB32);
-  auto scene = std::make_shared<cadhost::DrawingScene>(cadhost::DrawingScene::Build(db, drawing.get()));
+  auto scene =
+      std::make_shared<cadhost::DrawingScene>(cadhost::DrawingScene::Build(db, drawing.get()));
   view.SetScene(scene, true);
   view.Render(image);
 
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
   auto switchTo = [&](bool off) {
     const uint64_t shown = db.changeCount();
     std::string error;
-    if (!cadhost::ChangeLayer(db, layer, off ? cadhost::LayerChange::Off : cadhost::LayerChange::On, 0, error)) {
+    if (!cadhost::ChangeLayer(db, layer, off ? cadhost::LayerChange::Off : cadhost::LayerChange::On,
+                              0, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       std::exit(1);
     }
@@ -106,13 +108,15 @@ int main(int argc, char** argv) {
     onAlone = std::min(onAlone, Milliseconds([&] { switchTo(false); }));
   }
   const double rebuild = Best(3, [&] {
-    auto fresh = std::make_shared<cadhost::DrawingScene>(cadhost::DrawingScene::Build(db, drawing.get()));
+    auto fresh =
+        std::make_shared<cadhost::DrawingScene>(cadhost::DrawingScene::Build(db, drawing.get()));
     view.SetScene(fresh, false);
     view.Render(image);
   });
   view.SetScene(scene, false);
 
-  const std::filesystem::path pdf = std::filesystem::temp_directory_path() / "cadhost_plot_bench.pdf";
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() / "cadhost_plot_bench.pdf";
   std::string error;
   const double plot = Best(3, [&] {
     cadhost::PlotSettings settings;
@@ -125,14 +129,16 @@ int main(int argc, char** argv) {
   const auto pdfBytes = std::filesystem::file_size(pdf);
   std::filesystem::remove(pdf);
 
-  std::printf("drawing: %s, %zu objects, %zu items drawn, %zu layers\n", path.c_str(), db.objectIds().size(),
-              scene->items().size(), layers.size());
+  std::printf("drawing: %s, %zu objects, %zu items drawn, %zu layers\n", path.c_str(),
+              db.objectIds().size(), scene->items().size(), layers.size());
   std::printf("%-44s %9.1f ms\n", "peer: headless load (read DXF)", load);
-  std::printf("%-44s %9.1f ms  (%.3f x load, goal < 50 ms)\n", "layer off, redraw", off, off / load);
-  std::printf("%-44s %9.1f ms  (%.3f x load, goal < 50 ms)\n", "layer on, redraw of everything", onAlone,
-              onAlone / load);
-  std::printf("%-44s %9.1f ms  (%.3f x load)\n", "  for comparison: new scene and redraw", rebuild, rebuild / load);
-  std::printf("%-44s %9.1f ms  (%.2f x load, goal < 2000 ms), %.1f MB\n", "PLOT of the extents to PDF (A3)", plot,
-              plot / load, pdfBytes / 1e6);
+  std::printf("%-44s %9.1f ms  (%.3f x load, goal < 50 ms)\n", "layer off, redraw", off,
+              off / load);
+  std::printf("%-44s %9.1f ms  (%.3f x load, goal < 50 ms)\n", "layer on, redraw of everything",
+              onAlone, onAlone / load);
+  std::printf("%-44s %9.1f ms  (%.3f x load)\n", "  for comparison: new scene and redraw", rebuild,
+              rebuild / load);
+  std::printf("%-44s %9.1f ms  (%.2f x load, goal < 2000 ms), %.1f MB\n",
+              "PLOT of the extents to PDF (A3)", plot, plot / load, pdfBytes / 1e6);
   return 0;
 }

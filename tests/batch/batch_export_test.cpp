@@ -62,18 +62,7 @@ class BatchExport : public host_run::HostJournal {
 
   // zelvant-export in the test's folder; `environment` goes before it (VAR=value ...).
   HostRun Batch(const std::string& arguments, const std::string& environment = "") {
-    const std::string command = "cd " + Quote(dir.string()) + " && env " + environment + " " +
-                                ZELVANT_EXPORT_PATH + " " + arguments + " 2>batch-stderr.txt";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile(dir / "batch-stderr.txt");
-    return run;
+    return RunHere("env " + environment + " " + ZELVANT_EXPORT_PATH + " " + arguments, "batch-stderr.txt");
   }
 
   // "Sheet!A1 = text" for every cell written into `workbook` beyond the example template.

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "cad/hostui.h"
 #include "host_run.h"
+#include "os/registry.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +198,46 @@ TEST_F(HostJournal, FolderInPlaceOfJournalOrRegistryIsSaid) {
   EXPECT_EQ(registry.status, 0) << registry.err;
   EXPECT_NE(registry.err.find("cadhost: Registrierung ordner ist ein Ordner; die Registrierung "
                               "bleibt leer"),
+            std::string::npos)
+      << registry.err;
+}
+
+// Menus a million deep or a million items long, which crashed the headless host, are
+// refused with the reason, and the host goes on.
+TEST_F(HostJournal, HostileMenusAreRefusedWithTheReason) {
+  std::string deep = "***POP1\n[Tief]\n", many = "***POP1\n[Viel]\n";
+  for (int i = 0; i < 1'000'000; ++i) {
+    deep += "[->E]\n";
+    many += "[x]X\n";
+  }
+  std::ofstream(dir / "tief.mns") << deep;
+  std::ofstream(dir / "viel.mns") << many;
+  const HostRun run = Host("MENULOAD tief.mns\nMENULOAD viel.mns\nBOM\nQUIT\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Menüdatei tief.mns kann nicht geladen werden: ihre Untermenüs sind "
+                         "tiefer als 8 Ebenen verschachtelt."),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Menüdatei viel.mns kann nicht geladen werden: sie hat mehr als 10000 "
+                         "Menüeinträge."),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Befehl: BOM"), std::string::npos) << run.out;
+}
+
+// A journal or registry beyond any real one (sparse files here) is refused before it is
+// read.
+TEST_F(HostJournal, JournalsAndRegistriesBeyondTheirBoundAreRefusedUnread) {
+  { std::ofstream(dir / "riesig.journal") << "BOM\n"; }
+  fs::resize_file(dir / "riesig.journal", cadhost::kMaxJournalSize + 1);
+  { std::ofstream(dir / "riesig.reg") << "Windows Registry Editor Version 5.00\n"; }
+  fs::resize_file(dir / "riesig.reg", os::kMaxRegistryFileSize + 1);
+  const HostRun script = Host("", "--script riesig.journal");
+  EXPECT_EQ(script.status, 2) << script.err;
+  EXPECT_EQ(script.err, "cadhost: Journal riesig.journal ist größer als 64 MiB\n");
+  const HostRun registry = Host("QUIT\n", "--registry riesig.reg");
+  EXPECT_EQ(registry.status, 0) << registry.err;
+  EXPECT_NE(registry.err.find("cadhost: Registrierung riesig.reg ist größer als 16 MiB"),
             std::string::npos)
       << registry.err;
 }

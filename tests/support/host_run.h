@@ -4,14 +4,14 @@
 // Tests that use it define CADHOST_PATH and ZELVANT_MODULE_PATH.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "shell_run.h"
 
 namespace host_run {
 
@@ -30,23 +30,9 @@ inline std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-inline std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+inline std::string Quote(const std::string& text) { return testsupport::ShellQuoted(text); }
 
-// What a shell command printed on standard output and standard error.
-inline std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+using testsupport::CommandOutput;
 
 class HostJournal : public ::testing::Test {
  protected:
@@ -65,23 +51,17 @@ class HostJournal : public ::testing::Test {
   // (a drawing, --registry, or a --script of its own).
   HostRun Host(const std::string& journal, const std::string& extraOptions = "") {
     std::ofstream(dir / "test.journal") << journal;
-    const std::string command = std::string("cd ") + Quote(dir.string()) + " && " + CADHOST_PATH +
-                                " --headless --config-dir config --load " + ZELVANT_MODULE_PATH +
-                                " " + extraOptions +
-                                (extraOptions.find("--script") == std::string::npos
-                                     ? " --script test.journal"
-                                     : "") +
-                                " 2>stderr.txt";
-    HostRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile(dir / "stderr.txt");
-    return run;
+    return RunHere(std::string(CADHOST_PATH) + " --headless --config-dir config --load " +
+                       ZELVANT_MODULE_PATH + " " + extraOptions +
+                       (extraOptions.find("--script") == std::string::npos ? " --script test.journal" : ""),
+                   "stderr.txt");
+  }
+
+  // Runs `commandLine` in `dir` with its standard error kept in the file `errName` there.
+  HostRun RunHere(const std::string& commandLine, const std::string& errName) {
+    const testsupport::ShellRun shell =
+        testsupport::RunShell("cd " + Quote(dir.string()) + " && " + commandLine + " 2>" + errName);
+    return {shell.out, ReadFile(dir / errName), shell.status};
   }
   fs::path dir;
 };

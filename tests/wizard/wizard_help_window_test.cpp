@@ -1,5 +1,6 @@
 // The help window that "Hilfe" opens from the modal wizard: it belongs to the wizard, so it
-// takes clicks while the wizard stays open, lies on the screen, and goes with its owner.
+// takes clicks while the wizard stays open, lies on the screen, and stays open when the
+// wizard ends.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "ui/help.h"
 #include "ui_test_support.h"
 #include "wizard/wizz_prop.h"
+#include "wizard_shared_values.h"
 
 namespace {
 
@@ -44,12 +46,8 @@ TEST(WizardHelpWindow, TakesAClickWhileTheWizardIsOpenAndLiesOnTheScreen) {
   cadhost::uiHooks().help = [](const char* file, const char* topic, int) {
     return ui::ShowHelpTopic(file ? file : "", topic ? topic : "") ? RTNORM : RTERROR;
   };
-  std::string targetFile, appName = "zelvant";
-  std::string helpFile = uitest::BinaryDir() + "/lib/zelvant.chm";
-  int reconfigure = 0, changed = 0;
-  std::map<std::string, std::string> titleAttributes;
-  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(),
-                   {targetFile, reconfigure, changed, appName, helpFile, titleAttributes});
+  wizardtest::Shared shared;
+  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(), shared.Links());
   PressCounter counter;
   QPointer<QTextBrowser> help;
   bool opened = false, onScreen = false, ownedByWizard = false;
@@ -76,6 +74,10 @@ TEST(WizardHelpWindow, TakesAClickWhileTheWizardIsOpenAndLiesOnTheScreen) {
   EXPECT_EQ(counter.presses, 1) << "the modal wizard blocks the help window";
   EXPECT_TRUE(ownedByWizard);
   EXPECT_TRUE(onScreen);
+  // The wizard is gone; its help stays open with the wizard's owner (here none).
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->parentWidget(), nullptr);
   ui::CloseHelpWindows();
   GetExportSettings() = ExportSettings();
 }
@@ -86,12 +88,8 @@ TEST(WizardHelpKey, OnTheWizardsButtonsOpensTheWizardsTopic) {
   GetExportSettings().PartListTemplate = "vorlage.xltx";
   cadhost::uiHooks().help = nullptr;
   cadhost::ClearRecordedHelpRequests();
-  std::string targetFile, appName = "zelvant";
-  std::string helpFile = uitest::BinaryDir() + "/lib/zelvant.chm";
-  int reconfigure = 0, changed = 0;
-  std::map<std::string, std::string> titleAttributes;
-  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(),
-                   {targetFile, reconfigure, changed, appName, helpFile, titleAttributes});
+  wizardtest::Shared shared;
+  CWizzProp wizard("", nullptr, 0, QImage(), nullptr, QImage(), shared.Links());
   uitest::Script script;
   script.Then([&](QWidget* active) {
     QPushButton* next = nullptr;

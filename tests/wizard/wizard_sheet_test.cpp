@@ -17,23 +17,13 @@
 #include "ui/help.h"
 #include "ui_test_support.h"
 #include "wizard/wizz_prop.h"
+#include "wizard_shared_values.h"
 
 namespace {
 
 auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new testsupport::ModuleEnvironment);
 
-// What the application object shares with the wizard, with the built help beside the module.
-struct Shared {
-  std::string targetFile;
-  int reconfigureRequested = 0;
-  int configChanged = 0;
-  std::string appName = "zelvant";
-  std::string helpFile = uitest::BinaryDir() + "/lib/zelvant.chm";
-  std::map<std::string, std::string> titleAttributes;
-  WizardShared Links() {
-    return {targetFile, reconfigureRequested, configChanged, appName, helpFile, titleAttributes};
-  }
-};
+using wizardtest::Shared;
 
 class WizardSheet : public ::testing::Test {
  protected:

@@ -157,32 +157,18 @@ RowEdits EditsOf(const std::vector<DxfGroup>& data, const std::string& itemNumbe
   return edits;
 }
 
-// Makes the item number attribute of every live part reference linked to `row` read
-// `itemNumber`. Only attributes that read otherwise are opened for write, so that a row
-// whose balloons already agree changes nothing.
+// Makes the item number attribute of every part reference linked to `row` read
+// `itemNumber` (an erased balloon's too, so that it agrees when it comes back). An attribute
+// is opened for write, which by itself changes nothing, and set only when it reads
+// otherwise, so that a row whose balloons already agree changes nothing.
 void ShowItemNumber(const AcDbXrecord& row, const std::string& itemNumber) {
   AcDbDatabase* database = row.database();
   if (database == nullptr) return;
-  for (const AcDbObjectId id : database->partReferencesOf(row.handle())) {
-    if (id.isErased()) continue;
-    std::vector<AcDbObjectId> attributes;
-    {
-      AcDbOpened<AcDbBlockReference> reference(id, AcDb::kForRead);
-      if (reference.status() != Acad::eOk) continue;
-      attributes = reference->attributeIds();
-    }
-    for (const AcDbObjectId attributeId : attributes) {
-      if (attributeId.isErased()) continue;
-      {
-        AcDbOpened<AcDbAttribute> attribute(attributeId, AcDb::kForRead);
-        if (attribute.status() != Acad::eOk ||
-            !os::EqualsNoCase(attribute->tagName(), AcmBOMManager::kPartReferenceTag) ||
-            attribute->text() == itemNumber) {
-          continue;
-        }
-      }
-      AcDbOpened<AcDbAttribute> attribute(attributeId, AcDb::kForWrite);
-      if (attribute.status() == Acad::eOk) attribute->setTextString(itemNumber);
+  for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(row.objectId())) {
+    if (link.attribute.isNull()) continue;
+    AcDbOpened<AcDbAttribute> attribute(link.attribute, AcDb::kForWrite);
+    if (attribute.status() == Acad::eOk && attribute->text() != itemNumber) {
+      attribute->setTextString(itemNumber);
     }
   }
 }
@@ -297,9 +283,9 @@ Acad::ErrorStatus AcmBOMManager::GetPartReferences(AcDbObjectId rowId,
   references.clear();
   AcDbDatabase* database = rowId.database();
   if (database == nullptr) return Acad::eInvalidInput;
-  const uint64_t handle = rowId.handle();
-  for (const AcDbObjectId id : database->partReferencesOf(handle)) {
-    if (!id.isErased()) references.append(id);
+  for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(rowId)) {
+    if (link.reference.isErased()) continue;
+    if (references.isEmpty() || references.last() != link.reference) references.append(link.reference);
   }
   return Acad::eOk;
 }

@@ -7,6 +7,7 @@
 
 #include "cad/hostui.h"
 #include "os/text.h"
+#include "os/whole_file.h"
 
 namespace cadhost {
 namespace {
@@ -74,23 +75,28 @@ class LinesInput : public InputSource {
 }  // namespace
 
 std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& error) {
-  std::error_code failure;
-  if (std::filesystem::is_directory(path, failure)) {
-    error = "Journal " + path + " ist ein Ordner";
-    return nullptr;
+  // Journals may come through a pipe (a script handing its lines over), so streams are read
+  // too, up to the bound.
+  std::string bytes;
+  switch (os::ReadWholeFile(path, kMaxJournalSize, os::FileKinds::RegularOrStream, bytes)) {
+    case os::WholeFileRefusal::None:
+      return JournalFromBytes(bytes);
+    case os::WholeFileRefusal::Folder:
+      error = "Journal " + path + " ist ein Ordner";
+      return nullptr;
+    case os::WholeFileRefusal::TooLarge:
+      error = "Journal " + path + " ist größer als " + std::to_string(kMaxJournalSize >> 20) + " MiB";
+      return nullptr;
+    case os::WholeFileRefusal::Unreadable:
+      error = "Journal " + path + " kann nicht gelesen werden";
+      return nullptr;
+    case os::WholeFileRefusal::Missing:
+    case os::WholeFileRefusal::CannotOpen:
+    case os::WholeFileRefusal::NotRegular:
+      break;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "Journal " + path + " kann nicht geöffnet werden";
-    return nullptr;
-  }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    error = "Journal " + path + " kann nicht gelesen werden";
-    return nullptr;
-  }
-  return JournalFromBytes(bytes.str());
+  error = "Journal " + path + " kann nicht geöffnet werden";
+  return nullptr;
 }
 
 std::unique_ptr<InputSource> JournalFromBytes(std::string_view bytes) {

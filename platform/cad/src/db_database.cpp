@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "cad/db.h"
+#include "os/text.h"
 #include "cad/undo.h"
 #include "object_access.h"
 
@@ -102,19 +103,49 @@ const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) 
   return found == referencesByBlock_->end() ? none : found->second;
 }
 
-const std::vector<AcDbObjectId>& AcDbDatabase::partReferencesOf(uint64_t row) const {
+std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(AcDbObjectId row) const {
   if (!referencesByRow_) {
-    referencesByRow_ = std::make_unique<std::unordered_map<uint64_t, std::vector<AcDbObjectId>>>();
+    // (row id, link) of every linked reference, then grouped by row through counting.
+    std::vector<std::pair<uint32_t, PartReferenceLink>> found;
+    uint32_t first = UINT32_MAX, last = 0;
     for (const auto& object : objects_) {
       const auto* reference = AcDbBlockReference::cast(object.get());
-      if (reference != nullptr && reference->bomRowHandle() != 0) {
-        (*referencesByRow_)[reference->bomRowHandle()].push_back(object->objectId());
+      if (reference == nullptr || reference->bomRowHandle() == 0) continue;
+      const AcDbObjectId target = objectIdOfHandle(reference->bomRowHandle());
+      if (target.isNull()) continue;
+      first = std::min(first, target.asOldId());
+      last = std::max(last, target.asOldId());
+      bool numbered = false;
+      for (const AcDbObjectId attributeId : reference->attributeIds()) {
+        const auto* attribute = AcDbAttribute::cast(Lookup(attributeId));
+        if (attribute == nullptr) continue;
+        const std::string& tag = attribute->tagName();
+        if (tag != AcDbBlockReference::kPartReferenceTag &&
+            !os::EqualsNoCase(tag, AcDbBlockReference::kPartReferenceTag)) {
+          continue;
+        }
+        found.push_back({target.asOldId(), {reference->objectId(), attributeId}});
+        numbered = true;
       }
+      if (!numbered) found.push_back({target.asOldId(), {reference->objectId(), {}}});
     }
+    auto index = std::make_unique<PartReferenceIndex>();
+    if (!found.empty()) {
+      index->firstRow = first;
+      index->starts.assign(static_cast<size_t>(last - first) + 2, 0);
+      for (const auto& [target, link] : found) ++index->starts[target - first + 1];
+      for (size_t i = 1; i < index->starts.size(); ++i) index->starts[i] += index->starts[i - 1];
+      index->links.resize(found.size());
+      std::vector<uint32_t> next(index->starts.begin(), index->starts.end() - 1);
+      for (const auto& [target, link] : found) index->links[next[target - first]++] = link;
+    }
+    referencesByRow_ = std::move(index);
   }
-  static const std::vector<AcDbObjectId> none;
-  const auto found = referencesByRow_->find(row);
-  return found == referencesByRow_->end() ? none : found->second;
+  const PartReferenceIndex& index = *referencesByRow_;
+  const uint32_t id = row.asOldId();
+  if (index.links.empty() || id < index.firstRow || id - index.firstRow + 1 >= index.starts.size()) return {};
+  const size_t begin = index.starts[id - index.firstRow], end = index.starts[id - index.firstRow + 1];
+  return std::span<const PartReferenceLink>(index.links).subspan(begin, end - begin);
 }
 
 AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {

@@ -1,6 +1,5 @@
 // The layer records of the drawing database and the current layer.
 #include "cad/dblayer.h"
-
 #include "cad/dbopened.h"
 #include "os/text.h"
 
@@ -57,6 +56,7 @@ std::vector<AcDbObjectId> LayerIdsOf(const AcDbDatabase& database) {
 AcDbObjectId LayerIdOf(const AcDbDatabase& database, const std::string& name) {
   AcDbOpened<AcDbSymbolTable> table(database.layerTableId(), AcDb::kForRead);
   AcDbObjectId id;
-  if (table.status() != Acad::eOk || table->getAt(name, id) != Acad::eOk) return AcDbObjectId::kNull;
+  if (table.status() != Acad::eOk || table->getAt(name, id) != Acad::eOk)
+    return AcDbObjectId::kNull;
   return id;
 }

@@ -112,6 +112,7 @@ char* AcDbAttribute::tag() const { return CopyText(tag_); }
 Acad::ErrorStatus AcDbAttribute::setTag(const std::string& tag) {
   if (const auto status = checkWrite(); status != Acad::eOk) return status;
   tag_ = tag;
+  if (database() != nullptr) database()->forgetReferences();  // the part references' index
   return Acad::eOk;
 }
 
@@ -140,6 +141,7 @@ Acad::ErrorStatus AcDbBlockReference::appendAttribute(AcDbObjectId& id,
   if (const auto status = checkWrite(); status != Acad::eOk) return status;
   id = database()->addObject(std::move(attribute), objectId());
   attributes_.push_back(id);
+  if (bomRow_ != 0) database()->forgetReferences();  // the index lists a part reference's attributes
   return Acad::eOk;
 }
 

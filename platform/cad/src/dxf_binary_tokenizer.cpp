@@ -120,9 +120,11 @@ void BinaryTokenizer::ReadValue(int code, std::string& out) {
       const size_t length = static_cast<const char*>(zero) - data;
       const size_t start = out.size();
       out.append(data, length);
-      // A line break would end the value line of the ASCII form.
-      for (size_t i = start; i < out.size(); ++i) {
-        if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+      // A line break would end the value line of the ASCII form (rare: looked for first).
+      if (std::memchr(data, '\n', length) != nullptr || std::memchr(data, '\r', length) != nullptr) {
+        for (size_t i = start; i < out.size(); ++i) {
+          if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+        }
       }
       pos_ += length + 1;
       return;
@@ -218,8 +220,12 @@ std::string BinaryDxfToText(std::string_view bytes) {
   std::string text;
   // The ASCII form is about as long as the binary file, somewhat longer for the numbers.
   text.reserve(bytes.size() + bytes.size() / 2);
+  static constexpr std::string_view kEnd = "  0\nEOF\n";
   while (tokens.AppendNext(text)) {
     if (text.size() > kMaxFileSize) throw DxfError(tokens.line(), "Datei zu groß (mehr als 1 GiB)");
+    // What follows 0/EOF is no part of the drawing (padding, other data); the drawing keeps
+    // the file's bytes for saving it unchanged.
+    if (text.ends_with(kEnd) && (text.size() == kEnd.size() || text[text.size() - kEnd.size() - 1] == '\n')) break;
   }
   return text;
 }

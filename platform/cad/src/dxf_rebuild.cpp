@@ -12,6 +12,7 @@
 #include "cad/dxf/document.h"
 #include "cad/dxf/text_format.h"
 #include "cad/dxf/tokenizer.h"
+#include "dxf_r12_layout.h"
 #include "os/text.h"
 
 namespace dxf {
@@ -107,44 +108,6 @@ class GroupWriter {
   std::vector<std::string> codeLines_;
 };
 
-// Subclass markers of entities in the files of R12 and older, which have none: the markers
-// of R2000 and which of the groups after the common ones go under a second marker.
-struct EntityLayout {
-  const char* marker;
-  const char* second;
-  std::span<const int> secondCodes;
-};
-
-constexpr int kArcCodes[] = {50, 51};
-constexpr int kTextCodes[] = {73};
-constexpr int kAttributeCodes[] = {2, 70, 73, 74, 280};
-constexpr int kDefinitionCodes[] = {3, 2, 70, 73, 74, 280};
-constexpr int kVertexCodes[] = {10, 20, 30, 40, 41, 42, 50, 70, 71, 72, 73, 74};
-constexpr int kDimensionCodes[] = {12, 22, 32, 13, 23, 33, 14, 24, 34, 15, 25, 35,
-                                   16, 26, 36, 40, 50, 52};
-
-bool IsCommonEntityCode(int code) {
-  return code == 8 || code == 6 || code == 62 || code == 67 || code == 48 || code == 60 ||
-         code == 370 || code == 420 || code == 430 || code == 440;
-}
-
-const char* TableRecordMarker(std::string_view type) {
-  if (type == "VPORT") return "AcDbViewportTableRecord";
-  if (type == "LTYPE") return "AcDbLinetypeTableRecord";
-  if (type == "LAYER") return "AcDbLayerTableRecord";
-  if (type == "STYLE") return "AcDbTextStyleTableRecord";
-  if (type == "VIEW") return "AcDbViewTableRecord";
-  if (type == "UCS") return "AcDbUCSTableRecord";
-  if (type == "APPID") return "AcDbRegAppTableRecord";
-  if (type == "DIMSTYLE") return "AcDbDimStyleTableRecord";
-  if (type == "BLOCK_RECORD") return "AcDbBlockTableRecord";
-  return nullptr;
-}
-
-// The tables an R2000 drawing has, in the order DXF writes them.
-constexpr std::string_view kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
-                                        "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
-
 std::string Folded(std::string_view name) { return os::FoldCase(TrimBlanks(name)); }
 
 class Rebuilder {
@@ -162,6 +125,7 @@ class Rebuilder {
     ReadBlocks();
     AddMissingBlocks();
     ReadObjects();
+    BreakInsertCircles();
     CollectLayers();
     for (const BlockRecord& record : blockRecords_) blockRecordHandles_.insert(record.handle);
     // The header names the handle seed, known once everything else is written.
@@ -357,7 +321,6 @@ class Rebuilder {
         continue;
       }
       if (variable == "$ACADVER" && group.code == 1) sourceVersion_ = std::string(group.trimmed());
-      if (variable == "$DWGCODEPAGE" && group.code == 3) codePage_ = std::string(group.trimmed());
       if (variable == "$HANDSEED" && group.code == 5) seed_ = ParseHandle(group.value()).value_or(0);
     }
     report_.sourceVersion = sourceVersion_;
@@ -516,6 +479,8 @@ class Rebuilder {
   // ---- tables ----
 
   void ReadTables() {
+    inTables_.assign(records_.size(), false);
+    for (const size_t r : tables_.records) inTables_[r] = true;
     Table* current = nullptr;
     for (const size_t r : tables_.records) {
       const std::string_view type = TypeOf(r);
@@ -819,7 +784,8 @@ class Rebuilder {
     };
     writer_.PutHandle(out, dimStyle ? 105 : 5, handles_[record]);
     writer_.PutHandle(out, 330, owner);
-    if (const char* marker = TableRecordMarker(type)) {
+    const char* marker = inTables_[record] ? TableRecordMarker(type) : nullptr;
+    if (marker) {
       writer_.Put(out, 100, "AcDbSymbolTableRecord");
       writer_.Put(out, 100, marker);
       for (size_t i = span.first + 1; i < xdata; ++i) {
@@ -833,11 +799,7 @@ class Rebuilder {
       }
       const EntityLayout entityLayout = LayoutOf(record);
       if (entityLayout.marker) writer_.Put(out, 100, entityLayout.marker);
-      auto inSecond = [&](int code) {
-        return entityLayout.second &&
-               std::find(entityLayout.secondCodes.begin(), entityLayout.secondCodes.end(), code) !=
-                   entityLayout.secondCodes.end();
-      };
+      auto inSecond = [&](int code) { return entityLayout.InSecond(code); };
       for (size_t i = span.first + 1; i < xdata; ++i) {
         const Group& group = groups_[i];
         if (!skip(i) && !IsCommonEntityCode(group.code) && !inSecond(group.code)) put(group);
@@ -857,58 +819,12 @@ class Rebuilder {
     return group ? ParseInteger(group->value()).value_or(0) : 0;
   }
 
+  // The markers of an R12 entity record; a POLYLINE's flags are kept for its vertices.
   EntityLayout LayoutOf(size_t record) {
     const std::string_view type = TypeOf(record);
-    // The common cases first, by their first letter, before the chain of comparisons.
-    if (type.empty()) return {nullptr, nullptr, {}};
-    if (type[0] == 'V' && type == "VERTEX") return VertexLayout(record);
-    if (type == "LINE") return {"AcDbLine", nullptr, {}};
-    if (type == "POINT") return {"AcDbPoint", nullptr, {}};
-    if (type == "CIRCLE") return {"AcDbCircle", nullptr, {}};
-    if (type == "ARC") return {"AcDbCircle", "AcDbArc", kArcCodes};
-    if (type == "TEXT") return {"AcDbText", "AcDbText", kTextCodes};
-    if (type == "ATTRIB") return {"AcDbText", "AcDbAttribute", kAttributeCodes};
-    if (type == "ATTDEF") return {"AcDbText", "AcDbAttributeDefinition", kDefinitionCodes};
-    if (type == "INSERT") return {"AcDbBlockReference", nullptr, {}};
-    if (type == "SOLID" || type == "TRACE") return {"AcDbTrace", nullptr, {}};
-    if (type == "3DFACE") return {"AcDbFace", nullptr, {}};
-    if (type == "SHAPE") return {"AcDbShape", nullptr, {}};
-    if (type == "VIEWPORT") return {"AcDbViewport", nullptr, {}};
-    if (type == "BLOCK") return {"AcDbBlockBegin", nullptr, {}};
-    if (type == "ENDBLK") return {"AcDbBlockEnd", nullptr, {}};
-    if (type == "SEQEND") return {nullptr, nullptr, {}};
-    if (type == "POLYLINE") {
-      polylineFlags_ = IntegerGroup(record, 70);
-      if (polylineFlags_ & 8) return {"AcDb3dPolyline", nullptr, {}};
-      if (polylineFlags_ & 16) return {"AcDbPolygonMesh", nullptr, {}};
-      if (polylineFlags_ & 64) return {"AcDbPolyFaceMesh", nullptr, {}};
-      return {"AcDb2dPolyline", nullptr, {}};
-    }
-    if (type == "DIMENSION") {
-      const std::span<const int> kSpecific = kDimensionCodes;
-      switch (IntegerGroup(record, 70) & 7) {
-        case 0:
-        case 1: return {"AcDbDimension", "AcDbAlignedDimension", kSpecific};
-        case 2: return {"AcDbDimension", "AcDb2LineAngularDimension", kSpecific};
-        case 3: return {"AcDbDimension", "AcDbDiametricDimension", kSpecific};
-        case 4: return {"AcDbDimension", "AcDbRadialDimension", kSpecific};
-        case 5: return {"AcDbDimension", "AcDb3PointAngularDimension", kSpecific};
-        default: return {"AcDbDimension", "AcDbOrdinateDimension", kSpecific};
-      }
-    }
-    return {nullptr, nullptr, {}};
-  }
-
-  // A vertex's markers follow from its polyline's flags (the POLYLINE before it) and its own.
-  EntityLayout VertexLayout(size_t record) const {
-    const std::span<const int> all = kVertexCodes;
-    if (polylineFlags_ & 8) return {"AcDbVertex", "AcDb3dPolylineVertex", all};
-    if (polylineFlags_ & 16) return {"AcDbVertex", "AcDbPolygonMeshVertex", all};
-    const int64_t flags = IntegerGroup(record, 70);
-    if ((polylineFlags_ & 64) && (flags & 128)) {
-      return {"AcDbVertex", (flags & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord", all};
-    }
-    return {"AcDbVertex", "AcDb2dVertex", all};
+    const int64_t flags = LayoutDependsOnFlags(type) ? IntegerGroup(record, 70) : 0;
+    if (type == "POLYLINE") polylineFlags_ = flags;
+    return EntityLayoutOf(type, flags, polylineFlags_);
   }
 
   void EmitRecord(std::string& out, size_t record, uint64_t owner, const std::string* rename = nullptr,
@@ -935,7 +851,7 @@ class Rebuilder {
     for (const Table& table : tables_List_) {
       if (done.insert(table.type).second) EmitTable(out, table.type);
     }
-    for (const std::string_view type : kTables) {
+    for (const std::string_view type : RequiredTables()) {
       if (done.insert(std::string(type)).second) EmitTable(out, std::string(type));
     }
     writer_.Put(out, 0, "ENDSEC");
@@ -1116,11 +1032,20 @@ class Rebuilder {
   // vertices and SEQEND after it by that entity.
   void EmitEntityList(std::string& out, const std::vector<size_t>& records, uint64_t space, bool entitiesSection) {
     uint64_t parent = kNoHandle;
+    bool dropChildren = false;
     const uint64_t model = BlockRecordNamed("*Model_Space")->handle;
     const uint64_t paper = BlockRecordNamed("*Paper_Space")->handle;
-    for (const size_t r : records) {
+    for (size_t index = 0; index < records.size(); ++index) {
+      const size_t r = records[index];
       const std::string_view type = TypeOf(r);
-      const bool child = type == "ATTRIB" || type == "VERTEX" || type == "SEQEND";
+      const bool child = IsChildType(type);
+      if (child && dropChildren) continue;  // they go with the entity left out
+      dropChildren = false;
+      if (!child && Dropped(r)) {
+        dropChildren = true;
+        parent = kNoHandle;
+        continue;
+      }
       if (child && parent == kNoHandle) {
         repairs_.Note(std::string(type) + " ohne vorangehendes Objekt entfernt", LineOf(r));
         continue;
@@ -1134,7 +1059,160 @@ class Rebuilder {
         if (entitiesSection) owner = SpaceOwner(r, model, paper);
       }
       if (!entitiesSection && !child) NoteDanglingOwner(r, owner);
+      if (!child && type == "POLYLINE" && EmitLightweight(out, records, index, owner)) {
+        dropChildren = true;  // its vertices are in the LWPOLYLINE
+        parent = kNoHandle;
+        continue;
+      }
       EmitRecord(out, r, owner);
+    }
+  }
+
+  // An R12 POLYLINE of two dimensions with plain vertices becomes an LWPOLYLINE, as CAD
+  // programs convert them on opening: one record instead of one per vertex. False (nothing
+  // written) for anything else: 3D, meshes, curve or spline fitted, extended data, groups
+  // it does not know.
+  bool EmitLightweight(std::string& out, const std::vector<size_t>& records, size_t index, uint64_t owner) {
+    const size_t polyline = records[index];
+    if (HasMarkers(polyline)) return false;
+    const int64_t flags = IntegerGroup(polyline, 70);
+    if ((flags & (2 | 4 | 8 | 16 | 64)) != 0) return false;
+    const Span& head = records_[polyline];
+    std::string_view elevation, thickness, startWidth, endWidth;
+    for (size_t i = head.first + 1; i < head.end; ++i) {
+      const Group& group = groups_[i];
+      switch (group.code) {
+        case 30: elevation = group.trimmed(); break;
+        case 39: thickness = group.value(); break;
+        case 40: startWidth = group.value(); break;
+        case 41: endWidth = group.value(); break;
+        case 5: case 10: case 20: case 66: case 70: case 210: case 220: case 230: break;
+        default:
+          if (!IsCommonEntityCode(group.code)) return false;
+      }
+    }
+    struct Vertex {
+      std::string_view x, y, startWidth, endWidth, bulge;
+    };
+    std::vector<Vertex> vertices;
+    size_t next = index + 1;
+    for (; next < records.size() && TypeOf(records[next]) == "VERTEX"; ++next) {
+      const Span& span = records_[records[next]];
+      Vertex vertex{"0.0", "0.0", startWidth, endWidth, {}};
+      for (size_t i = span.first + 1; i < span.end; ++i) {
+        const Group& group = groups_[i];
+        switch (group.code) {
+          case 10: vertex.x = group.value(); break;
+          case 20: vertex.y = group.value(); break;
+          case 40: vertex.startWidth = group.value(); break;
+          case 41: vertex.endWidth = group.value(); break;
+          case 42: vertex.bulge = group.value(); break;
+          case 70:
+            if (ParseInteger(group.value()).value_or(1) != 0) return false;
+            break;
+          case 5: case 30: break;
+          default:
+            if (!IsCommonEntityCode(group.code)) return false;
+        }
+      }
+      if (!ParseReal(vertex.x) || !ParseReal(vertex.y)) return false;
+      vertices.push_back(vertex);
+    }
+    if (vertices.size() < 2 || next >= records.size() || TypeOf(records[next]) != "SEQEND") return false;
+    const bool widths = std::any_of(vertices.begin(), vertices.end(), [](const Vertex& v) {
+      return ParseReal(v.startWidth).value_or(0) != 0 || ParseReal(v.endWidth).value_or(0) != 0;
+    });
+    writer_.Put(out, 0, "LWPOLYLINE");
+    writer_.PutHandle(out, 5, handles_[polyline]);
+    writer_.PutHandle(out, 330, owner);
+    writer_.Put(out, 100, "AcDbEntity");
+    for (size_t i = head.first + 1; i < head.end; ++i) {
+      if (IsCommonEntityCode(groups_[i].code)) writer_.Put(out, groups_[i]);
+    }
+    writer_.Put(out, 100, "AcDbPolyline");
+    writer_.Put(out, 90, std::to_string(vertices.size()));
+    writer_.Put(out, 70, std::to_string(flags & (1 | 128)));
+    if (!elevation.empty() && ParseReal(elevation).value_or(0) != 0) writer_.Put(out, 38, elevation);
+    if (!thickness.empty()) writer_.Put(out, 39, thickness);
+    for (const Vertex& vertex : vertices) {
+      writer_.Put(out, 10, vertex.x);
+      writer_.Put(out, 20, vertex.y);
+      if (widths) {
+        writer_.Put(out, 40, vertex.startWidth.empty() ? "0.0" : vertex.startWidth);
+        writer_.Put(out, 41, vertex.endWidth.empty() ? "0.0" : vertex.endWidth);
+      }
+      if (!vertex.bulge.empty() && ParseReal(vertex.bulge).value_or(0) != 0) writer_.Put(out, 42, vertex.bulge);
+    }
+    for (size_t i = head.first + 1; i < head.end; ++i) {
+      if (groups_[i].code == 210 || groups_[i].code == 220 || groups_[i].code == 230) writer_.Put(out, groups_[i]);
+    }
+    return true;
+  }
+
+  static bool IsChildType(std::string_view type) {
+    if (type.size() != 6) return false;  // ATTRIB, VERTEX, SEQEND
+    return (type[0] == 'V' && type == "VERTEX") || (type[0] == 'A' && type == "ATTRIB") ||
+           (type[0] == 'S' && type == "SEQEND");
+  }
+
+  // Entities left out: an INSERT that closes a circle of blocks; in recover mode one with a
+  // number that is none.
+  bool Dropped(size_t record) {
+    if (!droppedInserts_.empty() && droppedInserts_.count(record)) return true;
+    if (mode_ != RebuildMode::Recover || !HasBadNumber(record)) return false;
+    repairs_.Note("Objekt mit ungültiger Zahl entfernt", LineOf(record));
+    return true;
+  }
+
+  bool HasBadNumber(size_t record) const {
+    const Span& span = records_[record];
+    for (size_t i = span.first + 1; i < span.end; ++i) {
+      const int code = groups_[i].code;
+      if (code >= 1000) break;
+      const bool real = code >= 10 && code <= 59;
+      const bool integer = (code >= 60 && code <= 79) || (code >= 90 && code <= 99);
+      if (real && !ParseReal(groups_[i].value())) return true;
+      if (integer && !ParseInteger(groups_[i].value())) return true;
+    }
+    return false;
+  }
+
+  // Blocks that insert themselves, directly or through others, cannot be drawn: the INSERT
+  // that closes each circle is left out. An explicit stack: the nesting comes from the file.
+  void BreakInsertCircles() {
+    std::unordered_map<std::string, size_t> blockIndex;
+    for (size_t b = 0; b < blockList_.size(); ++b) blockIndex.emplace(Folded(blockList_[b].name), b);
+    std::vector<std::vector<std::pair<size_t, size_t>>> edges(blockList_.size());  // block, INSERT
+    for (size_t b = 0; b < blockList_.size(); ++b) {
+      for (const size_t r : blockList_[b].entities) {
+        if (TypeOf(r) != "INSERT") continue;
+        const Group* name = Find(r, 2);
+        const auto target = name ? blockIndex.find(Folded(name->value())) : blockIndex.end();
+        if (target != blockIndex.end()) edges[b].emplace_back(target->second, r);
+      }
+    }
+    std::vector<int> state(blockList_.size(), 0);  // 1 on the current path, 2 done
+    for (size_t start = 0; start < blockList_.size(); ++start) {
+      if (state[start] != 0) continue;
+      std::vector<std::pair<size_t, size_t>> stack{{start, 0}};
+      state[start] = 1;
+      while (!stack.empty()) {
+        auto& [block, next] = stack.back();
+        if (next >= edges[block].size()) {
+          state[block] = 2;
+          stack.pop_back();
+          continue;
+        }
+        const auto [target, insert] = edges[block][next++];
+        if (state[target] == 1) {
+          droppedInserts_.insert(insert);
+          repairs_.Note("Block " + Printable(blockList_[target].name) + " fügt sich selbst ein: Einfügung entfernt",
+                        LineOf(insert));
+        } else if (state[target] == 0) {
+          state[target] = 1;
+          stack.emplace_back(target, 0);
+        }
+      }
     }
   }
 
@@ -1189,21 +1267,53 @@ class Rebuilder {
       writer_.Put(out, 281, "1");
       AppendRootEntries(out);
     }
+    const std::unordered_map<uint64_t, uint64_t> owners = ObjectOwners();
     for (const size_t r : objects_.records) {
-      uint64_t owner = 0;
-      if (r != root_) {
-        const std::optional<uint64_t> named = OwnerNamed(r);
-        owner = named.value_or(0);
-        if (owner == 0 || !Exists(owner)) {
-          if (owner != 0) repairs_.Note("Besitzer fehlte: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(r));
-          owner = rootHandle_;
-        }
-      }
-      EmitMarked(out, r, owner);  // objects are no entities: nothing to upgrade
+      const auto owner = owners.find(handles_[r]);
+      EmitMarked(out, r, owner == owners.end() ? 0 : owner->second);  // no entities: nothing to upgrade
     }
     if (makeGroupDictionary_) EmitDictionary(out, groupDictionary_, rootHandle_, {});
     if (makeLayouts_) EmitLayouts(out);
     writer_.Put(out, 0, "ENDSEC");
+  }
+
+  // The owner of each object by its handle: the one it names when that is an object of the
+  // drawing, else the root dictionary; owners in a circle are broken at the root too.
+  std::unordered_map<uint64_t, uint64_t> ObjectOwners() {
+    std::unordered_set<uint64_t> noObjects;  // records that belong to the entity before them
+    for (const SectionRecords* section : {&blocks_, &entities_}) {
+      for (const size_t r : section->records) {
+        if (IsChildType(TypeOf(r)) && TypeOf(r) != "ATTRIB") noObjects.insert(handles_[r]);
+      }
+    }
+    std::unordered_map<uint64_t, uint64_t> owners;
+    std::unordered_map<uint64_t, size_t> recordOf;
+    for (const size_t r : objects_.records) {
+      recordOf.emplace(handles_[r], r);
+      if (r == root_) continue;
+      uint64_t owner = OwnerNamed(r).value_or(0);
+      if (owner == 0 || !Exists(owner) || noObjects.count(owner) || owner == handles_[r]) {
+        if (owner != 0) repairs_.Note("Besitzer fehlte: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(r));
+        owner = rootHandle_;
+      }
+      owners[handles_[r]] = owner;
+    }
+    std::unordered_map<uint64_t, int> state;  // 1 on the current walk, 2 done
+    for (const size_t r : objects_.records) {
+      std::vector<uint64_t> walk;
+      uint64_t current = handles_[r];
+      while (owners.count(current) && state[current] == 0) {
+        state[current] = 1;
+        walk.push_back(current);
+        current = owners[current];
+      }
+      if (owners.count(current) && state[current] == 1) {
+        owners[current] = rootHandle_;
+        repairs_.Note("Besitzer im Kreis: Objekt dem Wurzelverzeichnis zugeordnet", LineOf(recordOf[current]));
+      }
+      for (const uint64_t done : walk) state[done] = 2;
+    }
+    return owners;
   }
 
   void EmitDictionary(std::string& out, uint64_t handle, uint64_t owner,
@@ -1269,7 +1379,6 @@ class Rebuilder {
   SectionRecords header_, classes_, tables_, blocks_, entities_, objects_;
   std::vector<SectionRecords> others_;
   std::string sourceVersion_;
-  std::string codePage_;
   uint64_t seed_ = 0;
   std::vector<uint64_t> handles_;  // by record
   std::vector<uint64_t> known_;    // sorted
@@ -1284,6 +1393,8 @@ class Rebuilder {
   std::unordered_set<std::string> layers_, linetypes_, styles_, appIds_, dimStyles_;
   std::vector<std::string> usedLayers_;
   int64_t polylineFlags_ = 0;
+  std::unordered_set<size_t> droppedInserts_;
+  std::vector<bool> inTables_;  // by record: a record of the TABLES section
   size_t root_ = std::string::npos;
   uint64_t rootHandle_ = kNoHandle;
   uint64_t groupDictionary_ = kNoHandle;

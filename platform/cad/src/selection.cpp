@@ -45,25 +45,7 @@ bool WildMatch(const std::string& pattern, const std::string& text) {
   std::istringstream alternatives(pattern);
   std::string alternative;
   while (std::getline(alternatives, alternative, ',')) {
-    const std::string p = os::FoldCase(alternative);
-    const std::string t = os::FoldCase(text);
-    size_t pi = 0, ti = 0, star = std::string::npos, mark = 0;
-    while (ti < t.size()) {
-      if (pi < p.size() && (p[pi] == '?' || p[pi] == t[ti])) {
-        ++pi;
-        ++ti;
-      } else if (pi < p.size() && p[pi] == '*') {
-        star = pi++;
-        mark = ti;
-      } else if (star != std::string::npos) {
-        pi = star + 1;
-        ti = ++mark;
-      } else {
-        break;
-      }
-    }
-    while (pi < p.size() && p[pi] == '*') ++pi;
-    if (ti == t.size() && pi == p.size()) return true;
+    if (os::MatchesWildcards(alternative, text)) return true;
   }
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "cad/ads.h"
 #include "cad/commands.h"
@@ -84,10 +85,67 @@ bool AskText(const char* prompt, std::string& text) {
 void ListLayers(const AcDbDatabase& database) {
   acutPrintf("\nLayer                            Farbe  Ein  Gefroren  Gesperrt");
   for (const LayerState& layer : ReadLayers(database)) {
-    acutPrintf("\n%-32s %5d  %-3s  %-8s  %s%s", layer.name.c_str(), layer.color, layer.off ? "aus" : "ein",
-               layer.frozen ? "ja" : "nein", layer.locked ? "ja" : "nein",
+    acutPrintf("\n%-32s %5d  %-3s  %-8s  %s%s", layer.name.c_str(), layer.color,
+               layer.off ? "aus" : "ein", layer.frozen ? "ja" : "nein",
+               layer.locked ? "ja" : "nein",
                os::EqualsNoCase(layer.name, database.clayer()) ? "  (aktuell)" : "");
   }
+}
+
+// The colour of -LAYER Farbe: 1 to 255. Cancelled: nullopt with `cancelled`; a bad answer:
+// nullopt, told.
+std::optional<int> AskColor(bool& cancelled) {
+  std::string text;
+  cancelled = !AskText("\nFarbe (1 bis 255): ", text);
+  if (cancelled) return std::nullopt;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 1 || value > 255) {
+    acutPrintf("\nDie Farbe muss eine Zahl von 1 bis 255 sein.");
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+LayerChange ChangeOfOption(const std::string& option) {
+  if (option == "ON") return LayerChange::On;
+  if (option == "OFF") return LayerChange::Off;
+  if (option == "Freeze") return LayerChange::Freeze;
+  if (option == "Thaw") return LayerChange::Thaw;
+  if (option == "LOck") return LayerChange::Lock;
+  if (option == "Unlock") return LayerChange::Unlock;
+  return LayerChange::Color;
+}
+
+// One option of -LAYER with its questions; false when the user cancelled.
+bool RunLayerOption(AcDbDatabase& database, const std::string& option) {
+  if (option == "?") {
+    ListLayers(database);
+    return true;
+  }
+  int color = 0;
+  if (option == "Color") {
+    bool cancelled = false;
+    const std::optional<int> chosen = AskColor(cancelled);
+    if (!chosen) return !cancelled;
+    color = *chosen;
+  }
+  const bool set = option == "Set";
+  std::string answer;
+  if (!AskText(set ? "\nName des Layers, der aktuell wird: " : "\nName(n) der Layer: ", answer)) {
+    return false;
+  }
+  std::string error;
+  if (set) {
+    if (!SetCurrentLayer(database, Trim(answer), error)) acutPrintf("\n%s", error.c_str());
+    return true;
+  }
+  for (const std::string& name : NamedLayers(database, answer)) {
+    if (!ChangeLayer(database, name, ChangeOfOption(option), color, error)) {
+      acutPrintf("\n%s", error.c_str());
+    }
+  }
+  return true;
 }
 
 // -LAYER: options until Enter. Each option asks for the layers it changes.
@@ -95,47 +153,14 @@ void CommandLineLayer() {
   AcDbDatabase* database = CurrentDatabase();
   if (database == nullptr) return;
   for (;;) {
-    acedInitGet(0, "? Setzen Ein Aus Frieren Tauen Sperren Entsperren Farbe _ ? Set ON OFF Freeze Thaw LOck Unlock Color");
+    acedInitGet(0,
+                "? Setzen Ein Aus Frieren Tauen Sperren Entsperren Farbe _ ? Set ON OFF Freeze "
+                "Thaw LOck Unlock Color");
     char option[64] = {};
-    const int status = acedGetKword(
-        "\nOption [?/Setzen/Ein/Aus/Frieren/Tauen/Sperren/Entsperren/Farbe]: ", option, sizeof option);
-    if (status != RTNORM) return;
-    const std::string chosen = option;
-    if (chosen == "?") {
-      ListLayers(*database);
-      continue;
-    }
-    int color = 0;
-    if (chosen == "Color") {
-      std::string text;
-      if (!AskText("\nFarbe (1 bis 255): ", text)) return;
-      char* end = nullptr;
-      const long value = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || value < 1 || value > 255) {
-        acutPrintf("\nDie Farbe muss eine Zahl von 1 bis 255 sein.");
-        continue;
-      }
-      color = static_cast<int>(value);
-    }
-    std::string answer;
-    if (!AskText(chosen == "Set" ? "\nName des Layers, der aktuell wird: " : "\nName(n) der Layer: ", answer)) {
-      return;
-    }
-    std::string error;
-    if (chosen == "Set") {
-      if (!SetCurrentLayer(*database, Trim(answer), error)) acutPrintf("\n%s", error.c_str());
-      continue;
-    }
-    const LayerChange change = chosen == "ON"       ? LayerChange::On
-                               : chosen == "OFF"    ? LayerChange::Off
-                               : chosen == "Freeze" ? LayerChange::Freeze
-                               : chosen == "Thaw"   ? LayerChange::Thaw
-                               : chosen == "LOck"   ? LayerChange::Lock
-                               : chosen == "Unlock" ? LayerChange::Unlock
-                                                    : LayerChange::Color;
-    for (const std::string& name : NamedLayers(*database, answer)) {
-      if (!ChangeLayer(*database, name, change, color, error)) acutPrintf("\n%s", error.c_str());
-    }
+    const int status =
+        acedGetKword("\nOption [?/Setzen/Ein/Aus/Frieren/Tauen/Sperren/Entsperren/Farbe]: ", option,
+                     sizeof option);
+    if (status != RTNORM || !RunLayerOption(*database, option)) return;
   }
 }
 
@@ -166,7 +191,8 @@ std::vector<LayerState> ReadLayers(const AcDbDatabase& database) {
   for (const AcDbObjectId id : LayerIdsOf(database)) {
     AcDbOpened<AcDbLayerTableRecord> record(id, AcDb::kForRead);
     if (record.status() != Acad::eOk) continue;
-    layers.push_back({record->name(), record->color(), record->isOff(), record->isFrozen(), record->isLocked()});
+    layers.push_back(
+        {record->name(), record->color(), record->isOff(), record->isFrozen(), record->isLocked()});
   }
   return layers;
 }
@@ -203,11 +229,13 @@ bool ChangeLayer(AcDbDatabase& database, const std::string& name, LayerChange ch
     }
     case LayerChange::Freeze:
     case LayerChange::Thaw:
-      if (record->isFrozen() != (change == LayerChange::Freeze)) record->setIsFrozen(change == LayerChange::Freeze);
+      if (record->isFrozen() != (change == LayerChange::Freeze))
+        record->setIsFrozen(change == LayerChange::Freeze);
       return true;
     case LayerChange::Lock:
     case LayerChange::Unlock:
-      if (record->isLocked() != (change == LayerChange::Lock)) record->setIsLocked(change == LayerChange::Lock);
+      if (record->isLocked() != (change == LayerChange::Lock))
+        record->setIsLocked(change == LayerChange::Lock);
       return true;
     case LayerChange::Color:
       if (record->color() != color) record->setColor(color);
@@ -240,33 +268,16 @@ bool SetCurrentLayer(AcDbDatabase& database, const std::string& name, std::strin
 bool TakeLayerSwitches(const AcDbDatabase& database, uint64_t shown,
                        std::vector<std::pair<std::string, bool>>& switches) {
   SwitchLog& log = Log();
-  const bool only = log.database == &database && log.from == shown && log.to == database.changeCount();
+  const bool only =
+      log.database == &database && log.from == shown && log.to == database.changeCount();
   if (only) switches = log.switches;
   log = SwitchLog{};
   return only;
 }
 
 bool LayerFilterMatches(const std::string& pattern, const std::string& name) {
-  const std::string p = os::FoldCase(pattern), n = os::FoldCase(name);
-  if (p.find_first_of("*?") == std::string::npos) return n.find(p) != std::string::npos;
-  // Matching with backtracking to the last '*', bytewise (a '?' matches one byte).
-  size_t pi = 0, ni = 0, star = std::string::npos, resume = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
-      ++pi;
-      ++ni;
-    } else if (pi < p.size() && p[pi] == '*') {
-      star = pi++;
-      resume = ni;
-    } else if (star != std::string::npos) {
-      pi = star + 1;
-      ni = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == '*') ++pi;
-  return pi == p.size();
+  if (pattern.find_first_of("*?") != std::string::npos) return os::MatchesWildcards(pattern, name);
+  return os::FoldCase(name).find(os::FoldCase(pattern)) != std::string::npos;
 }
 
 void RegisterLayerCommands() {

@@ -51,7 +51,8 @@ void JournalStep(QPointer<QDialog> dialog) {
       if (dialog) dialog->reject();
       break;
   }
-  if (dialog && dialog->isVisible()) QTimer::singleShot(0, dialog, [dialog] { JournalStep(dialog); });
+  if (dialog && dialog->isVisible())
+    QTimer::singleShot(0, dialog, [dialog] { JournalStep(dialog); });
 }
 
 // Runs `dialog` modally; with a journal (or headless standard input) as the input, that
@@ -182,14 +183,16 @@ LayerDialog::LayerDialog(AcDbDatabase& database, std::function<void()> changed, 
   SetId(current_, kCurrentId);
   filter_->setPlaceholderText(QStringLiteral("Teil des Namens oder Muster mit * und ?"));
   filter_->setClearButtonEnabled(true);
-  table_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Ein"), QStringLiteral("Gefroren"),
-                                     QStringLiteral("Gesperrt"), QStringLiteral("Farbe")});
+  table_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Ein"),
+                                     QStringLiteral("Gefroren"), QStringLiteral("Gesperrt"),
+                                     QStringLiteral("Farbe")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::Stretch);
-  for (int c = kOn; c < kColumns; ++c) table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  for (int c = kOn; c < kColumns; ++c)
+    table_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   message_->setStyleSheet(QStringLiteral("color: #b00000"));
 
   auto* top = new QHBoxLayout;
@@ -209,7 +212,8 @@ LayerDialog::LayerDialog(AcDbDatabase& database, std::function<void()> changed, 
   detail->addWidget(color_);
   detail->addWidget(current_);
   auto* buttons = new QDialogButtonBox;
-  QPushButton* close = buttons->addButton(QStringLiteral("&Schließen"), QDialogButtonBox::AcceptRole);
+  QPushButton* close =
+      buttons->addButton(QStringLiteral("&Schließen"), QDialogButtonBox::AcceptRole);
   SetId(close, kCloseId);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -235,7 +239,8 @@ LayerDialog::LayerDialog(AcDbDatabase& database, std::function<void()> changed, 
   connect(chosen_, &QComboBox::activated, this, [this](int index) {
     if (!filling_ && index >= 0) ChooseLayer(chosen_->itemText(index).toStdString());
   });
-  connect(on_, &QCheckBox::clicked, this, [this](bool checked) { Apply(checked ? LayerChange::On : LayerChange::Off); });
+  connect(on_, &QCheckBox::clicked, this,
+          [this](bool checked) { Apply(checked ? LayerChange::On : LayerChange::Off); });
   connect(frozen_, &QCheckBox::clicked, this,
           [this](bool checked) { Apply(checked ? LayerChange::Freeze : LayerChange::Thaw); });
   connect(locked_, &QCheckBox::clicked, this,
@@ -254,7 +259,8 @@ std::vector<std::string> LayerDialog::ListedNames() const {
 
 void LayerDialog::Reload() {
   layers_ = ReadLayers(database_);
-  currentLabel_->setText(QStringLiteral("Aktueller Layer: %1").arg(QString::fromStdString(database_.clayer())));
+  currentLabel_->setText(
+      QStringLiteral("Aktueller Layer: %1").arg(QString::fromStdString(database_.clayer())));
   Fill();
 }
 
@@ -288,7 +294,8 @@ void LayerDialog::Fill() {
     table_->setItem(r, kOn, check(!layer.off));
     table_->setItem(r, kFrozen, check(layer.frozen));
     table_->setItem(r, kLocked, check(layer.locked));
-    table_->setItem(r, kColor, new QTableWidgetItem(Swatch(layer.color), QString::number(layer.color)));
+    table_->setItem(r, kColor,
+                    new QTableWidgetItem(Swatch(layer.color), QString::number(layer.color)));
     chosen_->addItem(name);
   }
   filling_ = false;
@@ -312,7 +319,8 @@ void LayerDialog::ChooseLayer(const std::string& name) {
 void LayerDialog::ShowChosen() {
   const std::string name = Chosen();
   const bool any = !name.empty();
-  for (QWidget* control : std::initializer_list<QWidget*>{on_, frozen_, locked_, color_, current_}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{on_, frozen_, locked_, color_, current_}) {
     control->setEnabled(any);
   }
   if (!any) return;
@@ -325,13 +333,16 @@ void LayerDialog::ShowChosen() {
     color_->setIcon(Swatch(layer.color));
     color_->setText(QStringLiteral("&Farbe %1…").arg(layer.color));
     filling_ = true;
-    if (table_->currentRow() != static_cast<int>(row)) table_->setCurrentCell(static_cast<int>(row), kName);
+    if (table_->currentRow() != static_cast<int>(row))
+      table_->setCurrentCell(static_cast<int>(row), kName);
     filling_ = false;
     return;
   }
 }
 
-void LayerDialog::Report(const std::string& error) { message_->setText(QString::fromStdString(error)); }
+void LayerDialog::Report(const std::string& error) {
+  message_->setText(QString::fromStdString(error));
+}
 
 void LayerDialog::Apply(LayerChange change, int color) {
   const std::string name = Chosen();
@@ -356,10 +367,17 @@ void LayerDialog::TableClicked(int row, int column) {
   const LayerState layer = layers_[listed_[static_cast<size_t>(row)]];
   ChooseLayer(layer.name);
   switch (column) {
-    case kOn: Apply(layer.off ? LayerChange::On : LayerChange::Off); break;
-    case kFrozen: Apply(layer.frozen ? LayerChange::Thaw : LayerChange::Freeze); break;
-    case kLocked: Apply(layer.locked ? LayerChange::Unlock : LayerChange::Lock); break;
-    default: break;
+    case kOn:
+      Apply(layer.off ? LayerChange::On : LayerChange::Off);
+      break;
+    case kFrozen:
+      Apply(layer.frozen ? LayerChange::Thaw : LayerChange::Freeze);
+      break;
+    case kLocked:
+      Apply(layer.locked ? LayerChange::Unlock : LayerChange::Lock);
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,15 +1,10 @@
 #include "menu_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "os/text.h"
+#include "os/whole_file.h"
 
 namespace cadhost {
 namespace {
@@ -151,43 +146,28 @@ std::optional<std::vector<PullDownMenu>> ParseMenuText(std::string_view bytes, s
 
 std::optional<std::vector<PullDownMenu>> ReadMenuFile(const std::string& path,
                                                       MenuFileFailure& failure) {
-  // Opening does not wait, so that a named pipe cannot hang the host; only regular files
-  // are read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    failure.missing = errno == ENOENT || errno == ENOTDIR;
-    failure.reason = failure.missing ? "nicht gefunden" : std::strerror(errno);
-    return std::nullopt;
-  }
-  struct CloseOnExit {
-    int fd;
-    ~CloseOnExit() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    failure.reason = "sie ist keine gewöhnliche Datei";
-    return std::nullopt;
-  }
-  if (static_cast<uint64_t>(info.st_size) > kMaxMenuFileSize) {
-    failure.reason = "sie ist größer als " + std::to_string(kMaxMenuFileSize >> 20) + " MiB";
-    return std::nullopt;
-  }
-  std::string bytes(static_cast<size_t>(info.st_size), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failure.reason = std::strerror(errno);
+  std::string bytes;
+  int error = 0;
+  switch (os::ReadWholeFile(path, kMaxMenuFileSize, os::FileKinds::RegularOnly, bytes, &error)) {
+    case os::WholeFileRefusal::None:
+      return ParseMenuText(bytes, failure.reason);
+    case os::WholeFileRefusal::Missing:
+      failure.missing = true;
+      failure.reason = "nicht gefunden";
       return std::nullopt;
-    }
-    if (n == 0) break;  // the file shrank meanwhile
-    done += static_cast<size_t>(n);
+    case os::WholeFileRefusal::Folder:
+    case os::WholeFileRefusal::NotRegular:
+      failure.reason = "sie ist keine gewöhnliche Datei";
+      return std::nullopt;
+    case os::WholeFileRefusal::TooLarge:
+      failure.reason = "sie ist größer als " + std::to_string(kMaxMenuFileSize >> 20) + " MiB";
+      return std::nullopt;
+    case os::WholeFileRefusal::CannotOpen:
+    case os::WholeFileRefusal::Unreadable:
+      break;
   }
-  bytes.resize(done);
-  auto menus = ParseMenuText(bytes, failure.reason);
-  if (!menus) return std::nullopt;
-  return menus;
+  failure.reason = std::string("sie kann nicht gelesen werden (") + std::strerror(error) + ")";
+  return std::nullopt;
 }
 
 MacroSteps ParseMacro(std::string_view macro) {

@@ -5,7 +5,6 @@
 
 #include "part_reference_commands.h"
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "cad/commands.h"
 #include "cad/dbentities.h"
 #include "cad/dbopened.h"
+#include "window_input.h"
 
 namespace cadhost {
 namespace {
@@ -26,30 +26,6 @@ AcmBOMManager* BomManager() {
   return AcmBOMManager::cast(acrxServiceDictionary()->at("AcmBomManagerService"));
 }
 
-std::optional<double> ParseCoordinate(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// "x,y" or "x,y,z" with a decimal point, as typed at a point prompt.
-std::optional<AcGePoint3d> ParsePoint(const std::string& text) {
-  const size_t first = text.find(',');
-  if (first == std::string::npos) return std::nullopt;
-  const size_t second = text.find(',', first + 1);
-  const auto x = ParseCoordinate(std::string_view(text).substr(0, first));
-  const auto y = ParseCoordinate(std::string_view(text).substr(first + 1, second - first - 1));
-  const auto z = second == std::string::npos ? std::optional<double>(0)
-                                             : ParseCoordinate(std::string_view(text).substr(second + 1));
-  if (!x || !y || !z) return std::nullopt;
-  return AcGePoint3d{*x, *y, *z};
-}
-
 // Asks until a point is given; nothing when the user cancels or answers with Enter alone.
 std::optional<AcGePoint3d> AskPoint(const char* prompt) {
   for (;;) {
@@ -57,7 +33,8 @@ std::optional<AcGePoint3d> AskPoint(const char* prompt) {
     if (acedGetString(0, prompt, answer, sizeof answer) != RTNORM || answer[0] == '\0') {
       return std::nullopt;
     }
-    if (const auto point = ParsePoint(answer)) return point;
+    double x = 0, y = 0;
+    if (ParseDrawingPoint(answer, x, y)) return AcGePoint3d{x, y, 0};
     acutPrintf("\nPunkt ungültig: erwartet wird x,y (mit Dezimalpunkt).");
   }
 }

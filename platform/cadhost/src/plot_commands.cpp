@@ -1,17 +1,17 @@
 #include "plot_commands.h"
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QBuffer>
 #include <QImage>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCheckBox>
+#include <QVBoxLayout>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -45,13 +45,15 @@ std::string CurrentDrawingPath() {
 std::shared_ptr<const DrawingScene> CurrentScene(AcDbDatabase& database) {
   if (DrawingView* view = CommandView()) {
     RefreshCommandView();
-    return std::shared_ptr<const DrawingScene>(std::shared_ptr<const DrawingScene>{}, &view->scene());
+    return std::shared_ptr<const DrawingScene>(std::shared_ptr<const DrawingScene>{},
+                                               &view->scene());
   }
   return std::make_shared<DrawingScene>(DrawingScene::Build(database, DrawingSourceOf(&database)));
 }
 
 // A keyword answer with a default; false when cancelled.
-bool AskKeyword(const char* keywords, const char* prompt, const std::string& fallback, std::string& chosen) {
+bool AskKeyword(const char* keywords, const char* prompt, const std::string& fallback,
+                std::string& chosen) {
   acedInitGet(0, keywords);
   char answer[64] = {};
   const int status = acedGetKword(prompt, answer, sizeof answer);
@@ -86,28 +88,34 @@ void Plot() {
   if (database == nullptr) return;
   PlotSettings settings;
   std::string chosen;
-  if (!AskKeyword("Grenzen Fenster _ Extents Window", "\nBereich [Grenzen/Fenster] <Grenzen>: ", "Extents",
-                  chosen)) {
+  if (!AskKeyword("Grenzen Fenster _ Extents Window",
+                  "\nBereich [Grenzen/Fenster] <Grenzen>: ", "Extents", chosen)) {
     return;
   }
   if (chosen == "Window" &&
-      !AskWindow("\nFenster angeben (X1,Y1 X2,Y2) oder in der Zeichnung aufziehen: ", settings.area)) {
+      !AskWindow("\nFenster angeben (X1,Y1 X2,Y2) oder in der Zeichnung aufziehen: ",
+                 settings.area)) {
     return;
   }
-  if (!AskKeyword("A4 A3 A2 A1 A0 _ A4 A3 A2 A1 A0", "\nPapierformat [A4/A3/A2/A1/A0] <A4>: ", "A4", chosen)) return;
+  if (!AskKeyword("A4 A3 A2 A1 A0 _ A4 A3 A2 A1 A0", "\nPapierformat [A4/A3/A2/A1/A0] <A4>: ", "A4",
+                  chosen))
+    return;
   PaperOfName(chosen, settings.paper);
-  if (!AskKeyword("Hochformat Querformat _ Portrait Landscape", "\nAusrichtung [Hochformat/Querformat] <Querformat>: ",
-                  "Landscape", chosen)) {
+  if (!AskKeyword("Hochformat Querformat _ Portrait Landscape",
+                  "\nAusrichtung [Hochformat/Querformat] <Querformat>: ", "Landscape", chosen)) {
     return;
   }
   settings.landscape = chosen == "Landscape";
   for (;;) {
     char answer[128] = {};
-    if (acedGetString(0, "\nMaßstab (Einpassen oder 1:N) <Einpassen>: ", answer, sizeof answer) != RTNORM) return;
+    if (acedGetString(0, "\nMaßstab (Einpassen oder 1:N) <Einpassen>: ", answer, sizeof answer) !=
+        RTNORM)
+      return;
     if (ParsePlotScale(answer, settings.fit, settings.scale)) break;
     acutPrintf("\n\"%s\" ist kein Maßstab: Einpassen, 1:N oder N:1.", answer);
   }
-  if (!AskKeyword("Schwarz Farbig _ Monochrome Color", "\nFarben [Schwarz/Farbig] <Schwarz>: ", "Monochrome", chosen)) {
+  if (!AskKeyword("Schwarz Farbig _ Monochrome Color",
+                  "\nFarben [Schwarz/Farbig] <Schwarz>: ", "Monochrome", chosen)) {
     return;
   }
   settings.colors = chosen == "Color";
@@ -121,8 +129,9 @@ void Plot() {
     acutPrintf("\nPlot nicht geschrieben: %s", error.c_str());
     return;
   }
-  acutPrintf("\nZeichnung geplottet: %s (%s %s, %s).", path.c_str(), NameOfPaper(settings.paper).c_str(),
-             settings.landscape ? "quer" : "hoch", ScaleText(used).c_str());
+  acutPrintf("\nZeichnung geplottet: %s (%s %s, %s).", path.c_str(),
+             NameOfPaper(settings.paper).c_str(), settings.landscape ? "quer" : "hoch",
+             ScaleText(used).c_str());
 }
 
 // The view's picture, or without a window one of the drawing's extents at 1600 x 1000.
@@ -140,7 +149,9 @@ void PngOut() {
   } else {
     DrawingView offscreen;
     offscreen.resize(1600, 1000);
-    offscreen.SetScene(std::make_shared<DrawingScene>(DrawingScene::Build(*database, DrawingSourceOf(database))), true);
+    offscreen.SetScene(
+        std::make_shared<DrawingScene>(DrawingScene::Build(*database, DrawingSourceOf(database))),
+        true);
     image = QImage(offscreen.size(), QImage::Format_RGB32);
     offscreen.Render(image);
   }
@@ -149,9 +160,10 @@ void PngOut() {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   os::ReplacingFile out(path, os::ReplacingFile::Mode::New);
-  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || !out.Commit()) {
-    acutPrintf("\nPNG nicht geschrieben: die Datei %s kann nicht geschrieben werden: %s.", path.c_str(),
-               std::strerror(out.error()));
+  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) ||
+      !out.Commit()) {
+    acutPrintf("\nPNG nicht geschrieben: die Datei %s kann nicht geschrieben werden: %s.",
+               path.c_str(), std::strerror(out.error()));
     return;
   }
   acutPrintf("\nAnsicht gespeichert: %s (%d x %d).", path.c_str(), image.width(), image.height());
@@ -170,20 +182,20 @@ std::string AskPlotMacro(QWidget* parent, const std::string& drawingPath) {
   auto* area = new QComboBox;
   area->addItems({QStringLiteral("Grenzen"), QStringLiteral("Fenster")});
   auto* paper = new QComboBox;
-  paper->addItems({QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A2"), QStringLiteral("A1"),
-                   QStringLiteral("A0")});
+  paper->addItems({QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("A2"),
+                   QStringLiteral("A1"), QStringLiteral("A0")});
   auto* orientation = new QComboBox;
   orientation->addItems({QStringLiteral("Querformat"), QStringLiteral("Hochformat")});
   auto* scale = new QComboBox;
   scale->setEditable(true);
-  scale->addItems({QStringLiteral("Einpassen"), QStringLiteral("1:1"), QStringLiteral("1:2"), QStringLiteral("1:5"),
-                   QStringLiteral("1:10"), QStringLiteral("2:1")});
+  scale->addItems({QStringLiteral("Einpassen"), QStringLiteral("1:1"), QStringLiteral("1:2"),
+                   QStringLiteral("1:5"), QStringLiteral("1:10"), QStringLiteral("2:1")});
   auto* colors = new QCheckBox(QStringLiteral("In den Farben der Zeichnung (sonst schwarz)"));
   auto* file = new QLineEdit(QString::fromStdString(BesideDrawing(drawingPath, ".pdf")));
   auto* browse = new QPushButton(QStringLiteral("…"));
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-    const QString chosen = QFileDialog::getSaveFileName(&dialog, QStringLiteral("PDF-Datei"), file->text(),
-                                                        QStringLiteral("PDF-Dateien (*.pdf)"));
+    const QString chosen = QFileDialog::getSaveFileName(
+        &dialog, QStringLiteral("PDF-Datei"), file->text(), QStringLiteral("PDF-Dateien (*.pdf)"));
     if (!chosen.isEmpty()) file->setText(chosen);
   });
   auto* fileRow = new QHBoxLayout;
@@ -208,7 +220,8 @@ std::string AskPlotMacro(QWidget* parent, const std::string& drawingPath) {
   double ignored = 1;
   const std::string scaleText = scale->currentText().toStdString();
   return std::string("^C^C_PLOT;") + (area->currentIndex() == 1 ? "_Window;" : "_Extents;") +
-         paper->currentText().toStdString() + ";" + (orientation->currentIndex() == 1 ? "_Portrait;" : "_Landscape;") +
+         paper->currentText().toStdString() + ";" +
+         (orientation->currentIndex() == 1 ? "_Portrait;" : "_Landscape;") +
          (ParsePlotScale(scaleText, fit, ignored) ? scaleText : std::string("Einpassen")) + ";" +
          (colors->isChecked() ? "_Color;" : "_Monochrome;") + file->text().toStdString();
 }

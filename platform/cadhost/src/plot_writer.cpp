@@ -14,6 +14,7 @@
 #include "aci_colors.h"
 #include "os/replacing_file.h"
 #include "os/text.h"
+#include "text_layout.h"
 
 namespace cadhost {
 namespace {
@@ -32,10 +33,13 @@ QColor PenColor(const SceneItem& item, bool colors) {
 // `toPage` mapping drawing points there.
 class PagePainter {
  public:
-  PagePainter(QPainter& painter, const DrawingScene& scene, double scale, QPointF origin, bool colors)
+  PagePainter(QPainter& painter, const DrawingScene& scene, double scale, QPointF origin,
+              bool colors)
       : painter_(painter), scene_(scene), scale_(scale), origin_(origin), colors_(colors) {}
 
-  QPointF Map(const ScenePoint& p) const { return {origin_.x() + p.x * scale_, origin_.y() - p.y * scale_}; }
+  QPointF Map(const ScenePoint& p) const {
+    return {origin_.x() + p.x * scale_, origin_.y() - p.y * scale_};
+  }
   // Points of lines on the grid of device units (a 47th of a millimetre): whole numbers
   // take half the room in the page's content, which is most of the time spent writing it.
   QPointF MapOnGrid(const ScenePoint& p) const {
@@ -58,9 +62,15 @@ class PagePainter {
         last = color;
       }
       switch (item.kind) {
-        case SceneItem::Polyline: DrawPolyline(item); break;
-        case SceneItem::Arc: DrawArc(item); break;
-        case SceneItem::Text: DrawText(scene_.texts()[item.first]); break;
+        case SceneItem::Polyline:
+          DrawPolyline(item);
+          break;
+        case SceneItem::Arc:
+          DrawArc(item);
+          break;
+        case SceneItem::Text:
+          DrawText(scene_.texts()[item.first]);
+          break;
       }
     }
     Flush();
@@ -78,7 +88,9 @@ class PagePainter {
     const uint32_t end = item.first + item.count;
     for (uint32_t i = item.first + 1; i < end; ++i) {
       const QPointF next = MapOnGrid(points[i]);
-      if (i + 1 < end && std::abs(next.x() - last.x()) < kDetail && std::abs(next.y() - last.y()) < kDetail) continue;
+      if (i + 1 < end && std::abs(next.x() - last.x()) < kDetail &&
+          std::abs(next.y() - last.y()) < kDetail)
+        continue;
       path_.lineTo(next);
       last = next;
     }
@@ -106,34 +118,36 @@ class PagePainter {
     painter_.drawPath(path);
   }
 
-  // As the view sets texts: the capital height is the text height, lines 5/3 of it apart.
+  // As the view sets texts (text_layout.h).
   void DrawText(const SceneText& text) {
     const double height = text.height * scale_;
     if (!(height > 0) || !std::isfinite(height)) return;
-    const double pixelSize = height / 0.73;
+    const double pixelSize = FontPixelsForCapHeight(height);
     if (pixelSize != fontPixels_) {
       font_.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
       painter_.setFont(font_);
       fontPixels_ = pixelSize;
       metrics_.emplace(painter_.font(), painter_.device());
     }
-    const double lineStep = height * 5.0 / 3.0;
-    const double blockHeight = height + lineStep * (static_cast<double>(text.lines.size()) - 1);
-    double baseline = text.vAlign == 3   ? height
-                      : text.vAlign == 2 ? height - blockHeight / 2
-                      : text.vAlign == 1 ? height - blockHeight
-                                         : 0;
-    painter_.save();
-    painter_.translate(Map(text.at));
-    if (text.rotation != 0) painter_.rotate(-text.rotation * 180 / std::numbers::pi);
+    const double lineStep = TextLineStep(height);
+    double baseline = FirstBaseline(text, height);
+    // Only a turned text needs a transformation of its own: each one costs the page a
+    // saved and restored state.
+    const bool turned = text.rotation != 0;
+    const QPointF anchor = Map(text.at);
+    if (turned) {
+      painter_.save();
+      painter_.translate(anchor);
+      painter_.rotate(-text.rotation * 180 / std::numbers::pi);
+    }
     for (const std::string& line : text.lines) {
       const QString shown = QString::fromStdString(line);
       const double advance = text.hAlign == 0 ? 0 : metrics_->horizontalAdvance(shown);
-      const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
-      painter_.drawText(QPointF(x, baseline), shown);
+      const double x = LineStart(text, advance);
+      painter_.drawText(turned ? QPointF(x, baseline) : anchor + QPointF(x, baseline), shown);
       baseline += lineStep;
     }
-    painter_.restore();
+    if (turned) painter_.restore();
   }
 
   QPainter& painter_;
@@ -151,8 +165,11 @@ class PagePainter {
 }  // namespace
 
 bool PaperOfName(const std::string& name, QPageSize::PageSizeId& paper) {
-  static const std::pair<const char*, QPageSize::PageSizeId> kPapers[] = {
-      {"A4", QPageSize::A4}, {"A3", QPageSize::A3}, {"A2", QPageSize::A2}, {"A1", QPageSize::A1}, {"A0", QPageSize::A0}};
+  static const std::pair<const char*, QPageSize::PageSizeId> kPapers[] = {{"A4", QPageSize::A4},
+                                                                          {"A3", QPageSize::A3},
+                                                                          {"A2", QPageSize::A2},
+                                                                          {"A1", QPageSize::A1},
+                                                                          {"A0", QPageSize::A0}};
   for (const auto& [known, id] : kPapers) {
     if (os::EqualsNoCase(name, known)) {
       paper = id;
@@ -164,12 +181,18 @@ bool PaperOfName(const std::string& name, QPageSize::PageSizeId& paper) {
 
 std::string NameOfPaper(QPageSize::PageSizeId paper) {
   switch (paper) {
-    case QPageSize::A4: return "A4";
-    case QPageSize::A3: return "A3";
-    case QPageSize::A2: return "A2";
-    case QPageSize::A1: return "A1";
-    case QPageSize::A0: return "A0";
-    default: return "";
+    case QPageSize::A4:
+      return "A4";
+    case QPageSize::A3:
+      return "A3";
+    case QPageSize::A2:
+      return "A2";
+    case QPageSize::A1:
+      return "A1";
+    case QPageSize::A0:
+      return "A0";
+    default:
+      return "";
   }
 }
 
@@ -178,7 +201,8 @@ bool ParsePlotScale(const std::string& text, bool& fit, double& scale) {
   for (const char c : text) {
     if (c != ' ' && c != '\t') t += c == ',' ? '.' : c;
   }
-  if (t.empty() || os::EqualsNoCase(t, "Einpassen") || os::EqualsNoCase(t, "E") || os::EqualsNoCase(t, "_Fit")) {
+  if (t.empty() || os::EqualsNoCase(t, "Einpassen") || os::EqualsNoCase(t, "E") ||
+      os::EqualsNoCase(t, "_Fit")) {
     fit = true;
     return true;
   }
@@ -190,13 +214,15 @@ bool ParsePlotScale(const std::string& text, bool& fit, double& scale) {
   };
   const size_t colon = t.find(':');
   double paper = 1, units = 1;
-  if (colon == std::string::npos ? !number(t, paper)
-                                 : !number(t.substr(0, colon), paper) || !number(t.substr(colon + 1), units)) {
+  if (colon == std::string::npos
+          ? !number(t, paper)
+          : !number(t.substr(0, colon), paper) || !number(t.substr(colon + 1), units)) {
     return false;
   }
   fit = false;
   scale = paper / units;
-  return std::isfinite(scale) && scale > 0;
+  // From a millionth of a millimetre per unit to a kilometre: beyond, nothing shows.
+  return std::isfinite(scale) && scale >= 1e-6 && scale <= 1e6;
 }
 
 bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const std::string& path,
@@ -213,10 +239,11 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("cadhost"));
     writer.setResolution(kResolution);
-    writer.setPageLayout(QPageLayout(QPageSize(settings.paper),
-                                     settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(kPlotMarginMm, kPlotMarginMm, kPlotMarginMm, kPlotMarginMm),
-                                     QPageLayout::Millimeter));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(settings.paper),
+                    settings.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                    QMarginsF(kPlotMarginMm, kPlotMarginMm, kPlotMarginMm, kPlotMarginMm),
+                    QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) {
       error = "Der PDF-Druck lässt sich nicht beginnen.";
@@ -224,8 +251,12 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     }
     const QRectF page(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
     const double w = std::max(area.Width(), 1e-9), h = std::max(area.Height(), 1e-9);
-    const double scale = settings.fit ? std::min(page.width() / w, page.height() / h)
-                                      : settings.scale * kUnitsPerMm;
+    const double scale =
+        settings.fit ? std::min(page.width() / w, page.height() / h) : settings.scale * kUnitsPerMm;
+    if (!std::isfinite(scale) || scale <= 0 || scale / kUnitsPerMm > 1e9) {
+      error = "Der Bereich ist zu klein, um ihn auf das Papier einzupassen.";
+      return false;
+    }
     if (usedScale) *usedScale = scale / kUnitsPerMm;
     // The area's middle on the page's middle; what does not fit at a scale is cut off.
     const QPointF origin(page.center().x() - (area.minX + area.maxX) / 2 * scale,
@@ -235,8 +266,10 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
     painter.end();
   }
   os::ReplacingFile out(path, os::ReplacingFile::Mode::New);
-  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) || !out.Commit()) {
-    error = "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(out.error()) + ".";
+  if (!out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) ||
+      !out.Commit()) {
+    error =
+        "Die Datei " + path + " kann nicht geschrieben werden: " + std::strerror(out.error()) + ".";
     return false;
   }
   return true;

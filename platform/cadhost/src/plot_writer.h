@@ -34,8 +34,8 @@ bool WritePlotPdf(const DrawingScene& scene, const PlotSettings& settings, const
 bool PaperOfName(const std::string& name, QPageSize::PageSizeId& paper);
 std::string NameOfPaper(QPageSize::PageSizeId paper);
 
-// "1:2", "2:1", "1", "0.5" as millimetres per unit; "Einpassen"/"E"/"_Fit" or empty as fit.
-// False for anything else.
+// "1:2", "2:1", "1", "0.5" as millimetres per unit (1e-6 to 1e6); "Einpassen"/"E"/"_Fit"
+// or empty as fit. False for anything else.
 bool ParsePlotScale(const std::string& text, bool& fit, double& scale);
 
 }  // namespace cadhost

@@ -26,7 +26,9 @@ Target& CurrentTarget() {
 // The view's left drag for as long as a prompt waits; back to none on every path.
 class LeftDragScope {
  public:
-  LeftDragScope(DrawingView& view, DrawingView::LeftDrag mode) : view_(view) { view_.SetLeftDrag(mode); }
+  LeftDragScope(DrawingView& view, DrawingView::LeftDrag mode) : view_(view) {
+    view_.SetLeftDrag(mode);
+  }
   ~LeftDragScope() {
     view_.SetLeftDrag(DrawingView::LeftDrag::None);
     view_.onWindow = nullptr;
@@ -62,7 +64,8 @@ bool ParseFactor(std::string text, double& factor) {
 void ZoomFactorPrompt(DrawingView& view) {
   for (;;) {
     char answer[256] = {};
-    if (acedGetString(0, "\nZoomfaktor (über 1 näher, unter 1 weiter) <2>: ", answer, sizeof answer) != RTNORM) {
+    if (acedGetString(0, "\nZoomfaktor (über 1 näher, unter 1 weiter) <2>: ", answer,
+                      sizeof answer) != RTNORM) {
       return;
     }
     double factor = 2;
@@ -79,7 +82,8 @@ void Zoom() {
   if (view == nullptr) return;
   acedInitGet(0, "Grenzen Fenster Vorher Faktor _ Extents Window Previous Factor");
   char option[64] = {};
-  const int status = acedGetKword("\nZoom [Grenzen/Fenster/Vorher/Faktor] <Grenzen>: ", option, sizeof option);
+  const int status =
+      acedGetKword("\nZoom [Grenzen/Fenster/Vorher/Faktor] <Grenzen>: ", option, sizeof option);
   if (status != RTNORM && status != RTNONE) return;
   const std::string chosen = status == RTNONE ? "Extents" : option;
   if (chosen == "Extents") {
@@ -104,8 +108,9 @@ void Pan() {
   const LeftDragScope drag(*view, DrawingView::LeftDrag::Pan);
   for (;;) {
     char answer[256] = {};
-    if (acedGetString(0, "\nIn der Zeichnung ziehen oder Verschiebung DX,DY eingeben, Eingabe beendet: ",
-                      answer, sizeof answer) != RTNORM ||
+    if (acedGetString(
+            0, "\nIn der Zeichnung ziehen oder Verschiebung DX,DY eingeben, Eingabe beendet: ",
+            answer, sizeof answer) != RTNORM ||
         answer[0] == '\0') {
       return;
     }
@@ -133,12 +138,14 @@ void RefreshCommandView() {
 
 bool ParseWindow(const std::string& text, SceneBox& area) {
   const size_t comma = text.find(',');
-  const size_t split = comma == std::string::npos ? std::string::npos : text.find_first_of(" ;", comma);
+  const size_t split =
+      comma == std::string::npos ? std::string::npos : text.find_first_of(" ;", comma);
   if (split == std::string::npos) return false;
   const size_t second = text.find_first_not_of(" ;", split);
   if (second == std::string::npos) return false;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  if (!ParseDrawingPoint(text.substr(0, split), x1, y1) || !ParseDrawingPoint(text.substr(second), x2, y2)) {
+  if (!ParseDrawingPoint(text.substr(0, split), x1, y1) ||
+      !ParseDrawingPoint(text.substr(second), x2, y2)) {
     return false;
   }
   if (x1 == x2 || y1 == y2) return false;
@@ -156,13 +163,15 @@ bool AskWindow(const char* prompt, SceneBox& area) {
     auto answer = target.answer;
     target.view->onWindow = [answer](const SceneBox& dragged) {
       if (answer) {
-        answer(FormatPoint({dragged.minX, dragged.minY}) + " " + FormatPoint({dragged.maxX, dragged.maxY}));
+        answer(FormatPoint({dragged.minX, dragged.minY}) + " " +
+               FormatPoint({dragged.maxX, dragged.maxY}));
       }
     };
   }
   for (;;) {
     char answer[512] = {};
-    if (acedGetString(1, prompt, answer, sizeof answer) != RTNORM || answer[0] == '\0') return false;
+    if (acedGetString(1, prompt, answer, sizeof answer) != RTNORM || answer[0] == '\0')
+      return false;
     if (ParseWindow(answer, area)) return true;
     acutPrintf("\n\"%s\" ist kein Fenster X1,Y1 X2,Y2.", answer);
   }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "os/text.h"
+#include "os/whole_file.h"
 
 namespace os {
 namespace {
@@ -91,16 +92,23 @@ bool Registry::LoadFile(const std::string& path, const WarningSink& warn, std::s
     if (reason) *reason = why;
     return false;
   };
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return fail("ist ein Ordner");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(std::filesystem::exists(path, error) ? "kann nicht gelesen werden"
-                                                            : "nicht gefunden");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return fail("kann nicht gelesen werden");
-  LoadText(buffer.str(), path, warn);
-  return true;
+  std::string bytes;
+  switch (ReadWholeFile(path, kMaxRegistryFileSize, FileKinds::RegularOrStream, bytes)) {
+    case WholeFileRefusal::None:
+      LoadText(bytes, path, warn);
+      return true;
+    case WholeFileRefusal::Missing:
+      return fail("nicht gefunden");
+    case WholeFileRefusal::Folder:
+      return fail("ist ein Ordner");
+    case WholeFileRefusal::TooLarge:
+      return fail("ist größer als 16 MiB");
+    case WholeFileRefusal::CannotOpen:
+    case WholeFileRefusal::NotRegular:
+    case WholeFileRefusal::Unreadable:
+      break;
+  }
+  return fail("kann nicht gelesen werden");
 }
 
 void Registry::LoadText(std::string_view raw, const std::string& name, const WarningSink& warn) {

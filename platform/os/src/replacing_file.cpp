@@ -178,7 +178,9 @@ bool MayWrite(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return false;
   const bool folder = S_ISDIR(info.st_mode);
   if (::geteuid() == 0) {
-    return (info.st_mode & 0222) != 0 && (!folder || (info.st_mode & 0111) != 0);
+    if ((info.st_mode & 0222) != 0 && (!folder || (info.st_mode & 0111) != 0)) return true;
+    errno = EACCES;
+    return false;
   }
   return ::faccessat(AT_FDCWD, path.c_str(), folder ? W_OK | X_OK : W_OK, AT_EACCESS) == 0;
 }
@@ -195,8 +197,7 @@ ReplacingFile::ReplacingFile(const std::string& target, Mode mode) {
   mode_ = mode == Mode::KeepTarget && exists ? (old.st_mode & 07777) : NewFileMode();
   const std::string folder = FolderOf(path_);
   if (!MayWrite(folder)) {
-    struct stat info {};
-    Fail(Step::Create, ::stat(folder.c_str(), &info) == 0 ? EACCES : errno);
+    Fail(Step::Create, errno);
     return;
   }
   RemoveStaleTemporaries(folder);
@@ -230,7 +231,8 @@ bool ReplacingFile::TargetMayBeReplaced() {
   struct stat info {};
   if (::stat(path_.c_str(), &info) != 0) return true;  // not there (any more): made anew
   if (S_ISDIR(info.st_mode)) return Fail(Step::Target, EISDIR);
-  if (!S_ISREG(info.st_mode) || !MayWrite(path_)) return Fail(Step::Target, EACCES);
+  if (!S_ISREG(info.st_mode)) return Fail(Step::Target, EACCES);
+  if (!MayWrite(path_)) return Fail(Step::Target, errno);
   return true;
 }
 

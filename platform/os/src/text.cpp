@@ -162,6 +162,43 @@ std::string UpperCase(std::string_view utf8) { return MapLetters(utf8, ToUpper);
 
 bool EqualsNoCase(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
 
+namespace {
+
+// Where the character after the one at `at` begins: past a lead byte's continuation bytes.
+size_t NextCharacter(std::string_view text, size_t at) {
+  ++at;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+}  // namespace
+
+bool MatchesWildcards(std::string_view pattern, std::string_view text) {
+  const std::string p = FoldCase(pattern), t = FoldCase(text);
+  // On a mismatch after a '*', that star takes one character more and the rest is tried again.
+  size_t pi = 0, ti = 0, star = std::string::npos, resume = 0;
+  while (ti < t.size()) {
+    if (pi < p.size() && p[pi] == '?') {
+      ++pi;
+      ti = NextCharacter(t, ti);
+    } else if (pi < p.size() && p[pi] == t[ti]) {
+      ++pi;
+      ++ti;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      resume = ti;
+    } else if (star != std::string::npos) {
+      pi = star + 1;
+      resume = NextCharacter(t, resume);
+      ti = resume;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
 std::string TrimRight(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||

@@ -92,6 +92,18 @@ bool ParseNumber(const QString& text, uint32_t& number) {
   return true;
 }
 
+// When the dialog that owns the help window goes (it hides before it is destroyed), the help
+// window moves to the dialog's own owner, so the user can read on.
+class OwnerWatch : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+OwnerWatch& TheOwnerWatch() {
+  static OwnerWatch* const watch = new OwnerWatch;  // lives as long as the program
+  return *watch;
+}
+
 // The window a help window belongs to: the topmost modal dialog, else the host's window.
 QWidget* HelpOwner() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -178,6 +190,18 @@ QWidget* HtmlHelp(QWidget* caller, const std::string& address, uint32_t command,
   return s.popup;
 }
 
+bool OwnerWatch::eventFilter(QObject* watched, QEvent* event) {
+  QPointer<QTextBrowser>& help = state().window;
+  if (event->type() != QEvent::Hide || !help || help->parentWidget() != watched) return false;
+  auto* dialog = static_cast<QWidget*>(watched);
+  QWidget* next = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+  const QRect frame = help->geometry();
+  help->setParent(next, Qt::Window);
+  help->setGeometry(frame);
+  help->show();
+  return false;
+}
+
 bool ShowHelpTopic(const std::string& helpFile, const std::string& topic) {
   std::string inner = topic;
   if (QFileInfo(QString::fromStdString(inner)).suffix().isEmpty()) inner += ".htm";
@@ -192,6 +216,7 @@ bool ShowHelpTopic(const std::string& helpFile, const std::string& topic) {
     s.window->setParent(owner, Qt::Window);
     PlaceBeside(*s.window, owner);
   }
+  if (owner != nullptr && owner->isModal()) owner->installEventFilter(&TheOwnerWatch());
   if (!s.window) {
     s.window = new QTextBrowser(owner);  // owned by its window, or deleted when closed
     s.window->setWindowFlag(Qt::Window);

@@ -433,16 +433,23 @@ class Parser {
     return c;
   }
 
-  void MenuItems(std::vector<MenuItemTemplate>& items) {
+  // Popups nest as deep as a menu has levels; the bound keeps a hostile script from
+  // exhausting the stack here and in every walk over the menu.
+  static constexpr int kMaxMenuDepth = 16;
+
+  void MenuItems(std::vector<MenuItemTemplate>& items, int depth = 0) {
     ExpectName("BEGIN");
     while (!IsName("END")) {
       const Token& t = Take();
       if (t.kind == Token::End) throw ParseError(t.line, "missing END");
       MenuItemTemplate item;
       if (t.kind == Token::Name && t.text == "POPUP") {
+        if (depth + 1 >= kMaxMenuDepth) {
+          throw ParseError(t.line, "menu nested deeper than " + std::to_string(kMaxMenuDepth) + " levels");
+        }
         item.popup = true;
         item.text = Text();
-        MenuItems(item.children);
+        MenuItems(item.children, depth + 1);
       } else if (t.kind == Token::Name && t.text == "MENUITEM") {
         if (IsName("SEPARATOR")) {
           Take();

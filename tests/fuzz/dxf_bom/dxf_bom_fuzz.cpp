@@ -1,8 +1,9 @@
 // libFuzzer target for the DXF reader together with the BOM manager's view of the drawing:
 // its keys, its rows and its standard. Any input must be read or rejected with a reason;
 // of a drawing that is read, every row must be readable, handing back what a row reported
-// must leave the file byte for byte, and a renumbered drawing must read again with the new
-// numbers and nothing else of its rows changed. No object may stay open.
+// must leave the file as it would have been saved (byte for byte as read for a sound file),
+// and a renumbered drawing must read again with the new numbers and nothing else of its rows
+// changed. No object may stay open.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,11 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Row> rows = RowsOf(db);
   Require(db->openObjectCount() == 0);
 
-  // Handing back what each row reported changes nothing.
+  // Handing back what each row reported changes nothing: the file is the one read, or for a
+  // drawing that reading repaired or converted, the one that would have been saved anyway.
+  const std::string before = Written(*read.drawing);
   for (const Row& row : rows) {
     Require(Manager()->SetRowData(row.id, row.item, row.quantity, AcmStringMap{}) == Acad::eOk);
   }
-  Require(Written(*read.drawing) == input);
+  Require(Written(*read.drawing) == before);
+  if (read.drawing->repairCount() == 0) Require(before == input);
 
   // A renumbering as the export does it: new item numbers, the rest handed back as read.
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -29,6 +29,7 @@
 #include "main_window.h"
 #include "recent_files_menu.h"
 #include "temp_folder.h"
+#include "window_replay.h"
 #include "window_session.h"
 
 namespace {
@@ -66,9 +67,7 @@ class CommandLineTest : public ::testing::Test {
     hosttest::TestDxf dxf;
     dxf.Line(0, 0, 100, 0);
     std::ofstream(drawing, std::ios::binary) << dxf.Text();
-    window.resize(900, 700);
-    window.show();
-    cadhost::CommandLine::Instance().ClearTranscript();
+    hosttest::ShowAtTestSize(window);
   }
 
   // Runs the host on the window, a person's input (no journal): each step runs while the
@@ -195,33 +194,22 @@ TEST_F(CommandLineTest, TheViewsContextMenuRepeatsTheLastCommand) {
 TEST_F(CommandLineTest, StrgZAndStrgYUndoAndRedoAndTheTitleFollowsTheSavedState) {
   std::vector<bool> marked;
   auto note = [&] { marked.push_back(window.isWindowModified()); };
-  Interact({[&] {
-              note();
-              Type("NEUELINIE");
-              Key(Qt::Key_Return);
-            },
-            [&] {
-              note();
-              Key(Qt::Key_Z, Qt::ControlModifier);
-            },
-            [&] {
-              note();
-              Key(Qt::Key_Y, Qt::ControlModifier);
-            },
-            [&] {
-              note();
-              Type("SAVE");
-              Key(Qt::Key_Return);
-            },
-            [&] {
-              note();
-              Key(Qt::Key_Z, Qt::ControlModifier);
-            },
-            [&] {
-              note();
-              Key(Qt::Key_Y, Qt::ControlModifier);
-            },
-            note});
+  // Each step notes the title's mark, then types a command or presses Strg with a key.
+  auto command = [&](const QString& name) -> std::function<void()> {
+    return [&, name] {
+      note();
+      Type(name);
+      Key(Qt::Key_Return);
+    };
+  };
+  auto strg = [&](Qt::Key key) -> std::function<void()> {
+    return [&, key] {
+      note();
+      Key(key, Qt::ControlModifier);
+    };
+  };
+  Interact({command("NEUELINIE"), strg(Qt::Key_Z), strg(Qt::Key_Y), command("SAVE"), strg(Qt::Key_Z),
+            strg(Qt::Key_Y), note});
   EXPECT_EQ(marked, (std::vector<bool>{false, true, false, true, false, true, false}));
   const std::string out = Transcript();
   EXPECT_EQ(Count(out, "Rückgängig: NEUELINIE"), 2u) << out;

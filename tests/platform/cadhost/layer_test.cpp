@@ -24,28 +24,19 @@
 #include "layer_dialog.h"
 #include "layer_toolbar.h"
 #include "main_window.h"
+#include "shell_run.h"
 #include "temp_folder.h"
 #include "ui/wnd.h"
+#include "window_replay.h"
 #include "window_session.h"
 
 namespace {
 
 using cadhost::LayerDialog;
 using hosttest::TestDxf;
+using testsupport::CommandOutput;
 
 const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new hosttest::QtEnvironment);
-
-// What a shell command printed.
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
 
 // "NAME COLOUR on|off frozen|thawed locked|unlocked" per layer, then "CLAYER NAME", as
 // ezdxf reads the file.
@@ -160,6 +151,7 @@ TEST_F(LayerTest, TheFilterListsTheLayersItMatches) {
                                          {"bemaß", {"Bemaßung"}},
                                          {"*EN", {"ACHSEN", "POSITIONEN"}},
                                          {"?", {"0"}},
+                                         {"Bema?ung", {"Bemaßung"}},
                                          {"A*S?N", {"ACHSEN"}}}) {
     dialog.filter()->setText(QString::fromStdString(c.filter));
     EXPECT_EQ(dialog.ListedNames(), c.listed) << c.filter;
@@ -214,16 +206,11 @@ class LayerWindowTest : public ::testing::Test {
     dxf.Line(0, 50, 100, 50, "POSITIONEN");
     path = folder.File("fenster.dxf");
     std::ofstream(path, std::ios::binary) << dxf.Text();
-    window.resize(900, 700);
-    window.show();
-    cadhost::CommandLine::Instance().ClearTranscript();
+    hosttest::ShowAtTestSize(window);
   }
 
   bool Replay(std::vector<std::string> lines) {
-    const cadhost::WindowSession session(window, cadhost::ScriptedInput(std::move(lines)));
-    if (acDocManagerPtr()->curDocument() == nullptr) cadhost::OpenNewDrawing("Zeichnung1.dxf");
-    cadhost::OpenDrawingFile(path);
-    return cadhost::RunCommandLoop();
+    return hosttest::ReplayWithDrawing(window, path, std::move(lines));
   }
 
   TestDxf dxf;

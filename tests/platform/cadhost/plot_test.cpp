@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "cad/commands.h"
+#include "cad/dblayer.h"
+#include "cad/dbopened.h"
 #include "cad/documents.h"
 #include "cad/editor.h"
 #include "cadhost_test_support.h"
@@ -18,6 +21,7 @@
 #include "host_commands.h"
 #include "main_window.h"
 #include "plot_writer.h"
+#include "shell_run.h"
 #include "temp_folder.h"
 #include "window_session.h"
 
@@ -25,19 +29,9 @@ namespace {
 
 using cadhost::PlotSettings;
 using hosttest::TestDxf;
+using testsupport::CommandOutput;
 
 const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new hosttest::QtEnvironment);
-
-std::string CommandOutput(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
 
 // "W x H" in points, as pdfinfo gives the page size.
 std::string PageSize(const std::string& pdf) {
@@ -80,6 +74,37 @@ TEST(Plot, TheExampleDrawingsTitleBlockTextsAreTextsOnTheChosenPaper) {
       EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " on " << pdf << ":\n" << text;
     }
   }
+}
+
+// The numbers the example's balloons show, as pdftotext finds them on a plotted page: the
+// lines that are a whole number from 1 to 16 alone.
+int BalloonNumbersOnPage(const std::string& pdf) {
+  const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
+  static const std::regex number(R"(^(1[0-6]|[1-9])$)");
+  int found = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) found += std::regex_match(line, number) ? 1 : 0;
+  return found;
+}
+
+// Switching the balloons' layer off hides each balloon whole, its number included, as a
+// designer expects of a layer that holds the part references.
+TEST(Plot, TheExampleBalloonsGoWithTheirLayer) {
+  const dxf::ReadResult read = dxf::ReadDrawingFile(std::string(EXAMPLES_DIR) + "/Welle.dxf");
+  ASSERT_TRUE(read.drawing) << read.reason;
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(cadhost::WritePlotPdf(hosttest::SceneOf(*read.drawing), PlotSettings{}, folder.File("ein.pdf"), error))
+      << error;
+  EXPECT_EQ(BalloonNumbersOnPage(folder.File("ein.pdf")), 15);
+  {
+    AcDbOpened<AcDbLayerTableRecord> layer(LayerIdOf(*read.drawing->database(), "POSITIONEN"), AcDb::kForWrite);
+    ASSERT_EQ(layer.status(), Acad::eOk);
+    ASSERT_EQ(layer->setIsOff(true), Acad::eOk);
+  }
+  ASSERT_TRUE(cadhost::WritePlotPdf(hosttest::SceneOf(*read.drawing), PlotSettings{}, folder.File("aus.pdf"), error))
+      << error;
+  EXPECT_EQ(BalloonNumbersOnPage(folder.File("aus.pdf")), 0);
 }
 
 TEST(Plot, AtAScaleTheDistanceOnPaperIsTheDrawingsTimesTheScale) {
@@ -136,7 +161,8 @@ TEST(Plot, ScalesAreFitOrOneToNAndOthersAreRefused) {
                                          {"1:0", false, false, 0},
                                          {"-1:2", false, false, 0},
                                          {"groß", false, false, 0},
-                                         {"1:2:3", false, false, 0}}) {
+                                         {"1:2:3", false, false, 0},
+                                         {"1:1e300", false, false, 0}}) {
     bool fit = false;
     double scale = 0;
     EXPECT_EQ(cadhost::ParsePlotScale(c.text, fit, scale), c.valid) << c.text;
@@ -159,6 +185,11 @@ TEST(Plot, NothingToPlotOrAFileThatCannotBeWrittenIsToldAndWritesNothing) {
   const std::string missing = folder.File("fehlt/plot.pdf");
   EXPECT_FALSE(cadhost::WritePlotPdf(hosttest::SceneOf(*drawing), PlotSettings{}, missing, error));
   EXPECT_NE(error.find("kann nicht geschrieben werden"), std::string::npos) << error;
+  // A window far smaller than anything drawn cannot be fitted to the paper.
+  PlotSettings tiny;
+  tiny.area = {0, 0, 1e-300, 1e-300};
+  EXPECT_FALSE(cadhost::WritePlotPdf(hosttest::SceneOf(*drawing), tiny, folder.File("winzig.pdf"), error));
+  EXPECT_EQ(error, "Der Bereich ist zu klein, um ihn auf das Papier einzupassen.");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{});
 }
 

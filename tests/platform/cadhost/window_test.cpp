@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <fstream>
+#include <limits>
+#include <numbers>
 
 #include "cad/ads.h"
 #include "cad/commands.h"
@@ -27,6 +29,7 @@
 #include "host_commands.h"
 #include "main_window.h"
 #include "menu_file.h"
+#include "window_replay.h"
 #include "window_session.h"
 
 namespace {
@@ -84,17 +87,12 @@ class WindowTest : public ::testing::Test {
     circle = dxf.Circle(50, 25, 10);
     drawingPath = dir.filePath("test.dxf").toStdString();
     std::ofstream(drawingPath, std::ios::binary) << dxf.Text();
-    window.resize(900, 700);
-    window.show();
-    cadhost::CommandLine::Instance().ClearTranscript();
+    hosttest::ShowAtTestSize(window);
   }
 
   // Replays `lines` into the window with the test drawing open; true when all applied.
   bool Replay(std::vector<std::string> lines) {
-    const cadhost::WindowSession session(window, cadhost::ScriptedInput(std::move(lines)));
-    if (acDocManagerPtr()->curDocument() == nullptr) cadhost::OpenNewDrawing("Zeichnung1.dxf");
-    cadhost::OpenDrawingFile(drawingPath);
-    return cadhost::RunCommandLoop();
+    return hosttest::ReplayWithDrawing(window, drawingPath, std::move(lines));
   }
 
   static std::string Transcript() { return cadhost::CommandLine::Instance().Transcript(); }
@@ -195,6 +193,28 @@ TEST_F(WindowTest, OtherVersionsAreDrawnAndRepairsAreCountedInTheStatusBar) {
   EXPECT_NE(Transcript().find("leeres Handle ersetzt"), std::string::npos) << Transcript();
   EXPECT_EQ(window.view()->scene().entities().size(), 2u);
   EXPECT_EQ(window.statusBar()->currentMessage().toStdString(), "Zeichnung repariert: 1 Fehler behoben");
+}
+
+// Arcs of 1e20, 1e300 and a billion degrees and the most negative colours open in the window
+// as in the headless host: drawn, one turn each, and pictured.
+TEST_F(WindowTest, HostileArcsAndColoursOpenAndAreDrawn) {
+  TestDxf hostile;
+  hostile.Layer("TIEF", std::numeric_limits<int>::min());
+  hostile.Arc(0, 0, 10, 1e20, 360, "TIEF");
+  hostile.Arc(0, 0, 20, 1e300, 0);
+  hostile.Arc(0, 0, 30, 0, 1e9, "0", std::numeric_limits<int>::min());
+  std::ofstream(drawingPath, std::ios::binary) << hostile.Text();
+  ASSERT_TRUE(Replay({"NEUELINIE"}));
+  const cadhost::DrawingScene& scene = window.view()->scene();
+  ASSERT_EQ(scene.entities().size(), 4u);  // three arcs and the new line
+  for (const cadhost::SceneItem& item : scene.items()) {
+    if (item.kind == cadhost::SceneItem::Arc) {
+      EXPECT_LE(item.sweep, 2 * std::numbers::pi);
+    }
+  }
+  QImage image(window.view()->size(), QImage::Format_RGB32);
+  window.view()->Render(image);
+  EXPECT_FALSE(image.isNull());
 }
 
 // A few kilobytes whose blocks insert each other ten times over, nine levels deep, open in

@@ -15,6 +15,7 @@
 #include "host_commands.h"
 #include "main_window.h"
 #include "temp_folder.h"
+#include "window_replay.h"
 #include "window_session.h"
 #include "zoom_commands.h"
 
@@ -54,17 +55,12 @@ class ZoomTest : public ::testing::Test {
     dxf.Line(0, 200, 400, 0);
     drawingPath = folder.File("zoom.dxf");
     std::ofstream(drawingPath, std::ios::binary) << dxf.Text();
-    window.resize(900, 700);
-    window.show();
     Noted().clear();
-    cadhost::CommandLine::Instance().ClearTranscript();
+    hosttest::ShowAtTestSize(window);
   }
 
   bool Replay(std::vector<std::string> lines) {
-    const cadhost::WindowSession session(window, cadhost::ScriptedInput(std::move(lines)));
-    if (acDocManagerPtr()->curDocument() == nullptr) cadhost::OpenNewDrawing("Zeichnung1.dxf");
-    cadhost::OpenDrawingFile(drawingPath);
-    return cadhost::RunCommandLoop();
+    return hosttest::ReplayWithDrawing(window, drawingPath, std::move(lines));
   }
 
   DrawingView& view() { return *window.view(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -164,14 +165,19 @@ TEST(Registry, ReadsEveryEncodingAndLineEndAlike) {
   }
 }
 
-// A folder or a missing file is no registry, and the caller hears why.
+// A folder, a missing file or one beyond the size of any registry (a sparse file here) is
+// no registry, and the caller hears why.
 TEST(Registry, FolderOrMissingFileLoadsNothingAndSaysWhy) {
   const TempFolder scratch("registry_test");
   const std::filesystem::path folder = scratch.Path();
+  { std::ofstream(folder / "riesig.reg") << "[HKEY_LOCAL_MACHINE\\K]\n"; }
+  std::filesystem::resize_file(folder / "riesig.reg", os::kMaxRegistryFileSize + 1);
   struct Case {
     std::filesystem::path path;
     const char* reason;
-  } cases[] = {{folder, "ist ein Ordner"}, {folder / "fehlt.reg", "nicht gefunden"}};
+  } cases[] = {{folder, "ist ein Ordner"},
+               {folder / "fehlt.reg", "nicht gefunden"},
+               {folder / "riesig.reg", "ist größer als 16 MiB"}};
   for (const Case& c : cases) {
     os::Registry registry;
     registry.LoadText("[HKEY_LOCAL_MACHINE\\K]\n", "alt.reg");

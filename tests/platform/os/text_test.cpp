@@ -26,6 +26,36 @@ TEST(Text, FoldCaseCoversUmlautsAndKeepsOtherCharacters) {
   EXPECT_EQ(os::FoldCase("A\xFF" "B"), "a\xFF" "b");
 }
 
+TEST(Text, WildcardsCoverTheWholeTextCharacterByCharacter) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  } cases[] = {
+      {"*", "", true},
+      {"*", "Achsen", true},
+      {"", "", true},
+      {"", "A", false},
+      {"achsen", "ACHSEN", true},
+      {"ACH", "ACHSEN", false},  // the whole text, not a part of it
+      {"*EN", "POSITIONEN", true},
+      {"*EN", "ENDE", false},
+      {"A*S?N", "ACHSEN", true},
+      {"A*S?N", "ASN", false},
+      {"*a*a*", "banana", true},
+      {"*a*a*a*a", "banana", false},
+      {"Bema?ung", "BEMASSUNG", false},
+      {"Bema?ung", "Bemaßung", true},  // '?' is one character, ß two bytes
+      {"?", "Ä", true},
+      {"??", "Ä", false},
+      {"Ö*", "öl", true},
+      {"*ß", "Maß", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(os::MatchesWildcards(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;
+  }
+}
+
 TEST(Text, Windows1252RoundTripAndReplacement) {
   const std::string text = "Größe 5 € – „Zoll“";
   const std::string bytes = os::ToWindows1252(text);

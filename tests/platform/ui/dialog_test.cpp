@@ -145,6 +145,13 @@ TEST(ResourceScript, RejectsMalformedScriptsNamingTheLine) {
     EXPECT_FALSE(ui::ParseResourceScript(c.script, error)) << c.script;
     EXPECT_NE(error.find(c.line), std::string::npos) << error;
   }
+  // Popups nested a hundred thousand deep: refused at the sixteenth level (line 33), before
+  // the walk runs out of stack.
+  std::string nested = "1 MENU\nBEGIN\n";
+  for (int i = 0; i < 100000; ++i) nested += "POPUP \"a\"\nBEGIN\n";
+  std::string error;
+  EXPECT_FALSE(ui::ParseResourceScript(nested, error));
+  EXPECT_NE(error.find("33: menu nested deeper than 16 levels"), std::string::npos) << error;
 }
 
 TEST(DialogUnits, DialogFontHasTheOriginalBaseUnits) {

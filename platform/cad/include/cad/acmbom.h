@@ -71,7 +71,7 @@ class CAD_API AcmBOMManager : public AcRxObject {
   // shows a row's item number and which name the row by its handle
   // (AcDbBlockReference::bomRowHandle). The live ones linked to the row, in drawing order;
   // none when the row has none. A reference whose row is gone keeps its text.
-  static constexpr const char* kPartReferenceTag = "POSNR";
+  static constexpr const char* kPartReferenceTag = AcDbBlockReference::kPartReferenceTag;
   Acad::ErrorStatus GetPartReferences(AcDbObjectId rowId, AcDbObjectIdArray& references) const;
   // The first row of the BOM whose stored item number is `itemNumber`; eKeyNotFound when
   // no row has it.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -191,6 +192,8 @@ class CAD_API AcDbBlockReference : public AcDbEntity {
   // the link as the reference's extended data of application kPartReferenceApp (group
   // 1005). 0: the reference is no part reference.
   static constexpr const char* kPartReferenceApp = "CADHOST_BOM";
+  // The attribute that shows the row's item number.
+  static constexpr const char* kPartReferenceTag = "POSNR";
   uint64_t bomRowHandle() const { return bomRow_; }
   Acad::ErrorStatus setBomRowHandle(uint64_t row);
 
@@ -341,10 +344,21 @@ class CAD_API AcDbDatabase : public AcRxObject {
   uint64_t changeCount() const { return changeCount_; }
   void noteChange() { ++changeCount_; }
 
-  // The part references linked to the object with handle `row` (erased ones too), in the
-  // order of objectIds(). Indexed like referencesOf: built on the first question, dropped
-  // when a reference is added or changes its link.
-  const std::vector<AcDbObjectId>& partReferencesOf(uint64_t row) const;
+  // A part reference linked to a row, and its item number attribute (the attribute tagged
+  // AcDbBlockReference::kPartReferenceTag, compared without regard to case; one link per
+  // such attribute, or one with a null attribute for a reference that has none).
+  struct PartReferenceLink {
+    AcDbObjectId reference;
+    AcDbObjectId attribute;
+  };
+  // The links of the part references whose link names `row` (erased ones too), in the order
+  // of objectIds() and of each reference's attributes; a reference whose handle names no
+  // object of this database has none. Indexed like referencesOf: built on the first
+  // question, dropped when a reference is added, gains an attribute or changes its link, or
+  // an attribute changes its tag. The
+  // index is a flat table by object id, so that renumbering every row of a large drawing
+  // touches little memory besides the attributes it changes.
+  std::span<const PartReferenceLink> partReferencesOf(AcDbObjectId row) const;
 
   // Used by the open and close calls.
   Acad::ErrorStatus openObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
@@ -365,6 +379,7 @@ class CAD_API AcDbDatabase : public AcRxObject {
   size_t indexOf(AcDbObjectId id) const;
 
   friend class AcDbBlockReference;
+  friend class AcDbAttribute;
   friend class AcDbBlockTableRecord;
   friend class AcDbBlockTable;
   // The block references that insert `block`, erased ones too, in the order of objectIds().
@@ -389,7 +404,12 @@ class CAD_API AcDbDatabase : public AcRxObject {
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
   mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
-  mutable std::unique_ptr<std::unordered_map<uint64_t, std::vector<AcDbObjectId>>> referencesByRow_;
+  struct PartReferenceIndex {
+    uint32_t firstRow = 0;               // the object id that starts[0] stands for
+    std::vector<uint32_t> starts;        // per row id from firstRow: where its links begin
+    std::vector<PartReferenceLink> links;  // grouped by row
+  };
+  mutable std::unique_ptr<PartReferenceIndex> referencesByRow_;
   std::unique_ptr<cadhost::UndoRecording> recording_;
 };
 

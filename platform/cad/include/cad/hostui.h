@@ -7,6 +7,7 @@
 // the next event with CommandLine::Next(). Output goes to standard output and is kept, so
 // that "@expect-line" can check it.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,8 +39,9 @@ class InputSource {
 };
 
 // Reads a journal file (UTF-8 with or without a byte-order mark, or UTF-16; any line ends);
-// comments are skipped, '@esc' becomes Escape. nullptr with `error` for a folder or a file
-// that cannot be read.
+// comments are skipped, '@esc' becomes Escape. nullptr with `error` for a folder, a file
+// that cannot be read, or one larger than kMaxJournalSize (a pipe is read up to that).
+inline constexpr size_t kMaxJournalSize = size_t{64} << 20;
 CAD_API std::unique_ptr<InputSource> OpenJournal(const std::string& path, std::string& error);
 // The same for a journal's bytes already in memory.
 CAD_API std::unique_ptr<InputSource> JournalFromBytes(std::string_view bytes);

@@ -3,6 +3,7 @@
 // Windows' registry editor writes ("Windows Registry Editor Version 5.00"), so that a
 // machine's settings can be kept and moved as one text file.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +25,9 @@ struct RegistryValue {
   uint32_t dword = 0;   // for ValueKind::Dword
 };
 
+// A registry file is a few kilobytes; one of this size is none.
+inline constexpr size_t kMaxRegistryFileSize = size_t{16} << 20;
+
 class Registry {
  public:
   // Warnings about skipped lines go here ("FILE:LINE: ..."); stderr by default.
@@ -31,8 +35,9 @@ class Registry {
 
   // Replaces the contents with those of a .reg file: UTF-16 (either byte order, with or
   // without a byte-order mark) or UTF-8, lines ended by CR LF, LF or CR. A missing or
-  // unreadable file, or a folder, gives an empty registry and returns false with `reason`
-  // (German, e.g. "ist ein Ordner"). A malformed line is skipped with one warning.
+  // unreadable file, a folder, or a file larger than kMaxRegistryFileSize gives an empty
+  // registry and returns false with `reason` (German, e.g. "ist ein Ordner"). A malformed
+  // line is skipped with one warning.
   bool LoadFile(const std::string& path, const WarningSink& warn = {},
                 std::string* reason = nullptr);
   // The same for text already in memory; `name` is used in warnings.

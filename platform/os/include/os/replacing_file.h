@@ -15,9 +15,9 @@
 // - No path but the writer's own temporary names is ever unlinked.
 // - Only a regular file, or a name that is not there, is replaced: a folder, named pipe,
 //   device or socket (also one a link points to) is refused (Step::Target, EISDIR for a
-//   folder, else EACCES), and so is a file that MayWrite says may not be written (EACCES),
-//   also when the process runs as root. A folder that MayWrite refuses gets no file
-//   (Step::Create, EACCES). The target is examined again just before it is replaced.
+//   folder, else EACCES), and so is a file that MayWrite says may not be written (its
+//   errno, EACCES for a read-only file), also when the process runs as root. A folder that
+//   MayWrite refuses gets no file (Step::Create, its errno). The target is examined again just before it is replaced.
 
 #include <sys/types.h>
 
@@ -78,7 +78,8 @@ class ReplacingFile {
 // judges them for an ordinary user (with the user's groups and access lists); a process
 // running as root, which the system lets write anything, needs a write bit set for
 // someone (and for a folder a search bit too), so that running as root changes nothing
-// that no user may change. False when `path` cannot be examined.
+// that no user may change. False with errno (EACCES, EROFS, ENOENT, ...) when not, or when
+// `path` cannot be examined.
 bool MayWrite(const std::string& path);
 
 // The file a path finally names, following symbolic links of its last part (at most 40).

@@ -16,6 +16,11 @@ std::string FoldCase(std::string_view utf8);
 // True when both texts are equal after FoldCase.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// True when `pattern` covers the whole of `text`, both after FoldCase: '*' stands for any run
+// of characters (none included) and '?' for one character (a UTF-8 sequence, or a byte that is
+// no UTF-8); everything else stands for itself.
+bool MatchesWildcards(std::string_view pattern, std::string_view text);
+
 // Upper-cases ASCII and Latin letters with diacritics (the counterpart of FoldCase).
 std::string UpperCase(std::string_view utf8);
 

@@ -476,6 +476,18 @@ TEST(PartReferences, ShowTheNumberTheirRowIsGiven) {
   ASSERT_EQ(Bom()->FindRow(bom, "6", second), Acad::eOk);
   ASSERT_EQ(Bom()->SetRowData(second, "8", 0, {}), Acad::eOk);
   EXPECT_EQ(BalloonTexts(again->database()), (std::vector<std::string>{"5", "8", "5", "7"}));
+  // Only the number attribute follows: one that is retagged after the links were indexed
+  // keeps its text.
+  ASSERT_EQ(Bom()->FindRow(bom, "5", first), Acad::eOk);
+  ASSERT_EQ(Bom()->GetPartReferences(first, references), Acad::eOk);
+  ASSERT_EQ(references.size(), 2u);
+  {
+    Open<AcDbBlockReference> reference(references[1]);
+    Open<AcDbAttribute>(reference->attributeIds()[0], AcDb::kForWrite)->setTag("NOTIZ");
+  }
+  ASSERT_EQ(Bom()->SetRowData(first, "9", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(again->database()), (std::vector<std::string>{"9", "8", "5", "7"}));
+  EXPECT_EQ(again->database()->openObjectCount(), 0);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 

@@ -361,47 +361,27 @@ TEST(DxfDrawing, ReadsObjectsWhoseOwnersComeLaterInTheFile) {
   EXPECT_EQ(Written(*drawing), text);
 }
 
-// What the reader cannot repair is refused with the line and reason of the file as read
-// (missing blocks, dangling owners and entries, lone attributes are repaired: see
-// dxf_recover_test.cpp).
+// What the reader cannot repair is refused with the line and reason of the file as read;
+// broken references (blocks inserting themselves, owners in a circle or naming nothing,
+// missing blocks, lone attributes) are repaired: see dxf_recover_test.cpp.
 TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
   const std::string tables = Lines(
       {{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
        {100, "AcDbSymbolTable"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"},
-       {0, "BLOCK_RECORD"}, {5, "A1"}, {330, "1"}, {2, "A"}, {0, "BLOCK_RECORD"}, {5, "B1"},
-       {330, "1"}, {2, "B"}, {0, "ENDTAB"}, {0, "ENDSEC"}});
-  auto blocks = [](const std::string& insertInA, const std::string& insertInB) {
-    return Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "A2"}, {330, "A1"}, {2, "A"},
-                  {70, "0"}, {0, "INSERT"}, {5, "A3"}, {330, "A1"}, {2, insertInA}, {0, "ENDBLK"},
-                  {5, "A4"}, {330, "A1"}, {0, "BLOCK"}, {5, "B2"}, {330, "B1"}, {2, "B"},
-                  {70, "0"}, {0, "INSERT"}, {5, "B3"}, {330, "B1"}, {2, insertInB}, {0, "ENDBLK"},
-                  {5, "B4"}, {330, "B1"}, {0, "ENDSEC"}});
-  };
+       {0, "ENDTAB"}, {0, "ENDSEC"}});
   const std::string end = Lines({{0, "EOF"}});
-  auto objects = [](dxf_samples::Groups groups) {
-    return Lines({{0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"},
-                  {100, "AcDbDictionary"}}) +
-           Lines(groups) + Lines({{0, "ENDSEC"}});
-  };
   struct Case {
     std::string name;
     std::string text;
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"block inserts itself", Header() + tables + blocks("A", "A") + end, "Block \"A\" fügt sich selbst ein"},
-      {"blocks insert each other", Header() + tables + blocks("B", "A") + end, "fügt sich selbst ein"},
-      {"owners in a circle",
-       Header() + tables + objects({{0, "XRECORD"}, {5, "D"}, {330, "E"}, {0, "XRECORD"}, {5, "E"}, {330, "D"}}) + end,
-       "bildet einen Kreis"},
-      {"owner that is no object",
-       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POLYLINE"}, {5, "40"},
-                                  {0, "VERTEX"}, {5, "41"}, {0, "ENDSEC"}}) +
-           objects({{0, "XRECORD"}, {5, "D"}, {330, "41"}}) + end,
-       "Handle 41 (Besitzer) ist kein Objekt"},
       {"bad coordinate",
        Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "40"}, {10, "1,5"}, {0, "ENDSEC"}}) + end,
        "ungültige Zahl \"1,5\" (Gruppe 10)"},
+      {"bad integer",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {5, "40"}, {70, "x"}, {0, "ENDSEC"}}) + end,
+       "ungültige Ganzzahl \"x\" (Gruppe 70)"},
   };
   for (const Case& c : cases) {
     const dxf::ReadResult result = dxf::ReadDrawing(c.text, "bad.dxf");

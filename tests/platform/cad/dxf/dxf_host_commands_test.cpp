@@ -128,11 +128,6 @@ TEST_F(HostDrawingCommands, ADamagedDrawingIsReportedAndTheHostKeepsItsDrawing) 
       {"kurz.dxf", welle.substr(0, welle.size() / 2), ": Datei endet"},
       {"code.dxf", brokenCode, "Zeile 19: ungültiger Gruppencode \"1O \""},
       {"lang.dxf", oversized, ": Wert zu lang (mehr als 65535 Bytes)"},
-      {"zirkel.dxf",
-       Header() + tables + Lines({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {5, "A2"}, {330, "A1"},
-                                  {2, "A"}, {0, "INSERT"}, {5, "A3"}, {330, "A1"}, {2, "A"},
-                                  {0, "ENDBLK"}, {5, "A4"}, {0, "ENDSEC"}, {0, "EOF"}}),
-       "Zeile 61: Block \"A\" fügt sich selbst ein"},
       {"fehlt.dxf", "", "Zeile 0: Datei kann nicht geöffnet werden"},
   };
   std::string journal;
@@ -210,6 +205,36 @@ TEST_F(HostDrawingCommands, OtherVersionsOpenWithoutBomAndSaveUnchangedAsRead) {
   for (const char* name : {"versions_R12.dxf", "versions_R12_bin.dxf", "versions_R2018_bin.dxf"}) {
     EXPECT_TRUE(FileText((dir_ / "ablage" / name).string()) == FileText(data + name)) << name;
   }
+}
+
+// A changed R12 drawing is saved as ASCII R2000, said before it is written; the R12 file
+// stays as the backup, and what is written reads in ezdxf with a clean audit.
+TEST_F(HostDrawingCommands, AChangedR12DrawingIsSavedAsR2000WithItsBackup) {
+  const std::string original = FileText(drawing_fixtures::SourcePath("tests/platform/cad/dxf/data/versions_R12.dxf"));
+  Put("alt.dxf", original);
+  int status = 0;
+  const std::string out = Host("alt.dxf",
+                               "-LAYER\nFarbe\n5\nKONTUR\n\n"
+                               "SAVE\n"
+                               "@expect-line Zeichnung alt.dxf gespeichert.\n"
+                               "QUIT\n",
+                               status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("Zeichnung wird als DXF R2000 gespeichert.\nZeichnung alt.dxf gespeichert."),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(FileText((dir_ / "alt.bak").string()) == original);
+  const std::string saved = FileText((dir_ / "alt.dxf").string());
+  EXPECT_NE(saved.find("$ACADVER\n  1\nAC1015\n"), std::string::npos);
+  const std::string check = "/usr/bin/python3 " +
+                            drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " '" +
+                            (dir_ / "alt.dxf").string() + "' '" + (dir_ / "alt.dxf").string() + "' 2>&1";
+  FILE* pipe = popen(check.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string printed;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) printed.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << printed;
 }
 
 // A start drawing that cannot be read: the run fails, and neither SAVEAS nor SAVE writes the

@@ -130,6 +130,28 @@ std::vector<RepairCase> RepairCases() {
       {"bytes after the end of file",
        header + sound + Entities(Line("40")) + Objects() + Eof() + "\x01\x02 Reste\n  0\nENDSEC\n",
        "", 1},
+      {"block that inserts itself",
+       header + Tables(Spaces() + BlockRecord("61", "SELBST")) +
+           Blocks(Block("60", "61", "SELBST",
+                        Line("62", "61") + Lines({{0, "INSERT"}, {5, "63"}, {330, "61"}, {100, "AcDbEntity"},
+                                                  {8, "0"}, {100, "AcDbBlockReference"}, {2, "SELBST"},
+                                                  {10, "0"}, {20, "0"}, {30, "0"}}))) +
+           Entities(Line("40")) + Objects() + Eof(),
+       "Block SELBST fügt sich selbst ein: Einfügung entfernt", 1},
+      {"owners in a circle",
+       header + sound + Entities(Line("40")) +
+           Objects("", Lines({{0, "XRECORD"}, {5, "50"}, {330, "51"}, {100, "AcDbXrecord"}, {1, "a"},
+                              {0, "XRECORD"}, {5, "51"}, {330, "50"}, {100, "AcDbXrecord"}, {1, "b"}})) + Eof(),
+       "Besitzer im Kreis", 1},
+      {"owner that is no object",
+       header + sound +
+           Entities(Line("40") + Lines({{0, "POLYLINE"}, {5, "41"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
+                                        {100, "AcDb2dPolyline"}, {66, "1"}, {70, "0"},
+                                        {0, "VERTEX"}, {5, "42"}, {330, "41"}, {100, "AcDbEntity"}, {8, "0"},
+                                        {100, "AcDbVertex"}, {100, "AcDb2dVertex"}, {10, "1"}, {20, "1"},
+                                        {0, "SEQEND"}, {5, "43"}, {330, "41"}, {100, "AcDbEntity"}, {8, "0"}})) +
+           Objects("", Lines({{0, "XRECORD"}, {5, "50"}, {330, "42"}, {100, "AcDbXrecord"}, {1, "x"}})) + Eof(),
+       "dem Wurzelverzeichnis zugeordnet", 1},
       {"attribute without insert",
        header + sound +
            Entities(Line("40") + Lines({{0, "ATTRIB"}, {5, "41"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"},
@@ -172,8 +194,8 @@ TEST(DxfRecover, EachDamageIsRepairedListedAndSavedClean) {
   }
 }
 
-// A truncated file or a broken group loses what follows: OPEN refuses it and names the
-// place, RECOVER opens what comes before.
+// A truncated file or a broken group loses what follows, a number that is none its entity:
+// OPEN refuses them and names the place, RECOVER opens the rest.
 TEST(DxfRecover, ACutOffFileOpensOnlyInRecoverMode) {
   const std::string sound = Header() + Tables(Spaces()) + Blocks() + Entities(Line("40") + Line("41")) + Objects() + Eof();
   const size_t second = sound.find("LINE\n  5\n41");
@@ -185,6 +207,8 @@ TEST(DxfRecover, ACutOffFileOpensOnlyInRecoverMode) {
   const std::vector<Case> cases = {
       {"truncated", sound.substr(0, second + 8), "Datei endet"},
       {"broken group code", sound.substr(0, second + 5) + "xx\n41\n" + sound.substr(second + 13), "Gruppencode"},
+      {"number that is none", sound.substr(0, second) + "LINE\n  5\n41\n 10\n1,5\n" + sound.substr(second + 13),
+       "ungültige Zahl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,13 +88,25 @@ struct VersionCase {
 std::vector<VersionCase> VersionCases() {
   const std::map<std::string, int> polyline = {{"LINE", 1}, {"CIRCLE", 1}, {"ARC", 1},
                                                {"TEXT", 1}, {"POLYLINE", 1}, {"INSERT", 1}};
+  // R12's plain 2D polyline is read as an LWPOLYLINE, as CAD programs convert it.
+  std::map<std::string, int> lightweight = polyline;
+  lightweight.erase("POLYLINE");
+  lightweight["LWPOLYLINE"] = 1;
   std::vector<VersionCase> cases;
   for (const char* version : {"R12", "R2000", "R2018"}) {
     const std::string stem = std::string("versions_") + version;
-    const std::string changedForm = std::string(version) == "R12" ? "R2000" : "";
-    cases.push_back({stem, FileText(Data(stem + ".dxf")), polyline, "Größe 1", changedForm});
-    cases.push_back({stem + "_bin", FileText(Data(stem + "_bin.dxf")), polyline, "Größe 1",
+    const bool r12 = std::string(version) == "R12";
+    const std::string changedForm = r12 ? "R2000" : "";
+    const auto& types = r12 ? lightweight : polyline;
+    cases.push_back({stem, FileText(Data(stem + ".dxf")), types, "Größe 1", changedForm});
+    cases.push_back({stem + "_bin", FileText(Data(stem + "_bin.dxf")), types, "Größe 1",
                      changedForm.empty() ? version : changedForm});
+  }
+  // R14 and R13 as R2000 writes them but for the version (ezdxf writes neither).
+  for (const char* version : {"AC1014", "AC1012"}) {
+    std::string text = FileText(Data("versions_R2000.dxf"));
+    text.replace(text.find("AC1015"), 6, version);
+    cases.push_back({version, text, polyline, "Größe 1", "R2000"});
   }
   cases.push_back({"minimal", MinimalDrawing(), {{"LINE", 1}, {"TEXT", 1}, {"CIRCLE", 1}}, "Maß 3", "R2000"});
   cases.push_back({"handleless", HandlelessDrawing(), {{"LINE", 1}, {"TEXT", 1}}, "ohne Handle", "R2018"});
@@ -147,6 +159,33 @@ TEST(DxfVersions, AChangedDrawingIsSavedSoThatEzdxfAuditsItClean) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->text(), "geändert");
   }
+}
+
+// R12 polylines: a plain 2D one becomes an LWPOLYLINE with its points, bulges and closed
+// flag; 3D, fitted or extended ones stay POLYLINEs with their vertices.
+TEST(DxfVersions, PlainR12PolylinesAreReadAsLightweightPolylines) {
+  auto polyline = [](const std::string& flags, const std::string& extra) {
+    return Lines({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"}, {70, flags},
+                  {0, "VERTEX"}, {8, "0"}, {10, "1"}, {20, "2"}, {30, "0"}, {42, "0.5"},
+                  {0, "VERTEX"}, {8, "0"}, {10, "3.25"}, {20, "4"}, {30, "0"}}) +
+           extra + Lines({{0, "SEQEND"}, {8, "0"}});
+  };
+  const std::string text =
+      Lines({{0, "SECTION"}, {2, "ENTITIES"}}) + polyline("1", "") + polyline("8", "") +
+      polyline("0", Lines({{0, "VERTEX"}, {8, "0"}, {10, "5"}, {20, "5"}, {30, "0"}, {70, "16"}})) +
+      Lines({{0, "ENDSEC"}, {0, "EOF"}});
+  const auto drawing = drawing_fixtures::Read(text);
+  ASSERT_TRUE(drawing);
+  EXPECT_EQ(ModelSpaceTypes(drawing->database()), (std::map<std::string, int>{{"LWPOLYLINE", 1}, {"POLYLINE", 2}}));
+  Open<AcDbPolyline> light(FirstOfType(drawing->database(), "LWPOLYLINE"));
+  ASSERT_TRUE(light);
+  EXPECT_TRUE(light->isClosed());
+  ASSERT_EQ(light->numVerts(), 2u);
+  EXPECT_EQ(light->vertices()[0].x, 1);
+  EXPECT_EQ(light->vertices()[0].bulge, 0.5);
+  EXPECT_EQ(light->vertices()[1].x, 3.25);
+  EXPECT_EQ(light->vertices()[1].y, 4);
+  EXPECT_TRUE(Written(*drawing) == text);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ class CAD_API BinaryTokenizer {
 };
 
 // The ASCII DXF text of a binary DXF file: each group as a code line ("  0") and a value
-// line, with LF line ends. Throws DxfError as BinaryTokenizer does.
+// line, with LF line ends, up to 0/EOF (what follows is not read). Throws DxfError as
+// BinaryTokenizer does.
 CAD_API std::string BinaryDxfToText(std::string_view bytes);
 
 }  // namespace dxf
