@@ -384,13 +384,7 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
     painter.setPen(QColor::fromRgb(item.rgb));
     const double lineStep = TextLineStep(heightPixels);
     double baseline = FirstBaseline(text, heightPixels);
-    const bool rotated = text.rotation != 0;
-    const QPointF anchor = pixel(text.at);
-    if (rotated) {
-      painter.save();
-      painter.translate(anchor);
-      painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
-    }
+    const TextFrame frame(painter, pixel(text.at), text.rotation);
     for (const std::string& line : text.lines) {
       // Glyphs set one after another by their advances: CAD texts need no shaping, and
       // this is several times quicker than laying out each text.
@@ -408,10 +402,9 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
       run.setRawFont(raw);
       run.setGlyphIndexes(glyphs);
       run.setPositions(positions);
-      painter.drawGlyphRun(rotated ? QPointF(x, baseline) : anchor + QPointF(x, baseline), run);
+      painter.drawGlyphRun(frame.At(x, baseline), run);
       baseline += lineStep;
     }
-    if (rotated) painter.restore();
   }
   greeked.Draw(strip, top);
 }

@@ -131,23 +131,14 @@ class PagePainter {
     }
     const double lineStep = TextLineStep(height);
     double baseline = FirstBaseline(text, height);
-    // Only a turned text needs a transformation of its own: each one costs the page a
-    // saved and restored state.
-    const bool turned = text.rotation != 0;
-    const QPointF anchor = Map(text.at);
-    if (turned) {
-      painter_.save();
-      painter_.translate(anchor);
-      painter_.rotate(-text.rotation * 180 / std::numbers::pi);
-    }
+    const TextFrame frame(painter_, Map(text.at), text.rotation);
     for (const std::string& line : text.lines) {
       const QString shown = QString::fromStdString(line);
       const double advance = text.hAlign == 0 ? 0 : metrics_->horizontalAdvance(shown);
       const double x = LineStart(text, advance);
-      painter_.drawText(turned ? QPointF(x, baseline) : anchor + QPointF(x, baseline), shown);
+      painter_.drawText(frame.At(x, baseline), shown);
       baseline += lineStep;
     }
-    if (turned) painter_.restore();
   }
 
   QPainter& painter_;

@@ -4,6 +4,10 @@
 // height, its lines stand 5/3 of that apart, and its alignment moves the block of lines. The
 // view and the plot both set texts by these rules, so that a plot shows what the view showed.
 
+#include <QPainter>
+#include <QPointF>
+#include <numbers>
+
 #include "drawing_scene.h"
 
 namespace cadhost {
@@ -31,5 +35,32 @@ inline double FirstBaseline(const SceneText& text, double capHeight) {
 inline double LineStart(const SceneText& text, double advance) {
   return text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
 }
+
+// A text's own frame on `painter` while the object lives: x along the baseline, y down, the
+// anchor at the origin. Only a turned text turns the painter (and restores it at the end):
+// each saved state costs a page or a paint, and most texts are not turned.
+class TextFrame {
+ public:
+  TextFrame(QPainter& painter, QPointF anchor, double rotation)
+      : painter_(painter), anchor_(anchor), turned_(rotation != 0) {
+    if (!turned_) return;
+    painter_.save();
+    painter_.translate(anchor_);
+    painter_.rotate(-rotation * 180.0 / std::numbers::pi);  // the surface's y runs down
+  }
+  ~TextFrame() {
+    if (turned_) painter_.restore();
+  }
+  TextFrame(const TextFrame&) = delete;
+  TextFrame& operator=(const TextFrame&) = delete;
+
+  // Where the point (x, y) of the text's frame is in the painter's coordinates.
+  QPointF At(double x, double y) const { return turned_ ? QPointF(x, y) : anchor_ + QPointF(x, y); }
+
+ private:
+  QPainter& painter_;
+  QPointF anchor_;
+  bool turned_;
+};
 
 }  // namespace cadhost
