@@ -62,6 +62,26 @@ TEST(HostileTemplateTest, Utf16PartsAreWrittenAsWhatTheirDeclarationSays) {
   EXPECT_EQ(cells.at("A1").text, "Stückliste Titel");  // the template's own text survives
 }
 
+// A shared strings part whose root is another element than sst (as a fuzzed template had):
+// the copy's part ends with the same element it begins with, so that the copy opens again.
+TEST(HostileTemplateTest, ASharedStringsPartWithAnotherRootIsWrittenWellFormed) {
+  TempFolder folder;
+  auto entries = sheet_test::StandardTemplate();
+  for (sheet_test::ZipEntry& entry : entries) {
+    if (entry.name != "xl/sharedStrings.xml") continue;
+    entry.data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                 "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                 "<si><t>Pos</t></si></styleSheet>";
+  }
+  const std::string path = folder.File("anders.xltx");
+  sheet_test::WriteZip(path, entries);
+  const std::string target = folder.File("out.xlsx");
+  ExportInto(path, target);
+  const WrittenWorkbook out(target);
+  EXPECT_NO_THROW(out.Parse("xl/sharedStrings.xml"));
+  EXPECT_NO_THROW(ExportInto(target, folder.File("nochmal.xlsx")));
+}
+
 // A sheet whose extension list nests `depth` elements, with a formula on "Vorlage" in the
 // innermost one, as one of the 1.8 KB templates that crashed the rename.
 std::string DeeplyNestedSheet(int depth) {

@@ -23,6 +23,9 @@ constexpr uint64_t kMaxTotalSize = 4ull << 30;      // uncompressed size of all 
 // Entries are inflated in pieces of this size, so that memory follows what an entry really
 // holds and not what its header claims.
 constexpr size_t kReadChunk = 1u << 20;
+// XML parts, which are kept, are inflated whole up to this size (libdeflate); other entries,
+// which are only checked, up to a chunk.
+constexpr uint64_t kMaxWholeKept = 64u << 20;
 constexpr unsigned char kLegacySignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
@@ -160,18 +163,23 @@ void Package::ReadEntries() {
     // XML parts are kept for parsing; every other entry is only read through, which checks
     // its data and checksum.
     std::string* keep = IsXmlPart(name) ? &cache_[name] : nullptr;
-    if (!InflateWhole(i, st, keep != nullptr ? *keep : scratch)) {
+    if (!InflateWhole(i, st, keep != nullptr ? *keep : scratch,
+                      keep != nullptr ? kMaxWholeKept : kReadChunk)) {
       ReadEntry(i, name, st.size, keep, scratch);
     }
   }
 }
 
-bool Package::InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out) {
-  constexpr uint64_t kMaxWhole = 64u << 20;
+bool Package::InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out,
+                           uint64_t maxSize) {
+  // Deflate makes at most 1032 bytes of one: an entry that claims more than its data could
+  // hold is left to the piecewise read, so that memory follows what an entry really holds.
+  constexpr uint64_t kMaxRatio = 1032;
   const zip_uint64_t wanted = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
                               ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
   if ((st.valid & wanted) != wanted || st.comp_method != ZIP_CM_DEFLATE ||
-      st.encryption_method != ZIP_EM_NONE || st.size > kMaxWhole || st.comp_size > kMaxWhole) {
+      st.encryption_method != ZIP_EM_NONE || st.size > maxSize || st.comp_size > maxSize ||
+      st.size > st.comp_size * kMaxRatio + 1024) {
     return false;
   }
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);

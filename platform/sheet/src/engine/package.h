@@ -65,10 +65,10 @@ class Package {
   // when it is not kept); fails unless it holds exactly that many and its checksum is right.
   void ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed, std::string* keep,
                  std::string& scratch);
-  // Inflates a deflated entry of at most 64 MiB whole (libdeflate) into `out` and checks
-  // its size and checksum; false, `out` empty, when it cannot, and the entry is then read
-  // piece by piece, which tells what is wrong with it.
-  bool InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out);
+  // Inflates a deflated entry of at most `maxSize` bytes whole (libdeflate) into `out` and
+  // checks its size and checksum; false, `out` empty, when it cannot, and the entry is then
+  // read piece by piece, which tells what is wrong with it.
+  bool InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out, uint64_t maxSize);
   void CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
                  const std::string& name) const;
   std::string path_;

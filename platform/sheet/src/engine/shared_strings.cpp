@@ -155,7 +155,10 @@ void SharedStrings::Serialize(PartSink& sink) const {
     out += close;
     sink.Poll();
   }
-  out += "</" + prefix + "sst>";
+  // The part's root closes with its own name (a damaged template may have another there).
+  out += "</";
+  out += doc_ != nullptr ? std::string(doc_->document_element().name()) : "sst";
+  out += '>';
 }
 
 bool SharedStrings::MayReach4GiB() const {
