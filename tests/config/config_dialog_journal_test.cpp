@@ -311,6 +311,19 @@ TEST_F(ConfigDialogJournal, ImportThenCancelChangesNothing) {
   EXPECT_EQ(Stored("WorksheetPosition"), "<fehlt>");
 }
 
+// In the window host the file dialog is shown with the focus in its name field, as a
+// person sees it; `@file` must choose the file there too, not only in the headless host.
+TEST_F(ConfigDialogJournal, ImportInTheWindowHostTakesTheFile) {
+  std::ofstream(dir / "test.journal") << "REXKONFIG\n@menu 32769\n@file "
+                                      << std::string(ZELVANT_SOURCE_DIR) + "/examples/zelvant.cfg"
+                                      << "\n@tab 1\n@expect 219 D2\n@button cancel\nQUIT\n";
+  const HostRun run = RunHere("QT_QPA_PLATFORM=offscreen " + std::string(CADHOST_PATH) +
+                                  " --config-dir config --load " + ZELVANT_MODULE_PATH +
+                                  " --script test.journal " + host_run::Quote(kWelle),
+                              "stderr.txt");
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+}
+
 TEST_F(ConfigDialogJournal, FileOfTwoRecordsGivesTheSecond) {
   Pack("[{\"PartListFirstRow\": 1, \"WorksheetName\": \"erste\", \"WorksheetPosition\": 1},"
        " {\"PartListFirstRow\": -1, \"WorksheetName\": \"zweite\", \"WorksheetPosition\": 2}]",
