@@ -439,6 +439,21 @@ TEST_F(PickDrawing, PickImportAndTabChangesKeepTheValuesTheUserBrought) {
   }
 }
 
+// After a pick a list keeps its tag only where the picked block has that very tag: an empty
+// value does not become the block's first tag, nor does a tag become a longer one it begins.
+TEST_F(PickDrawing, APickSelectsOnlyTheTagsTheTabHeld) {
+  Seed("TitleDescr1Attribute", "BENENNUNG");
+  Seed("TitleDateAttribute", "DATUM");
+  HostOk("REXKONFIG\n@tab 1\n@click 227\n@pick " + headInsert + "\n@expect 249 KOPF\n@expect 250 \n"
+         "@expect 251 \n@expect 248 DATUM\n@button ok\n",
+         "klein.dxf");
+  EXPECT_EQ(Stored("TitleBlockname"), "KOPF");
+  EXPECT_EQ(Stored("TitleZnrAttribute"), "");
+  EXPECT_EQ(Stored("TitleDescr1Attribute"), "");
+  EXPECT_EQ(Stored("TitleAuthorAttribute"), "");
+  EXPECT_EQ(Stored("TitleDateAttribute"), "DATUM");
+}
+
 TEST_F(PickDrawing, StoredNameInSmallLettersIsShownAndStoredInCapitals) {
   Seed("TitleBlockname", "schriftfeld");
   HostOk("REXKONFIG\n@tab 1\n@expect 249 SCHRIFTFELD\n@button ok\n", "klein.dxf");
