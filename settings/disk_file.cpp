@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "os/descriptor.h"
 #include "os/replacing_file.h"
 
 namespace {
@@ -41,21 +42,6 @@ FileOpenCause CauseOf(int error) {
   }
 }
 
-// Closes the descriptor unless released; keeps the error of the failed step.
-class DescriptorGuard {
- public:
-  explicit DescriptorGuard(int descriptor) : descriptor_(descriptor) {}
-  ~DescriptorGuard() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  DescriptorGuard(const DescriptorGuard&) = delete;
-  DescriptorGuard& operator=(const DescriptorGuard&) = delete;
-  int Release() { return std::exchange(descriptor_, -1); }
-
- private:
-  int descriptor_;
-};
-
 // Opens `path` with `flags` and takes the advisory lock `lock` without waiting. The lock
 // lives as long as the descriptor. Only regular files qualify; opening does not wait, so a
 // named pipe given as the path cannot hang the host.
@@ -72,7 +58,7 @@ int OpenLocked(const std::string& path, int flags, int lock, FileOpenCause& caus
     cause = CauseOf(errno);
     return -1;
   }
-  DescriptorGuard guard(descriptor);
+  os::OwnedDescriptor guard(descriptor);
   struct stat info {};
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
     cause = FileOpenCause::AccessDenied;
@@ -105,7 +91,7 @@ std::unique_ptr<CDiskFile> CDiskFile::OpenForWriting(const std::string& path,
   // opening it for writing also tells whether it may be written.
   int held = OpenLocked(path, O_WRONLY, LOCK_EX, cause);
   if (held < 0 && cause != FileOpenCause::NotFound) return nullptr;
-  DescriptorGuard guard(held);
+  os::OwnedDescriptor guard(held);
   auto replacement = std::make_unique<os::ReplacingFile>(path, os::ReplacingFile::Mode::KeepTarget);
   if (!replacement->ok()) {
     cause = CauseOf(replacement->error());

@@ -12,6 +12,7 @@
 #include "cad/dxf/document.h"
 #include "cad/dxf/text_format.h"
 #include "cad/dxf/tokenizer.h"
+#include "dxf_r12_layout.h"
 #include "os/text.h"
 
 namespace dxf {
@@ -106,44 +107,6 @@ class GroupWriter {
   std::string eol_;
   std::vector<std::string> codeLines_;
 };
-
-// Subclass markers of entities in the files of R12 and older, which have none: the markers
-// of R2000 and which of the groups after the common ones go under a second marker.
-struct EntityLayout {
-  const char* marker;
-  const char* second;
-  std::span<const int> secondCodes;
-};
-
-constexpr int kArcCodes[] = {50, 51};
-constexpr int kTextCodes[] = {73};
-constexpr int kAttributeCodes[] = {2, 70, 73, 74, 280};
-constexpr int kDefinitionCodes[] = {3, 2, 70, 73, 74, 280};
-constexpr int kVertexCodes[] = {10, 20, 30, 40, 41, 42, 50, 70, 71, 72, 73, 74};
-constexpr int kDimensionCodes[] = {12, 22, 32, 13, 23, 33, 14, 24, 34, 15, 25, 35,
-                                   16, 26, 36, 40, 50, 52};
-
-bool IsCommonEntityCode(int code) {
-  return code == 8 || code == 6 || code == 62 || code == 67 || code == 48 || code == 60 ||
-         code == 370 || code == 420 || code == 430 || code == 440;
-}
-
-const char* TableRecordMarker(std::string_view type) {
-  if (type == "VPORT") return "AcDbViewportTableRecord";
-  if (type == "LTYPE") return "AcDbLinetypeTableRecord";
-  if (type == "LAYER") return "AcDbLayerTableRecord";
-  if (type == "STYLE") return "AcDbTextStyleTableRecord";
-  if (type == "VIEW") return "AcDbViewTableRecord";
-  if (type == "UCS") return "AcDbUCSTableRecord";
-  if (type == "APPID") return "AcDbRegAppTableRecord";
-  if (type == "DIMSTYLE") return "AcDbDimStyleTableRecord";
-  if (type == "BLOCK_RECORD") return "AcDbBlockTableRecord";
-  return nullptr;
-}
-
-// The tables an R2000 drawing has, in the order DXF writes them.
-constexpr std::string_view kTables[] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
-                                        "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
 
 std::string Folded(std::string_view name) { return os::FoldCase(TrimBlanks(name)); }
 
@@ -836,11 +799,7 @@ class Rebuilder {
       }
       const EntityLayout entityLayout = LayoutOf(record);
       if (entityLayout.marker) writer_.Put(out, 100, entityLayout.marker);
-      auto inSecond = [&](int code) {
-        return entityLayout.second &&
-               std::find(entityLayout.secondCodes.begin(), entityLayout.secondCodes.end(), code) !=
-                   entityLayout.secondCodes.end();
-      };
+      auto inSecond = [&](int code) { return entityLayout.InSecond(code); };
       for (size_t i = span.first + 1; i < xdata; ++i) {
         const Group& group = groups_[i];
         if (!skip(i) && !IsCommonEntityCode(group.code) && !inSecond(group.code)) put(group);
@@ -860,58 +819,12 @@ class Rebuilder {
     return group ? ParseInteger(group->value()).value_or(0) : 0;
   }
 
+  // The markers of an R12 entity record; a POLYLINE's flags are kept for its vertices.
   EntityLayout LayoutOf(size_t record) {
     const std::string_view type = TypeOf(record);
-    // The common cases first, by their first letter, before the chain of comparisons.
-    if (type.empty()) return {nullptr, nullptr, {}};
-    if (type[0] == 'V' && type == "VERTEX") return VertexLayout(record);
-    if (type == "LINE") return {"AcDbLine", nullptr, {}};
-    if (type == "POINT") return {"AcDbPoint", nullptr, {}};
-    if (type == "CIRCLE") return {"AcDbCircle", nullptr, {}};
-    if (type == "ARC") return {"AcDbCircle", "AcDbArc", kArcCodes};
-    if (type == "TEXT") return {"AcDbText", "AcDbText", kTextCodes};
-    if (type == "ATTRIB") return {"AcDbText", "AcDbAttribute", kAttributeCodes};
-    if (type == "ATTDEF") return {"AcDbText", "AcDbAttributeDefinition", kDefinitionCodes};
-    if (type == "INSERT") return {"AcDbBlockReference", nullptr, {}};
-    if (type == "SOLID" || type == "TRACE") return {"AcDbTrace", nullptr, {}};
-    if (type == "3DFACE") return {"AcDbFace", nullptr, {}};
-    if (type == "SHAPE") return {"AcDbShape", nullptr, {}};
-    if (type == "VIEWPORT") return {"AcDbViewport", nullptr, {}};
-    if (type == "BLOCK") return {"AcDbBlockBegin", nullptr, {}};
-    if (type == "ENDBLK") return {"AcDbBlockEnd", nullptr, {}};
-    if (type == "SEQEND") return {nullptr, nullptr, {}};
-    if (type == "POLYLINE") {
-      polylineFlags_ = IntegerGroup(record, 70);
-      if (polylineFlags_ & 8) return {"AcDb3dPolyline", nullptr, {}};
-      if (polylineFlags_ & 16) return {"AcDbPolygonMesh", nullptr, {}};
-      if (polylineFlags_ & 64) return {"AcDbPolyFaceMesh", nullptr, {}};
-      return {"AcDb2dPolyline", nullptr, {}};
-    }
-    if (type == "DIMENSION") {
-      const std::span<const int> kSpecific = kDimensionCodes;
-      switch (IntegerGroup(record, 70) & 7) {
-        case 0:
-        case 1: return {"AcDbDimension", "AcDbAlignedDimension", kSpecific};
-        case 2: return {"AcDbDimension", "AcDb2LineAngularDimension", kSpecific};
-        case 3: return {"AcDbDimension", "AcDbDiametricDimension", kSpecific};
-        case 4: return {"AcDbDimension", "AcDbRadialDimension", kSpecific};
-        case 5: return {"AcDbDimension", "AcDb3PointAngularDimension", kSpecific};
-        default: return {"AcDbDimension", "AcDbOrdinateDimension", kSpecific};
-      }
-    }
-    return {nullptr, nullptr, {}};
-  }
-
-  // A vertex's markers follow from its polyline's flags (the POLYLINE before it) and its own.
-  EntityLayout VertexLayout(size_t record) const {
-    const std::span<const int> all = kVertexCodes;
-    if (polylineFlags_ & 8) return {"AcDbVertex", "AcDb3dPolylineVertex", all};
-    if (polylineFlags_ & 16) return {"AcDbVertex", "AcDbPolygonMeshVertex", all};
-    const int64_t flags = IntegerGroup(record, 70);
-    if ((polylineFlags_ & 64) && (flags & 128)) {
-      return {"AcDbVertex", (flags & 64) ? "AcDbPolyFaceMeshVertex" : "AcDbFaceRecord", all};
-    }
-    return {"AcDbVertex", "AcDb2dVertex", all};
+    const int64_t flags = LayoutDependsOnFlags(type) ? IntegerGroup(record, 70) : 0;
+    if (type == "POLYLINE") polylineFlags_ = flags;
+    return EntityLayoutOf(type, flags, polylineFlags_);
   }
 
   void EmitRecord(std::string& out, size_t record, uint64_t owner, const std::string* rename = nullptr,
@@ -938,7 +851,7 @@ class Rebuilder {
     for (const Table& table : tables_List_) {
       if (done.insert(table.type).second) EmitTable(out, table.type);
     }
-    for (const std::string_view type : kTables) {
+    for (const std::string_view type : RequiredTables()) {
       if (done.insert(std::string(type)).second) EmitTable(out, std::string(type));
     }
     writer_.Put(out, 0, "ENDSEC");

@@ -1,6 +1,7 @@
 #include "drawing_view.h"
 
 #include "line_raster.h"
+#include "text_layout.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -113,26 +114,15 @@ bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, 
   return item.kind == SceneItem::Text;
 }
 
-// The pixel size of the view's font that gives a text of `heightPixels` its cap height:
-// DejaVu's capitals are about 0.73 of the pixel size.
+// The whole pixel size of the view's font that gives a text of `heightPixels` its cap height.
 int TextPixelSize(double heightPixels) {
-  return std::max(1, static_cast<int>(std::lround(heightPixels / 0.73)));
+  return std::max(1, static_cast<int>(std::lround(FontPixelsForCapHeight(heightPixels))));
 }
 
 QRawFont TextFont(int pixelSize) {
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(pixelSize);
   return QRawFont::fromFont(font);
-}
-
-// The first line's baseline of a text set in lines `lineStep` apart, measured down from
-// its anchor.
-double FirstBaseline(const SceneText& text, double heightPixels, double lineStep) {
-  const double blockHeight = heightPixels + lineStep * (static_cast<double>(text.lines.size()) - 1);
-  return text.vAlign == 3   ? heightPixels
-         : text.vAlign == 2 ? heightPixels - blockHeight / 2
-         : text.vAlign == 1 ? heightPixels - blockHeight
-                            : 0;
 }
 
 double LineAdvance(const QRawFont& raw, const std::string& line) {
@@ -392,15 +382,9 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
     if (found == rawFonts.end()) found = rawFonts.emplace(pixelSize, TextFont(pixelSize)).first;
     const QRawFont& raw = found->second;
     painter.setPen(QColor::fromRgb(item.rgb));
-    const double lineStep = heightPixels * 5.0 / 3.0;
-    double baseline = FirstBaseline(text, heightPixels, lineStep);
-    const bool rotated = text.rotation != 0;
-    const QPointF anchor = pixel(text.at);
-    if (rotated) {
-      painter.save();
-      painter.translate(anchor);
-      painter.rotate(-text.rotation * 180.0 / std::numbers::pi);
-    }
+    const double lineStep = TextLineStep(heightPixels);
+    double baseline = FirstBaseline(text, heightPixels);
+    const TextFrame frame(painter, pixel(text.at), text.rotation);
     for (const std::string& line : text.lines) {
       // Glyphs set one after another by their advances: CAD texts need no shaping, and
       // this is several times quicker than laying out each text.
@@ -413,15 +397,14 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
         positions.append(QPointF(advance, 0));
         advance += step.x();
       }
-      const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
+      const double x = LineStart(text, advance);
       QGlyphRun run;
       run.setRawFont(raw);
       run.setGlyphIndexes(glyphs);
       run.setPositions(positions);
-      painter.drawGlyphRun(rotated ? QPointF(x, baseline) : anchor + QPointF(x, baseline), run);
+      painter.drawGlyphRun(frame.At(x, baseline), run);
       baseline += lineStep;
     }
-    if (rotated) painter.restore();
   }
   greeked.Draw(strip, top);
 }
@@ -429,14 +412,14 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
 QPolygonF DrawingView::TextOutline(const SceneText& text) const {
   const double heightPixels = std::max(text.height * scale_, 1.0);
   const QRawFont raw = TextFont(TextPixelSize(heightPixels));
-  const double lineStep = heightPixels * 5.0 / 3.0;
-  double baseline = FirstBaseline(text, heightPixels, lineStep);
+  const double lineStep = TextLineStep(heightPixels);
+  double baseline = FirstBaseline(text, heightPixels);
   // In the text's own pixels: x along the baseline, y down, the anchor at the origin.
   double left = 0, right = 0, top = 0, bottom = 0;
   bool first = true;
   for (const std::string& line : text.lines) {
     const double advance = LineAdvance(raw, line);
-    const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
+    const double x = LineStart(text, advance);
     const double lineTop = baseline - heightPixels * 1.2;  // room for accents
     const double lineBottom = baseline + heightPixels * 0.3;  // and descenders
     left = first ? x : std::min(left, x);

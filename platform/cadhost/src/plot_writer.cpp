@@ -14,6 +14,7 @@
 #include "aci_colors.h"
 #include "os/replacing_file.h"
 #include "os/text.h"
+#include "text_layout.h"
 
 namespace cadhost {
 namespace {
@@ -117,40 +118,27 @@ class PagePainter {
     painter_.drawPath(path);
   }
 
-  // As the view sets texts: the capital height is the text height, lines 5/3 of it apart.
+  // As the view sets texts (text_layout.h).
   void DrawText(const SceneText& text) {
     const double height = text.height * scale_;
     if (!(height > 0) || !std::isfinite(height)) return;
-    const double pixelSize = height / 0.73;
+    const double pixelSize = FontPixelsForCapHeight(height);
     if (pixelSize != fontPixels_) {
       font_.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
       painter_.setFont(font_);
       fontPixels_ = pixelSize;
       metrics_.emplace(painter_.font(), painter_.device());
     }
-    const double lineStep = height * 5.0 / 3.0;
-    const double blockHeight = height + lineStep * (static_cast<double>(text.lines.size()) - 1);
-    double baseline = text.vAlign == 3   ? height
-                      : text.vAlign == 2 ? height - blockHeight / 2
-                      : text.vAlign == 1 ? height - blockHeight
-                                         : 0;
-    // Only a turned text needs a transformation of its own: each one costs the page a
-    // saved and restored state.
-    const bool turned = text.rotation != 0;
-    const QPointF anchor = Map(text.at);
-    if (turned) {
-      painter_.save();
-      painter_.translate(anchor);
-      painter_.rotate(-text.rotation * 180 / std::numbers::pi);
-    }
+    const double lineStep = TextLineStep(height);
+    double baseline = FirstBaseline(text, height);
+    const TextFrame frame(painter_, Map(text.at), text.rotation);
     for (const std::string& line : text.lines) {
       const QString shown = QString::fromStdString(line);
       const double advance = text.hAlign == 0 ? 0 : metrics_->horizontalAdvance(shown);
-      const double x = text.hAlign == 1 ? -advance / 2 : text.hAlign == 2 ? -advance : 0;
-      painter_.drawText(turned ? QPointF(x, baseline) : anchor + QPointF(x, baseline), shown);
+      const double x = LineStart(text, advance);
+      painter_.drawText(frame.At(x, baseline), shown);
       baseline += lineStep;
     }
-    if (turned) painter_.restore();
   }
 
   QPainter& painter_;

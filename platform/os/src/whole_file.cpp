@@ -8,24 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "os/descriptor.h"
+
 namespace os {
-namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 WholeFileRefusal ReadWholeFile(const std::string& path, size_t maxSize, FileKinds kinds,
                                std::string& bytes, int* error) {
@@ -35,7 +20,7 @@ WholeFileRefusal ReadWholeFile(const std::string& path, size_t maxSize, FileKind
     return refusal;
   };
   const int flags = O_RDONLY | O_CLOEXEC | (kinds == FileKinds::RegularOnly ? O_NONBLOCK : 0);
-  const Descriptor fd(::open(path.c_str(), flags));
+  const OwnedDescriptor fd(::open(path.c_str(), flags));
   if (fd.get() < 0) {
     const int cause = errno;
     return fail(cause == ENOENT || cause == ENOTDIR ? WholeFileRefusal::Missing

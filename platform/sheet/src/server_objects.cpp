@@ -197,7 +197,8 @@ class WorksheetObject : public WorkbookObjectBase {
  private:
   HResult GetRange(const Args& args, Variant& result) {
     if (!args.Given(0)) return hr::kParamNotOptional;
-    const std::string address = args[0].IsText() ? args[0].AsText() : std::string();
+    static const std::string kNoAddress;
+    const std::string& address = args[0].IsText() ? args[0].AsText() : kNoAddress;
     const auto pos = engine::ParseCellAddress(address);
     if (!pos || args.Given(1)) {
       engine::Fail("Die Zelladresse \"" + address +

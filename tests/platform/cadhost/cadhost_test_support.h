@@ -89,10 +89,10 @@ class TestDxf {
     return handle;
   }
   std::string Text(double x, double y, double height, const std::string& text,
-                   const std::string& layer = "0", int color = 256) {
+                   const std::string& layer = "0", int color = 256, double rotationDegrees = 0) {
     return Entity("TEXT", layer, color, "AcDbText",
                   G(10, Num(x)) + G(20, Num(y)) + G(30, "0.0") + G(40, Num(height)) + G(1, text) +
-                      G(100, "AcDbText"));
+                      (rotationDegrees != 0 ? G(50, Num(rotationDegrees)) : "") + G(100, "AcDbText"));
   }
   // An INSERT with attributes (tag, text, x, y, invisible).
   struct Attribute {

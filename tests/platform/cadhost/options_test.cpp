@@ -3,33 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
 #include "host_app.h"
+#include "process_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessRun {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-ProcessRun Start(const QString& program, const QStringList& args, const QString& folder = {}) {
-  QProcess process;
-  if (!folder.isEmpty()) process.setWorkingDirectory(folder);
-  process.start(program, args);
-  ProcessRun run;
-  if (!process.waitForFinished(120000)) return run;
-  run.exitCode = process.exitCode();
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
-  return run;
-}
+using testsupport::ProcessRun;
+using testsupport::RunProcess;
 
 TEST(HostOptions, HelpVersionAndUnknownOptions) {
   struct Case {
@@ -46,7 +32,7 @@ TEST(HostOptions, HelpVersionAndUnknownOptions) {
       {{"a.dxf", "b.dxf"}, 2, "", "nur eine Zeichnung"},
   };
   for (const Case& c : cases) {
-    const ProcessRun run = Start(CADHOST_PATH, c.args);
+    const ProcessRun run = RunProcess(CADHOST_PATH, c.args);
     const std::string what = c.args.join(' ').toStdString();
     EXPECT_EQ(run.exitCode, c.exitCode) << what;
     if (c.out.empty()) EXPECT_EQ(run.out, "") << what;
@@ -114,7 +100,7 @@ TEST(BuildTreeHost, LoadsTheModulesMenuWithoutARegistryOption) {
                         QString(ZELVANT_BINARY_DIR) + "/lib/zelvant.so", "--script",
                         dir.filePath("menu.journal"), QString(EXAMPLES_DIR) + "/Welle.dxf"};
     if (headless) args.prepend("--headless");
-    const ProcessRun run = Start(CADHOST_PATH, args);
+    const ProcessRun run = RunProcess(CADHOST_PATH, args);
     EXPECT_EQ(run.exitCode, 0) << headless << run.out << run.err;
     EXPECT_NE(run.out.find("Menü " EXAMPLES_DIR "/acadm\\wendelkit.mns geladen."),
               std::string::npos)
@@ -127,7 +113,7 @@ TEST(BuildTreeHost, LoadsTheModulesMenuWithoutARegistryOption) {
 TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   QTemporaryDir dir;
   const QString prefix = dir.filePath("prefix");
-  const ProcessRun install = Start("cmake", {"--install", ZELVANT_BINARY_DIR, "--prefix", prefix});
+  const ProcessRun install = RunProcess("cmake", {"--install", ZELVANT_BINARY_DIR, "--prefix", prefix});
   ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
   for (const char* file : {"bin/cadhost", "lib/libcadrt.so", "lib/cadhost/modules/zelvant.so",
                            "lib/cadhost/modules/zelvant.chm", "share/cadhost/acadm/wendelkit.mns",
@@ -153,7 +139,7 @@ TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   if (fs::exists("/etc/cadhost/registry.reg")) {
     args << "--registry" << prefix + "/share/cadhost/registry.reg";
   }
-  const ProcessRun run = Start(prefix + "/bin/cadhost", args);
+  const ProcessRun run = RunProcess(prefix + "/bin/cadhost", args);
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
   EXPECT_EQ(run.out.find("kann nicht geladen werden"), std::string::npos) << run.out;
 
@@ -167,7 +153,7 @@ TEST(InstalledHost, FindsItsModuleAndMenuWhereverItIsInstalled) {
   if (fs::exists("/etc/cadhost/registry.reg")) {
     demo << "--registry" << prefix + "/share/cadhost/registry.reg";
   }
-  const ProcessRun demoRun = Start(prefix + "/bin/cadhost", demo, work);
+  const ProcessRun demoRun = RunProcess(prefix + "/bin/cadhost", demo, work);
   EXPECT_EQ(demoRun.exitCode, 0) << demoRun.out << demoRun.err;
   for (const char* written : {"Welle.xlsx", "Welle.dxf"}) {
     EXPECT_TRUE(fs::exists(fs::path(work.toStdString()) / written)) << written;

@@ -4,11 +4,11 @@
 // and OPEN starts a new history.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "process_run.h"
 #include "temp_folder.h"
 
 namespace {
@@ -18,25 +18,17 @@ std::string FileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct HostRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using HostRun = testsupport::ProcessRun;
 
 HostRun Host(const TempFolder& folder, const std::string& journal) {
   std::ofstream(folder.File("undo.journal"), std::ios::binary) << journal;
-  QProcess host;
-  host.setWorkingDirectory(EXAMPLES_DIR "/..");  // the example configuration names its template so
-  host.start(CADHOST_PATH, {"--headless", "--config-dir", QString::fromStdString(folder.File("config")),
-                            "--load", ZELVANT_MODULE_PATH, "--script",
-                            QString::fromStdString(folder.File("undo.journal")),
-                            QString::fromStdString(folder.File("Welle.dxf"))});
-  HostRun run;
-  if (!host.waitForFinished(120000)) return run;
-  run.exitCode = host.exitCode();
-  run.out = host.readAllStandardOutput().toStdString();
-  run.err = host.readAllStandardError().toStdString();
-  return run;
+  // The example configuration names its template relative to the folder above the examples.
+  return testsupport::RunProcess(CADHOST_PATH,
+                                 {"--headless", "--config-dir", QString::fromStdString(folder.File("config")),
+                                  "--load", ZELVANT_MODULE_PATH, "--script",
+                                  QString::fromStdString(folder.File("undo.journal")),
+                                  QString::fromStdString(folder.File("Welle.dxf"))},
+                                 EXAMPLES_DIR "/..");
 }
 
 TEST(HostUndo, TheExportsWriteBackUndoesAndRedoesToTheSameBytesAcrossSaveAndOpen) {

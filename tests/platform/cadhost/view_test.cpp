@@ -151,11 +151,13 @@ TEST_F(ViewTest, HighlightedEntitiesAreDrawnDashedInTheHighlightColour) {
 
 namespace {
 
-// Texts are drawn as letters inside their box, in their colour; smaller ones as a line.
+// Texts are drawn as letters inside their box, in their colour, turned texts turned about
+// their anchor; smaller ones as a line.
 TEST(ViewText, LargeTextsShowTheirLettersSmallOnesALine) {
   TestDxf dxf;
   dxf.Text(0, 0, 10, "HHHH", "0", 2);        // yellow, 10 units high
   dxf.Text(0, -30, 0.5, "kleiner Text", "0", 6);  // magenta, far below 4 pixels
+  dxf.Text(45, -20, 10, "HHHH", "0", 4, 90);  // cyan, reading upwards
   dxf.Line(-5, -40, 60, 20);
   const auto drawing = dxf.Read();
   DrawingView view;
@@ -174,6 +176,9 @@ TEST(ViewText, LargeTextsShowTheirLettersSmallOnesALine) {
   // The letters lie between the baseline and the cap height, not above it.
   EXPECT_GT(count(qRgb(255, 255, 0), {0, 0.5}, {24, 9.5}), 50);
   EXPECT_EQ(count(qRgb(255, 255, 0), {0, 13}, {24, 20}), 0);
+  // The turned text runs up from its anchor with its letters to the left of it, not to the right.
+  EXPECT_GT(count(qRgb(0, 255, 255), {35.5, -19}, {44.5, 3}), 50);
+  EXPECT_EQ(count(qRgb(0, 255, 255), {46, -19}, {58, -11}), 0);
   // The small text is a line across its middle.
   EXPECT_GT(count(qRgb(255, 0, 255), {0, -30}, {4, -29.5}), 3);
 }

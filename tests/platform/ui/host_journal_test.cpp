@@ -1,18 +1,15 @@
 // Journals replayed by cadhost against a framework dialog of a loaded module.
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "process_run.h"
 #include "ui_test_support.h"
 
 namespace {
 
-struct HostRun {
-  int exitCode = -1;
-  std::string out, err;
-};
+using HostRun = testsupport::ProcessRun;
 
 HostRun Replay(const QTemporaryDir& dir, const QString& journal) {
   QString path = dir.filePath("test.journal");
@@ -20,20 +17,10 @@ HostRun Replay(const QTemporaryDir& dir, const QString& journal) {
   EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
   file.write(journal.toUtf8());
   file.close();
-  QProcess host;
-  host.setWorkingDirectory(dir.path());
-  host.start(UI_TEST_CADHOST, {"--headless", "--config-dir", dir.filePath("config"), "--load",
-                               UI_TEST_MODULE, "--script", path});
-  HostRun run;
-  if (!host.waitForFinished(60000)) {
-    host.kill();
-    host.waitForFinished();
-    return run;
-  }
-  run.exitCode = host.exitCode();
-  run.out = host.readAllStandardOutput().toStdString();
-  run.err = host.readAllStandardError().toStdString();
-  return run;
+  return testsupport::RunProcess(UI_TEST_CADHOST,
+                                 {"--headless", "--config-dir", dir.filePath("config"), "--load",
+                                  UI_TEST_MODULE, "--script", path},
+                                 dir.path(), 60000);
 }
 
 TEST(UiHostJournal, ActionsDriveTheDialogAsTypingAndClicksWould) {

@@ -41,8 +41,10 @@ void DeflateChunk(z_stream& stream, DeflatePiece& piece) {
   std::string& input = piece.input;
   piece.crc = Crc(input);
   if (deflateReset(&stream) != Z_OK) Fail("die Daten lassen sich nicht komprimieren");
-  // The bound of a whole stream, and room for the sync flush's empty stored block.
-  piece.compressed.resize(deflateBound(&stream, input.size()) + 16);
+  // The bound of a whole stream, and room for the sync flush's empty stored block. A
+  // reused buffer that is large enough is not filled again.
+  const size_t bound = deflateBound(&stream, input.size()) + 16;
+  if (piece.compressed.size() < bound) piece.compressed.resize(bound);
   stream.next_in = reinterpret_cast<Bytef*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());
   const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
@@ -58,7 +60,7 @@ void DeflateChunk(z_stream& stream, DeflatePiece& piece) {
   if (piece.last ? result != Z_STREAM_END : result != Z_OK) {
     Fail("die Daten lassen sich nicht komprimieren");
   }
-  piece.compressed.resize(stream.total_out);
+  piece.compressedSize = stream.total_out;
 }
 
 }  // namespace
@@ -156,6 +158,8 @@ void DeflatedPart::Submit(bool last) {
   std::swap(piece.input, text_);
   text_.clear();
   piece.last = last;
+  // Room for the chunk's stream (above zlib's bound), taken here so that it comes from this
+  // thread's heap and returns to it.
   piece.compressed.reserve(piece.input.size() + piece.input.size() / 64 + 64);
   size_ += piece.input.size();
   pending_.push_back(workers_.Submit(std::move(piece)));
@@ -164,7 +168,7 @@ void DeflatedPart::Submit(bool last) {
 void DeflatedPart::WriteOldest() {
   DeflatePiece piece = pending_.front().get();
   pending_.pop_front();
-  zip_.Write(piece.compressed);
+  zip_.Write(std::string_view(piece.compressed.data(), piece.compressedSize));
   crc_ = static_cast<uint32_t>(crc32_combine64(crc_, piece.crc,
                                                static_cast<z_off64_t>(piece.input.size())));
   workers_.GiveBack(std::move(piece));

@@ -24,7 +24,8 @@ namespace sheet::engine {
 // A chunk on its way through a worker, with the buffers that come back for the next one.
 struct DeflatePiece {
   std::string input;
-  std::string compressed;
+  std::string compressed;  // its first `compressedSize` bytes; the buffer keeps its size
+  size_t compressedSize = 0;
   uint32_t crc = 0;
   bool last = false;
 };

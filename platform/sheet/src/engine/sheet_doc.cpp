@@ -349,7 +349,103 @@ void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
   out += "row>";
 }
 
+namespace {
+
+// A cell's XML put together in a buffer of its own, so that it reaches the part in one
+// append: the rows of a long list hold millions of cells.
+class CellWriter {
+ public:
+  void Put(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void PutNumber(int64_t value) { at_ = std::to_chars(at_, End(), value).ptr; }
+  void PutDecimal(int64_t value, uint32_t scale) {
+    if (value < 0) *at_++ = '-';
+    char digits[24];
+    // The magnitude of the most negative value still fits an unsigned number.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const char* last = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto length = static_cast<uint32_t>(last - digits);
+    if (length <= scale) {  // 0.00ddd
+      *at_++ = '0';
+      *at_++ = '.';
+      for (uint32_t i = length; i < scale; ++i) *at_++ = '0';
+      Put({digits, length});
+      return;
+    }
+    Put({digits, length - scale});
+    *at_++ = '.';
+    Put({digits + length - scale, scale});
+  }
+  void PutColumn(uint32_t col) {
+    char letters[4];
+    int n = 0;
+    while (col > 0 && n < 4) {
+      letters[n++] = static_cast<char>('A' + (col - 1) % 26);
+      col = (col - 1) / 26;
+    }
+    while (n > 0) *at_++ = letters[--n];
+  }
+  void AppendTo(std::string& out) const { out.append(buffer_, static_cast<size_t>(at_ - buffer_)); }
+
+  // Room for the longest cell with a namespace prefix of this length at most.
+  static constexpr size_t kMaxPrefix = 32;
+
+ private:
+  char* End() { return buffer_ + sizeof buffer_; }
+  char buffer_[128 + 4 * kMaxPrefix];
+  char* at_ = buffer_;
+};
+
+}  // namespace
+
 void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell) {
+  if (cell.kind == CellKind::Original) {
+    AppendNode(out, pugi::xml_node(cell.node));
+    return;
+  }
+  if (cell.kind == CellKind::Empty && cell.style == 0) return;
+  if (prefix_.size() > CellWriter::kMaxPrefix) {
+    AppendCellPiecewise(out, rowNumber, cell);
+    return;
+  }
+  CellWriter w;
+  w.Put("<");
+  w.Put(prefix_);
+  w.Put("c r=\"");
+  w.PutColumn(cell.col);
+  w.PutNumber(rowNumber);
+  w.Put("\"");
+  if (cell.style != 0) {
+    w.Put(" s=\"");
+    w.PutNumber(cell.style);
+    w.Put("\"");
+  }
+  if (cell.kind == CellKind::Empty) {
+    w.Put("/>");
+    w.AppendTo(out);
+    return;
+  }
+  if (cell.kind == CellKind::SharedString) w.Put(" t=\"s\"");
+  if (cell.kind == CellKind::Bool) w.Put(" t=\"b\"");
+  w.Put("><");
+  w.Put(prefix_);
+  w.Put("v>");
+  if (cell.kind == CellKind::Number && cell.scale > 0) {
+    w.PutDecimal(cell.value, cell.scale);
+  } else {
+    w.PutNumber(cell.value);
+  }
+  w.Put("</");
+  w.Put(prefix_);
+  w.Put("v></");
+  w.Put(prefix_);
+  w.Put("c>");
+  w.AppendTo(out);
+}
+
+void SheetDoc::AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell) {
   if (cell.kind == CellKind::Original) {
     AppendNode(out, pugi::xml_node(cell.node));
     return;

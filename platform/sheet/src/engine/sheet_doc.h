@@ -92,6 +92,8 @@ class SheetDoc {
   void AppendSheetData(PartSink& sink);
   void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
   void AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell);
+  // The same for a sheet with a long namespace prefix, append by append.
+  void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell);
 
   std::string partName_;
   std::unique_ptr<pugi::xml_document> doc_;
