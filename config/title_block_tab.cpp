@@ -126,8 +126,10 @@ void CTitleBlockTab::SelectCurrentValues(const std::string& blockName) {
       {kDescr1List, &TitleDescr1Attribute}, {kDescr2List, &TitleDescr2Attribute},
       {kAuthorList, &TitleAuthorAttribute}, {kDateList, &TitleDateAttribute},
       {kWorksheetBox, &WorksheetName}};
+  // Only the entry equal to the value: a prefix search would turn an empty value into the
+  // first entry and "NR" into "NR2" when the lists hold a picked block's tags alone.
   for (const auto& [id, value] : values) {
-    if (CComboBox* list = List(id)) list->SelectString(-1, *value);
+    if (CComboBox* list = List(id)) list->SetCurSel(list->FindStringExact(-1, *value));
   }
 }
 

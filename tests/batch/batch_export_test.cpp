@@ -24,12 +24,7 @@ using host_run::HostRun;
 using host_run::Quote;
 using host_run::ReadFile;
 
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.insert(line);
-  return lines;
-}
+using testsupport::LineSet;
 
 // The example configuration names its template relative to the folder the programs start
 // in (examples/Stueckliste.xltx); each test's folder gets that template.
@@ -67,7 +62,7 @@ class BatchExport : public host_run::HostJournal {
 
   // "Sheet!A1 = text" for every cell written into `workbook` beyond the example template.
   std::set<std::string> WrittenCells(const std::string& workbook) {
-    return Lines(CommandOutput(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
+    return LineSet(CommandOutput(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
                                " " + Quote((dir / "examples/Stueckliste.xltx").string())));
   }
 

@@ -311,6 +311,19 @@ TEST_F(ConfigDialogJournal, ImportThenCancelChangesNothing) {
   EXPECT_EQ(Stored("WorksheetPosition"), "<fehlt>");
 }
 
+// In the window host the file dialog is shown with the focus in its name field, as a
+// person sees it; `@file` must choose the file there too, not only in the headless host.
+TEST_F(ConfigDialogJournal, ImportInTheWindowHostTakesTheFile) {
+  std::ofstream(dir / "test.journal") << "REXKONFIG\n@menu 32769\n@file "
+                                      << std::string(ZELVANT_SOURCE_DIR) + "/examples/zelvant.cfg"
+                                      << "\n@tab 1\n@expect 219 D2\n@button cancel\nQUIT\n";
+  const HostRun run = RunHere("QT_QPA_PLATFORM=offscreen " + std::string(CADHOST_PATH) +
+                                  " --config-dir config --load " + ZELVANT_MODULE_PATH +
+                                  " --script test.journal " + host_run::Quote(kWelle),
+                              "stderr.txt");
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+}
+
 TEST_F(ConfigDialogJournal, FileOfTwoRecordsGivesTheSecond) {
   Pack("[{\"PartListFirstRow\": 1, \"WorksheetName\": \"erste\", \"WorksheetPosition\": 1},"
        " {\"PartListFirstRow\": -1, \"WorksheetName\": \"zweite\", \"WorksheetPosition\": 2}]",
@@ -424,6 +437,21 @@ TEST_F(PickDrawing, PickImportAndTabChangesKeepTheValuesTheUserBrought) {
     HostOk("REXKONFIG\n@tab 0\n" + c.steps + "@button ok\n", "klein.dxf");
     for (const auto& [key, value] : c.stored) EXPECT_EQ(Stored(key), value) << key;
   }
+}
+
+// After a pick a list keeps its tag only where the picked block has that very tag: an empty
+// value does not become the block's first tag, nor does a tag become a longer one it begins.
+TEST_F(PickDrawing, APickSelectsOnlyTheTagsTheTabHeld) {
+  Seed("TitleDescr1Attribute", "BENENNUNG");
+  Seed("TitleDateAttribute", "DATUM");
+  HostOk("REXKONFIG\n@tab 1\n@click 227\n@pick " + headInsert + "\n@expect 249 KOPF\n@expect 250 \n"
+         "@expect 251 \n@expect 248 DATUM\n@button ok\n",
+         "klein.dxf");
+  EXPECT_EQ(Stored("TitleBlockname"), "KOPF");
+  EXPECT_EQ(Stored("TitleZnrAttribute"), "");
+  EXPECT_EQ(Stored("TitleDescr1Attribute"), "");
+  EXPECT_EQ(Stored("TitleAuthorAttribute"), "");
+  EXPECT_EQ(Stored("TitleDateAttribute"), "DATUM");
 }
 
 TEST_F(PickDrawing, StoredNameInSmallLettersIsShownAndStoredInCapitals) {

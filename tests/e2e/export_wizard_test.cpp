@@ -47,12 +47,7 @@ class StoreSection final : public CDialogDataSection {
 };
 
 
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.insert(line);
-  return lines;
-}
+using testsupport::LineSet;
 
 std::string Today() {
   const std::time_t now = std::time(nullptr);
@@ -107,7 +102,7 @@ class ExportWizard : public host_run::HostJournal {
   }
   // "Sheet!A1 = text" for every cell the export wrote into `workbook` (the project's reader).
   std::set<std::string> WrittenCells(const std::string& workbook) {
-    return Lines(CommandOutput(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
+    return LineSet(CommandOutput(std::string(SHEET_CELLS_PATH) + " " + Quote((dir / workbook).string()) +
                         " " + Quote((dir / "vorlage.xltx").string())));
   }
   // A drawing of the test drawing generator in the test's folder.

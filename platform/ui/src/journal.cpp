@@ -286,6 +286,11 @@ class Actions {
     QString path = QFileInfo(QString::fromStdString(answer)).absoluteFilePath();
     files->setDirectory(QFileInfo(path).absolutePath());
     files->selectFile(QFileInfo(path).fileName());
+    // selectFile leaves the name field alone while it has the focus, as it has in a shown
+    // dialog of the window host: the name is typed there as a person would.
+    if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      name->setText(QFileInfo(path).fileName());
+    }
     // As a person's Enter: the dialog's own checks run (and its overwrite question); a
     // name it does not take leaves it open.
     static_cast<QDialog*>(files)->accept();

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -27,16 +25,11 @@ std::string SheetBench() {
 using sheet_test::RunCommand;
 using sheet_test::ShellQuoted;
 
-std::set<std::string> Lines(const std::string& text) {
-  std::set<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.insert(line);
-  return lines;
-}
+using testsupport::LineSet;
 
 // openpyxl's view of the workbook, one fact a line.
 std::set<std::string> Dump(const std::string& path, bool values = false) {
-  return Lines(sheet_test::DumpWorkbook(path, values));
+  return LineSet(sheet_test::DumpWorkbook(path, values));
 }
 
 // LibreOffice converts `path` with `filter` into `outDir` (a fresh profile each time).
@@ -95,14 +88,9 @@ TEST(SheetBenchTest, PrintsTheAutomationErrorAndFails) {
   TempFolder folder;
   const std::string command = ShellQuoted(SheetBench()) + " " + ShellQuoted(folder.File("fehlt.xltx")) +
                               " " + ShellQuoted(folder.File("out.xlsx")) + " 3 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 1024> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  EXPECT_NE(status, 0);
+  const testsupport::ShellRun run = testsupport::RunShell(command);
+  const std::string& output = run.out;
+  EXPECT_NE(run.status, 0);
   EXPECT_NE(output.find("Code = 800a03ec"), std::string::npos) << output;
   EXPECT_NE(output.find("Source = cadsheet"), std::string::npos) << output;
   EXPECT_NE(output.find("fehlt.xltx\" wurde nicht gefunden"), std::string::npos) << output;

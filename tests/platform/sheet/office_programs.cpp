@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 
 namespace sheet_test {
@@ -18,24 +16,10 @@ std::string DumpScript() {
 
 }  // namespace
 
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return output;
-  }
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << output;
-  return output;
+  const testsupport::ShellRun run = testsupport::RunShell(command + " 2>&1");
+  EXPECT_EQ(run.status, 0) << command << "\n" << run.out;
+  return run.out;
 }
 
 std::string DumpWorkbook(const std::string& path, bool values) {

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "shell_run.h"
 #include "test_workbooks.h"
 
 namespace sheet_test {
 
-// `text` as one shell word.
-std::string ShellQuoted(const std::string& text);
+using testsupport::ShellQuoted;
 
 // Runs `command` in the shell; what it printed on standard output and standard error. The
 // test fails when it cannot be run or ends with a status other than 0.

@@ -129,9 +129,13 @@ void SharedStrings::Serialize(PartSink& sink) const {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   const uint32_t unique = existing_ + static_cast<uint32_t>(added_.size());
   std::string prefix;
+  // The part ends with the name its root starts with, even where a damaged template's part
+  // has another root than <sst>: the file stays well-formed and reads again as it was read.
+  std::string rootName = "sst";
   if (doc_ != nullptr) {
     const pugi::xml_node root = doc_->document_element();
     prefix = NamePrefix(root);
+    rootName = root.name();
     AppendStartTag(out, root, {"count", "uniqueCount"});
   } else {
     out += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
@@ -155,10 +159,7 @@ void SharedStrings::Serialize(PartSink& sink) const {
     out += close;
     sink.Poll();
   }
-  // The part's root closes with its own name (a damaged template may have another there).
-  out += "</";
-  out += doc_ != nullptr ? std::string(doc_->document_element().name()) : "sst";
-  out += '>';
+  out += "</" + rootName + ">";
 }
 
 bool SharedStrings::MayReach4GiB() const {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +11,7 @@
 
 #include "drawing_fixtures.h"
 #include "dxf_samples.h"
+#include "shell_run.h"
 
 namespace {
 
@@ -34,18 +32,15 @@ class HostDrawingCommands : public ::testing::Test {
   void Put(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
-  // Runs the host in the test folder; returns what it printed and sets `status`.
+  // Runs the host in the test folder; returns what it printed and sets `status` to its exit
+  // code.
   std::string Host(const std::string& options, const std::string& journal, int& status) {
     Put("test.journal", journal);
-    const std::string command = "cd '" + dir_.string() + "' && " CADHOST_PATH
-                                " --headless --config-dir config --script test.journal " +
-                                options + " 2>&1";
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    status = pclose(pipe);
-    return out;
+    const testsupport::ShellRun run = testsupport::RunShell(
+        "cd " + testsupport::ShellQuoted(dir_.string()) + " && " CADHOST_PATH
+        " --headless --config-dir config --script test.journal " + options + " 2>&1");
+    status = run.status;
+    return run.out;
   }
   fs::path dir_;
 };
@@ -253,7 +248,7 @@ TEST_F(HostDrawingCommands, UnreadableStartDrawingFailsTheRunAndIsNeverSavedAsEm
                                "@expect-line Zeichnung Welle2.dxf gespeichert.\n"
                                "QUIT\n",
                                status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+  EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("cadhost: Zeichnung kaputt.dxf kann nicht gelesen werden"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("journal:"), std::string::npos) << out;  // every line applied

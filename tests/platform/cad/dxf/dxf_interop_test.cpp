@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,23 +10,11 @@
 #include "cad/dbdict.h"
 #include "cad/dbentities.h"
 #include "drawing_fixtures.h"
+#include "shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RunAndCapture(const std::string& command, int& status) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  status = pclose(pipe);
-  return output;
-}
 
 struct EzdxfCheck {
   int status = -1;
@@ -41,10 +29,11 @@ EzdxfCheck SaveAndCheckWithEzdxf(const dxf::Drawing& drawing, const std::string&
   EzdxfCheck check;
   if (!dxf::SaveDrawing(drawing, output.string(), false, check.printed)) return check;
   if (input.empty()) input = output.string();
-  check.printed = RunAndCapture(
+  const testsupport::ShellRun run = testsupport::RunShell(
       "/usr/bin/python3 " + drawing_fixtures::SourcePath("tests/platform/cad/dxf/ezdxf_check.py") + " " +
-          input + " " + output.string() + " 2>&1",
-      check.status);
+      input + " " + output.string() + " 2>&1");
+  check.printed = run.out;
+  check.status = run.status;
   fs::remove(output);
   return check;
 }
