@@ -1,17 +1,18 @@
 #pragma once
 // Runs the built cadhost program headless with the zelvant module and a journal in a folder
 // of its own (with the dialog data store in its "config" folder), and keeps what it printed.
-// Tests that use it define CADHOST_PATH and ZELVANT_MODULE_PATH.
+// Tests that use it get CADHOST_PATH and ZELVANT_MODULE_PATH from zelvant_test_runs_host.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "shell_run.h"
+#include "temp_folder.h"
 
 namespace host_run {
 
@@ -38,14 +39,12 @@ class HostJournal : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps runs of the same test in other build folders apart.
-    dir = fs::temp_directory_path() /
-          ("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-           std::to_string(getpid()));
-    fs::remove_all(dir);
+    // Named after the test, to be found when one is kept for a look; unique all the same.
+    folder_.emplace("cadhost_e2e_" + std::string(info->test_suite_name()) + "_" + info->name());
+    dir = folder_->Path();
     fs::create_directories(dir / "config");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { folder_.reset(); }
 
   // Runs the host in `dir` with `journal`; `extraOptions` go before the journal option
   // (a drawing, --registry, or a --script of its own).
@@ -64,6 +63,9 @@ class HostJournal : public ::testing::Test {
     return {shell.out, ReadFile(dir / errName), shell.status};
   }
   fs::path dir;
+
+ private:
+  std::optional<TempFolder> folder_;
 };
 
 }  // namespace host_run
