@@ -513,7 +513,8 @@ void DrawingView::mousePressEvent(QMouseEvent* event) {
     lastPan_ = event->position();
     Remember();
     setCursor(Qt::ClosedHandCursor);
-  } else if (event->button() == Qt::LeftButton && (picking_ || leftDrag_ == LeftDrag::Window)) {
+  } else if (event->button() == Qt::LeftButton &&
+             (picking_ || leftDrag_ == LeftDrag::Window || leftDrag_ == LeftDrag::Point)) {
     pressing_ = true;
     pressAt_ = dragTo_ = event->position();
   } else if (event->button() == Qt::RightButton) {
@@ -571,6 +572,8 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
       area.Add(ToDrawing(pressAt_));
       area.Add(ToDrawing(dragTo_));
       onWindow(area);
+    } else if (leftDrag_ == LeftDrag::Point && !dragged && onPoint) {
+      onPoint(ToDrawing(pressAt_));
     }
     return;
   }

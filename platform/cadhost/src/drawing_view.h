@@ -59,12 +59,14 @@ class DrawingView : public QWidget {
   size_t historySize() const { return history_.size(); }
   static constexpr size_t kHistory = 10;
 
-  // What a left drag does outside a selection: nothing, pan the view (PAN), or hand the
-  // window it spans to onWindow (a prompt that asks for a window).
-  enum class LeftDrag { None, Pan, Window };
+  // What a left drag does outside a selection: nothing, pan the view (PAN), hand the
+  // window it spans to onWindow (a prompt that asks for a window), or hand the point of a
+  // click to onPoint (a prompt that asks for a point).
+  enum class LeftDrag { None, Pan, Window, Point };
   void SetLeftDrag(LeftDrag mode);
   LeftDrag leftDrag() const { return leftDrag_; }
   std::function<void(const SceneBox& area)> onWindow;
+  std::function<void(ScenePoint at)> onPoint;
 
   ScenePoint ToDrawing(QPointF pixel) const;
   QPointF ToPixel(ScenePoint point) const;

@@ -1,7 +1,8 @@
 // POSNUMMER: asks for an item number, a leader point and the balloon's point, and places a
 // part reference there: a LINE leader from the balloon's circle to the part, and an INSERT
 // of the balloon block POSNUMMER whose attribute POSNR shows the row's item number and whose
-// link names the row, so that a renumbering of the BOM renumbers the balloon too.
+// link names the row, so that a renumbering of the BOM renumbers the balloon too. In the
+// main window a click in the view gives a point as typing it does.
 
 #include "part_reference_commands.h"
 
@@ -13,7 +14,7 @@
 #include "cad/commands.h"
 #include "cad/dbentities.h"
 #include "cad/dbopened.h"
-#include "window_input.h"
+#include "zoom_commands.h"
 
 namespace cadhost {
 namespace {
@@ -26,17 +27,12 @@ AcmBOMManager* BomManager() {
   return AcmBOMManager::cast(acrxServiceDictionary()->at("AcmBomManagerService"));
 }
 
-// Asks until a point is given; nothing when the user cancels or answers with Enter alone.
-std::optional<AcGePoint3d> AskPoint(const char* prompt) {
-  for (;;) {
-    char answer[256];
-    if (acedGetString(0, prompt, answer, sizeof answer) != RTNORM || answer[0] == '\0') {
-      return std::nullopt;
-    }
-    double x = 0, y = 0;
-    if (ParseDrawingPoint(answer, x, y)) return AcGePoint3d{x, y, 0};
-    acutPrintf("\nPunkt ungültig: erwartet wird x,y (mit Dezimalpunkt).");
-  }
+// Asks until a point is given, typed or clicked in the view; nothing when the user cancels
+// or answers with Enter alone.
+std::optional<AcGePoint3d> AskDrawingPoint(const char* prompt) {
+  ScenePoint point;
+  if (!AskPoint(prompt, point)) return std::nullopt;
+  return AcGePoint3d{point.x, point.y, 0};
 }
 
 // The text's position that centres `text` of `height` on `centre`, for a text drawn from its
@@ -141,9 +137,9 @@ void PlacePartReference() {
     acutPrintf("\nKeine BOM-Zeile hat die Positionsnummer %s.", item);
     return;
   }
-  const auto part = AskPoint("\nPunkt am Teil (Führungslinie): ");
+  const auto part = AskDrawingPoint("\nPunkt am Teil (Führungslinie): ");
   if (!part) return;
-  const auto centre = AskPoint("\nMittelpunkt der Positionsnummer: ");
+  const auto centre = AskDrawingPoint("\nMittelpunkt der Positionsnummer: ");
   if (!centre) return;
   if (!AddBalloon(*database, row, item, *part, *centre)) {
     acutPrintf("\nDie Positionsnummer %s kann nicht gesetzt werden.", item);

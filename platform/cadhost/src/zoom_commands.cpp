@@ -32,6 +32,7 @@ class LeftDragScope {
   ~LeftDragScope() {
     view_.SetLeftDrag(DrawingView::LeftDrag::None);
     view_.onWindow = nullptr;
+    view_.onPoint = nullptr;
   }
   LeftDragScope(const LeftDragScope&) = delete;
   LeftDragScope& operator=(const LeftDragScope&) = delete;
@@ -174,6 +175,24 @@ bool AskWindow(const char* prompt, SceneBox& area) {
       return false;
     if (ParseWindow(answer, area)) return true;
     acutPrintf("\n\"%s\" ist kein Fenster X1,Y1 X2,Y2.", answer);
+  }
+}
+
+bool AskPoint(const char* prompt, ScenePoint& point) {
+  Target& target = CurrentTarget();
+  std::optional<LeftDragScope> click;
+  if (target.view != nullptr) {
+    click.emplace(*target.view, DrawingView::LeftDrag::Point);
+    auto answer = target.answer;
+    target.view->onPoint = [answer](ScenePoint at) {
+      if (answer) answer(FormatPoint(at));
+    };
+  }
+  for (;;) {
+    char answer[256] = {};
+    if (acedGetString(0, prompt, answer, sizeof answer) != RTNORM || answer[0] == '\0') return false;
+    if (ParseDrawingPoint(answer, point.x, point.y)) return true;
+    acutPrintf("\nPunkt ungültig: erwartet wird x,y (mit Dezimalpunkt).");
   }
 }
 

@@ -26,6 +26,10 @@ void RefreshCommandView();
 // False when the user cancels; a bad answer is reported and asked again.
 bool AskWindow(const char* prompt, SceneBox& area);
 
+// Asks for a point: "X,Y" typed, or a click in the view. False when the user cancels or
+// answers with Enter alone; a bad answer is reported and asked again.
+bool AskPoint(const char* prompt, ScenePoint& point);
+
 // Parses "X1,Y1 X2,Y2" (a blank or ';' between the corners); false for anything else or
 // a window without area.
 bool ParseWindow(const std::string& text, SceneBox& area);

@@ -172,6 +172,29 @@ TEST_F(ZoomTest, PanMovesByTypedDisplacementsOrALeftDragAndWindowsAnswerTheFenst
   ExpectSameView(noted[3], noted[2], "after the prompt");
 }
 
+// A point prompt takes a click in the view as the point under the cursor, or a typed point;
+// a drag answers nothing, and once the prompt is over clicks give no points.
+TEST_F(ZoomTest, APointPromptTakesAClickOrATypedPoint) {
+  static std::vector<ScenePoint> points;
+  points.clear();
+  acedRegCmds()->addHostCommand("PUNKTE", "PUNKTE", [] {
+    ScenePoint point;
+    while (cadhost::AskPoint("\nPunkt: ", point)) points.push_back(point);
+  });
+  ASSERT_TRUE(Replay({"PUNKTE", "@click-at 100,50", "@drag-at 10,10 60,60", "250.5,20", "@click-at 300,150", "",
+                      "@click-at 200,100", "MERKE"}))
+      << cadhost::CommandLine::Instance().Transcript();
+  ASSERT_EQ(points.size(), 3u) << cadhost::CommandLine::Instance().Transcript();
+  const double pixel = 1 / view().scale();
+  EXPECT_NEAR(points[0].x, 100, pixel);
+  EXPECT_NEAR(points[0].y, 50, pixel);
+  EXPECT_EQ(points[1].x, 250.5);
+  EXPECT_EQ(points[1].y, 20);
+  EXPECT_NEAR(points[2].x, 300, pixel);
+  EXPECT_NEAR(points[2].y, 150, pixel);
+  EXPECT_EQ(Noted().size(), 1u);  // the click after the prompt ran no command
+}
+
 TEST(ZoomWindowText, TwoCornersMakeAWindow) {
   struct Case {
     const char* text;
