@@ -11,35 +11,24 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 
+#include "bench_timing.h"
 #include "cad/dxf/drawing.h"
 #include "drawing_scene.h"
 #include "drawing_view.h"
+#include "large_drawing.h"
 #include "layer_commands.h"
 #include "plot_writer.h"
 #include "ui/platform.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Best(int runs, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Milliseconds(work));
-  return best;
-}
+using bench::Best;
+using bench::Milliseconds;
 
 }  // namespace
 
@@ -49,12 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  if (!std::filesystem::exists(path)) {  // made once, shared with the DXF benchmark
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::printf("generating %s ...\n", path.c_str());
-    const std::string command = std::string("/usr/bin/python3 '") + argv[2] + "' '" + path + "'";
-    if (std::system(command.c_str()) != 0) return 1;
-  }
+  if (!bench::EnsureLargeDrawing(path, argv[2])) return 1;
   int qtArgc = 1;
   ui::StartPlatform(qtArgc, argv);
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bom_drawing.h"
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/text_format.h"
 #include "cad/hostui.h"
@@ -22,61 +23,21 @@
 
 namespace {
 
-void Group(std::string& out, int code, const std::string& value) {
-  out += std::to_string(code);
-  out += '\n';
-  out += value;
-  out += '\n';
-}
-
 // A drawing whose BOM has `count` rows of the three kinds, with random sort keys.
 std::string BomDrawing(int count) {
-  std::mt19937 random(4711);
-  std::string out;
-  const uint64_t rowsDictionary = 0x20, firstRow = 0x100;
-  const std::string seed = dxf::FormatHandle(firstRow + static_cast<uint64_t>(count) + 1);
-  for (auto [code, value] : std::vector<std::pair<int, std::string>>{
-           {0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1032"}, {9, "$DWGCODEPAGE"},
-           {3, "ANSI_1252"}, {9, "$HANDSEED"}, {5, seed}, {0, "ENDSEC"}, {0, "SECTION"},
-           {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"}, {330, "0"}, {100, "AcDbDictionary"},
-           {3, "CADHOST_BOM"}, {350, "D"}, {0, "DICTIONARY"}, {5, "D"}, {330, "C"},
-           {100, "AcDbDictionary"}, {3, "KEYS"}, {350, "E"}, {3, "ROWS"}, {350, dxf::FormatHandle(rowsDictionary)},
-           {0, "XRECORD"}, {5, "E"}, {330, "D"}, {100, "AcDbXrecord"}}) {
-    Group(out, code, value);
-  }
-  for (const char* key : {"ITEM", "QTY", "USERID", "GUPI", "DESCR", "STANDARD", "MATERIAL"}) Group(out, 3, key);
-  Group(out, 0, "DICTIONARY");
-  Group(out, 5, dxf::FormatHandle(rowsDictionary));
-  Group(out, 330, "D");
-  Group(out, 100, "AcDbDictionary");
-  for (int i = 0; i < count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%06d", i + 1);
-    Group(out, 3, name);
-    Group(out, 350, dxf::FormatHandle(firstRow + static_cast<uint64_t>(i)));
-  }
-  for (int i = 0; i < count; ++i) {
-    Group(out, 0, "XRECORD");
-    Group(out, 5, dxf::FormatHandle(firstRow + static_cast<uint64_t>(i)));
-    Group(out, 330, dxf::FormatHandle(rowsDictionary));
-    Group(out, 100, "AcDbXrecord");
-    auto pair = [&](const char* key, const std::string& value) {
-      Group(out, 3, key);
-      Group(out, 1, value);
-    };
-    pair("ITEM", std::to_string(i + 1));
-    pair("QTY", std::to_string(1 + random() % 40));
-    const std::string key = "K-" + std::to_string(random() % 1000000);
-    switch (random() % 3) {
-      case 0: pair("USERID", key); break;
-      case 1: pair("STANDARD", "DIN " + key); pair("DESCR", "Kaufteil"); break;
-      default: pair("GUPI", "{" + key + "}"); pair("STANDARD", "ISO " + key); break;
-    }
-    pair("MATERIAL", "S235JR");
-  }
-  Group(out, 0, "ENDSEC");
-  Group(out, 0, "EOF");
-  return out;
+  return bench::BomDrawing(
+      count, {"ITEM", "QTY", "USERID", "GUPI", "DESCR", "STANDARD", "MATERIAL"},
+      [](int i, std::mt19937& random, const bench::PutValue& put) {
+        put("ITEM", std::to_string(i + 1));
+        put("QTY", std::to_string(1 + random() % 40));
+        const std::string key = "K-" + std::to_string(random() % 1000000);
+        switch (random() % 3) {
+          case 0: put("USERID", key); break;
+          case 1: put("STANDARD", "DIN " + key); put("DESCR", "Kaufteil"); break;
+          default: put("GUPI", "{" + key + "}"); put("STANDARD", "ISO " + key); break;
+        }
+        put("MATERIAL", "S235JR");
+      });
 }
 
 double Seconds(std::chrono::steady_clock::time_point start) {

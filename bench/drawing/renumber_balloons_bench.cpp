@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bom_drawing.h"
 #include "cad/acmbom.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/drawing.h"
@@ -21,16 +22,8 @@
 
 namespace {
 
-void Group(std::string& out, int code, const std::string& value) {
-  out += std::to_string(code);
-  out += '\n';
-  out += value;
-  out += '\n';
-}
-
-void Groups(std::string& out, const std::vector<std::pair<int, std::string>>& groups) {
-  for (const auto& [code, value] : groups) Group(out, code, value);
-}
+using bench::Group;
+using bench::Groups;
 
 std::string Handle(uint64_t handle) { return dxf::FormatHandle(handle); }
 

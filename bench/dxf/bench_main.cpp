@@ -2,51 +2,22 @@
 // writer, and by python3-ezdxf on the same file, in one run. Each program runs as a child
 // process, so that its wall time and peak memory (maximum resident set) are its own.
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "child_run.h"
+
 namespace {
 
-struct Measure {
-  bool ok = false;
-  double seconds = 0;
-  double peakMiB = 0;
-};
+using bench::FileMiB;
+using bench::Measure;
 
+// `argv` as a child; with `verify` the loader also checks that its copy is the input.
 Measure Run(const std::vector<std::string>& argv, bool verify) {
-  Measure result;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (verify) setenv("DXF_BENCH_VERIFY", "1", 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
-
-double FileMiB(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1024.0 * 1024.0) : 0;
+  if (!verify) return bench::RunChild(argv);
+  return bench::RunChild(argv, {{"DXF_BENCH_VERIFY", "1"}});
 }
 
 // Measures one drawing: the host and the peer three times each (the best runs count). False

@@ -3,53 +3,25 @@
 // child process (best of five counts), so that its wall time and peak memory are its own.
 // The aim: each form loads within 1.3 times the ASCII form.
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "child_run.h"
+
 namespace {
 
-struct Measure {
-  bool ok = false;
-  double seconds = 0;
-  double peakMiB = 0;
-};
+using bench::FileMiB;
+using bench::Measure;
 
-Measure Run(const std::vector<std::string>& argv) {
-  Measure result;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return result;
-}
+Measure Run(const std::vector<std::string>& argv) { return bench::RunChild(argv); }
 
 bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && info.st_size > 0;
-}
-
-double FileMiB(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<double>(info.st_size) / (1024.0 * 1024.0) : 0;
 }
 
 }  // namespace
