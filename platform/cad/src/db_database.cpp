@@ -116,6 +116,7 @@ std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(
   if (!referencesByRow_) {
     // (row id, link) of every linked reference, then grouped by row through counting.
     std::vector<std::pair<uint32_t, PartReferenceLink>> found;
+    found.reserve(blockReferences_.size());
     uint32_t first = UINT32_MAX, last = 0;
     for (const AcDbObjectId id : blockReferences_) {
       const auto* reference = static_cast<const AcDbBlockReference*>(Lookup(id));
