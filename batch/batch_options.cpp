@@ -30,7 +30,7 @@ bool ParseSeconds(const std::string& text, double& seconds) {
 
 std::string UsageLine() {
   return "Aufruf: zelvant-export [--config DATEI.cfg | --config-dir ORDNER] [-o ORDNER]"
-         " [--renumber] [-j N] [--report DATEI.json] ZEICHNUNG.dxf...";
+         " [--renumber] [-j N] [--report DATEI.json] [--time-limit SEKUNDEN] ZEICHNUNG.dxf...";
 }
 
 std::string OptionsHelp() {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "host_journal.h"
 #include "host_process.h"
+#include "os/replacing_file.h"
 
 namespace batch {
 
@@ -68,6 +70,20 @@ struct RunningHost {
   Clock::time_point killAt;
 };
 
+// Whether the renumbered drawing can be saved where it is: the file itself and its folder
+// (the save writes a new file and the backup beside it). Checked before the host starts,
+// so that a drawing that cannot take its new numbers gets no workbook that shows them.
+bool DrawingCanBeSaved(const std::string& drawing, std::string& why) {
+  const std::string folder = std::filesystem::path(drawing).parent_path().string();
+  for (const std::string& path : {drawing, folder}) {
+    if (os::MayWrite(path)) continue;
+    why = "Zeichnung " + drawing + " kann nicht gespeichert werden (" + path + ": " +
+          strerror(errno) + "), nichts exportiert";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 BatchRunner::BatchRunner(RunSettings settings, Finished finished, Tick tick, StopRequested stop)
@@ -98,6 +114,11 @@ bool BatchRunner::Run(const std::vector<DrawingJob>& jobs, std::vector<DrawingRe
 
   const auto start = [&](size_t index) -> std::unique_ptr<RunningHost> {
     const DrawingJob& job = jobs[index];
+    std::string unsavable;
+    if (settings_.renumber && !DrawingCanBeSaved(job.drawingPath, unsavable)) {
+      finish(index, "failed", HostOutcome{false, 0, unsavable}, 0);
+      return nullptr;
+    }
     const std::string journal = journals.File(index);
     std::ofstream(journal, std::ios::binary)
         << ExportJournal(job, settings_.configFile, settings_.renumber);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 
 #include "cad/dxf/drawing.h"
@@ -37,20 +38,21 @@ double Best(int runs, const std::function<void()>& work) {
   return best;
 }
 
-// Opens the drawing `runs` times and keeps the best time; each opened drawing is freed
-// after its clock stopped, so that freeing the last one is not counted against the next.
+// Opens the drawing `runs` times and keeps the best time. What the run before kept is freed
+// first, outside the clock (`release` frees the rest that belongs to it): the benchmark holds
+// one drawing at a time, as the window host does, and freeing is not counted.
 double BestOpen(int runs, const std::string& path,
                 const std::function<void(std::unique_ptr<dxf::Drawing>&)>& then,
-                std::unique_ptr<dxf::Drawing>& kept) {
+                const std::function<void()>& release, std::unique_ptr<dxf::Drawing>& kept) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    std::unique_ptr<dxf::Drawing> opened;
+    release();
+    kept.reset();
     const double time = Milliseconds([&] {
-      opened = dxf::ReadDrawingFile(path).drawing;
-      if (opened) then(opened);
+      kept = dxf::ReadDrawingFile(path).drawing;
+      if (kept) then(kept);
     });
     best = std::min(best, time);
-    kept.swap(opened);  // the previous one is freed here, outside the clock
   }
   return best;
 }
@@ -69,11 +71,15 @@ int main(int argc, char** argv) {
     const std::string command = std::string("/usr/bin/python3 '") + argv[2] + "' '" + path + "'";
     if (std::system(command.c_str()) != 0) return 1;
   }
+  // Large blocks stay mapped on their own, as in a process that opens one drawing: glibc
+  // otherwise raises its threshold for that when the first drawing is freed, and the scene's
+  // growing vectors of the later runs then leave their old storage resident in the heap.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   int qtArgc = 1;
   ui::StartPlatform(qtArgc, argv);
 
   std::unique_ptr<dxf::Drawing> drawing;
-  const double load = BestOpen(3, path, [](std::unique_ptr<dxf::Drawing>&) {}, drawing);
+  const double load = BestOpen(3, path, [](std::unique_ptr<dxf::Drawing>&) {}, [] {}, drawing);
   if (!drawing) {
     std::fprintf(stderr, "%s cannot be read\n", path.c_str());
     return 1;
@@ -82,19 +88,18 @@ int main(int argc, char** argv) {
   cadhost::DrawingView view;
   view.resize(1600, 1000);
   QImage image(view.size(), QImage::Format_RGB32);
-  size_t items = 0;
-  std::shared_ptr<cadhost::DrawingScene> shown;
-  const double firstFrame = BestOpen(3, path, [&](std::unique_ptr<dxf::Drawing>& opened) {
-    auto scene = std::make_shared<cadhost::DrawingScene>(
-        cadhost::DrawingScene::Build(*opened->database(), opened.get()));
-    items = scene->items().size();
-    view.SetScene(scene, true);
-    view.Render(image);
-    shown.swap(scene);  // the previous scene is freed when the lambda returns
-  }, drawing);
+  // Built on its own first, while no scene is held.
   const double scene = Best(3, [&] {
     cadhost::DrawingScene::Build(*drawing->database(), drawing.get());
   });
+  size_t items = 0;
+  const double firstFrame = BestOpen(3, path, [&](std::unique_ptr<dxf::Drawing>& opened) {
+    auto built = std::make_shared<cadhost::DrawingScene>(
+        cadhost::DrawingScene::Build(*opened->database(), opened.get()));
+    items = built->items().size();
+    view.SetScene(std::move(built), true);
+    view.Render(image);
+  }, [&] { view.SetScene(nullptr, false); }, drawing);
   const double extents = Best(5, [&] { view.Render(image); });
 
   const QPointF middle(view.width() / 2.0, view.height() / 2.0);

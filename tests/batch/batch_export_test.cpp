@@ -138,6 +138,30 @@ TEST_F(BatchExport, RenumberSavesTheDrawingThatRexAndSaveSaveWithItsBackup) {
   EXPECT_EQ(WrittenCells("batch/Welle.xlsx"), WrittenCells("wizard/Welle.xlsx"));
 }
 
+// A drawing that could not take its new numbers gets no workbook that shows them: the
+// check comes before its host starts (by the mode bits, so also when the tests run as root).
+TEST_F(BatchExport, RenumberFailsADrawingThatCannotBeSavedBeforeItsWorkbookIsWritten) {
+  CopyWelle("zeichnungen/Welle.dxf");
+  CopyWelle("zeichnungen/Gesperrt.dxf");
+  fs::permissions(dir / "zeichnungen/Gesperrt.dxf", fs::perms(0444));
+  const std::string locked = ReadFile(dir / "zeichnungen/Gesperrt.dxf");
+
+  const HostRun run = Batch("--config " + Quote(ExampleConfig()) +
+                            " --renumber --report bericht.json -o aus zeichnungen");
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_EQ(ReportSummary("bericht.json"),
+            "zeichnungen/Gesperrt.dxf|aus/Gesperrt.xlsx|failed|0|Zeichnung " +
+                (fs::absolute(dir) / "zeichnungen/Gesperrt.dxf").lexically_normal().string() +
+                " kann nicht gespeichert werden (" +
+                (fs::absolute(dir) / "zeichnungen/Gesperrt.dxf").lexically_normal().string() +
+                ": Permission denied), nichts exportiert\n"
+                "zeichnungen/Welle.dxf|aus/Welle.xlsx|ok|15|15 Einträge wurden erfolgreich exportiert\n");
+  EXPECT_FALSE(fs::exists(dir / "aus/Gesperrt.xlsx"));
+  EXPECT_TRUE(fs::exists(dir / "aus/Welle.xlsx"));
+  EXPECT_EQ(ReadFile(dir / "zeichnungen/Gesperrt.dxf"), locked);
+  EXPECT_FALSE(fs::exists(dir / "zeichnungen/Gesperrt.bak"));
+}
+
 TEST_F(BatchExport, UnreadableNoBomAndHangingDrawingsFailAloneWithTheirReasons) {
   CopyWelle("zeichnungen/Welle.dxf");
   CopyWelle("zeichnungen/Achse.dxf");

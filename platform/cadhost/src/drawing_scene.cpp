@@ -48,18 +48,29 @@ constexpr double kTextAdvance = 0.6;  // width of a letter as a part of the text
 
 // What a record says beyond what the database keeps; defaults for objects without one.
 struct Extras {
-  int color = kColorByLayer;
   double scaleX = 1, scaleY = 1;
-  double rotation = 0;  // radians
+  double rotation = 0;    // radians
+  ScenePoint alignPoint;  // 11/21
+  ScenePoint direction;   // MTEXT 11/21
+  int color = kColorByLayer;
   int flags = 0;        // group 70
   int attachment = 1;   // MTEXT 71
   int hAlign = 0;       // 72
   int vAlign = 0;       // 73 (TEXT) or 74 (ATTRIB)
   bool hasAlignPoint = false;
-  ScenePoint alignPoint;  // 11/21
   bool hasDirection = false;
-  ScenePoint direction;  // MTEXT 11/21
 };
+
+// Records other than texts, attributes, MTEXT and INSERTs tell only these two.
+struct CommonExtras {
+  int color = kColorByLayer;
+  int flags = 0;
+};
+
+// The record types whose extras go beyond CommonExtras.
+bool HasFullExtras(std::string_view type) {
+  return type == "TEXT" || type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "INSERT";
+}
 
 struct Layer {
   int color = 7;
@@ -185,7 +196,21 @@ struct OldPolyline {
 // The records the scene needs, indexed: extras by object id, layers and block base points
 // by folded name, the vertices of POLYLINEs by object id.
 struct SourceIndex {
-  std::vector<Extras> extras;  // by object id; defaults for objects without a record
+  // By object id: colour and flags of every entity record (defaults for objects without
+  // one), and for the few types that tell more, 1 + where their extras are in `full`. Most
+  // records are lines, arcs and polylines: this keeps 12 bytes for each instead of all extras.
+  std::vector<CommonExtras> common;
+  std::vector<uint32_t> fullSlot;
+  std::vector<Extras> full;
+
+  Extras ExtrasOf(uint32_t id) const {
+    if (id >= common.size()) return Extras{};
+    if (fullSlot[id] != 0) return full[fullSlot[id] - 1];
+    Extras extras;
+    extras.color = common[id].color;
+    extras.flags = common[id].flags;
+    return extras;
+  }
   std::unordered_map<std::string, Layer> layers;
   std::unordered_map<std::string, ScenePoint> basePoints;
   std::unordered_map<uint32_t, OldPolyline> polylines;
@@ -208,16 +233,31 @@ struct SourceIndex {
       }
     }
     ReadPolylines(document);
-    extras.assign(static_cast<size_t>(highest) + 1, Extras{});
+    auto isEntity = [](const dxf::Record& record) {
+      return (record.section == dxf::Section::Entities || record.section == dxf::Section::Blocks) &&
+             record.objectId != 0 && IsEntityRecord(record.type());
+    };
+    common.assign(static_cast<size_t>(highest) + 1, CommonExtras{});
+    fullSlot.assign(common.size(), 0);
+    for (const dxf::Record& record : records) {
+      if (!isEntity(record) || !HasFullExtras(record.type())) continue;
+      if (fullSlot[record.objectId] == 0) {
+        full.emplace_back();
+        fullSlot[record.objectId] = static_cast<uint32_t>(full.size());
+      }
+    }
     // The entity records are many and independent: read in a few threads.
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
     const size_t chunk = (records.size() + threads - 1) / threads;
     auto readRange = [&](size_t from, size_t to) {
       for (size_t i = from; i < to; ++i) {
         const dxf::Record& record = records[i];
-        if ((record.section == dxf::Section::Entities || record.section == dxf::Section::Blocks) &&
-            record.objectId != 0 && IsEntityRecord(record.type())) {
-          extras[record.objectId] = ReadExtras(document, record);
+        if (!isEntity(record)) continue;
+        const Extras extras = ReadExtras(document, record);
+        if (const uint32_t slot = fullSlot[record.objectId]; slot != 0) {
+          full[slot - 1] = extras;
+        } else {
+          common[record.objectId] = CommonExtras{extras.color, extras.flags};
         }
       }
     };
@@ -447,11 +487,7 @@ class SceneBuilder {
     return reserved;
   }
 
-  const Extras& ExtrasOf(const AcDbObject& object) const {
-    static const Extras kDefaults;
-    const uint32_t id = object.objectId().asOldId();
-    return id < source_.extras.size() ? source_.extras[id] : kDefaults;
-  }
+  Extras ExtrasOf(const AcDbObject& object) const { return source_.ExtrasOf(object.objectId().asOldId()); }
 
   // Drawings use few layers, mostly one after another: the last one is kept at hand.
   const Layer& LayerOf(const std::string& name) const {
@@ -499,7 +535,7 @@ class SceneBuilder {
       }
       budget_ -= cost;
     }
-    const Extras& extras = ExtrasOf(entity);
+    const Extras extras = ExtrasOf(entity);
     const std::string& layer = EffectiveLayer(entity, context);
     const Layer& layerState = LayerOf(layer);
     if (layerState.frozen) return;  // nothing of a frozen INSERT shows either
@@ -668,7 +704,7 @@ class SceneBuilder {
     budget_ = std::numeric_limits<size_t>::max();
     if (const auto* reference = AcDbBlockReference::cast(&entity)) {
       budget_ = 0;  // nested blocks count by their boxes
-      const Extras& extras = ExtrasOf(entity);
+      const Extras extras = ExtrasOf(entity);
       const std::string& layer = EffectiveLayer(entity, context);
       AddInsert(*reference, extras, layer, 7, context);
       return;

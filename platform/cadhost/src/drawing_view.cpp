@@ -26,29 +26,9 @@ constexpr int kWheelRunMs = 600;        // notches closer than this are one step
 const QColor kCrosshair(200, 205, 210);
 constexpr double kMinTextPixels = 4.0;  // smaller texts are drawn as a line of their size
 
-// Lines gathered by colour, so that each colour is drawn in one call.
-class LineBatches {
- public:
-  std::vector<QLineF>& For(uint32_t rgb) {
-    if (last_ < batches_.size() && batches_[last_].first == rgb) return batches_[last_].second;
-    for (size_t i = 0; i < batches_.size(); ++i) {
-      if (batches_[i].first == rgb) {
-        last_ = i;
-        return batches_[i].second;
-      }
-    }
-    last_ = batches_.size();
-    return batches_.emplace_back(rgb, std::vector<QLineF>{}).second;
-  }
-  // Into a strip of the view whose first row is the view's row `top`.
-  void Draw(QImage& strip, int top) const {
-    for (const auto& [rgb, lines] : batches_) RasterLines(strip, top, rgb, lines);
-  }
-
- private:
-  std::vector<std::pair<uint32_t, std::vector<QLineF>>> batches_;
-  size_t last_ = 0;
-};
+// Lines a strip holds before drawing them: without a bound the whole drawing's lines would be
+// held at once at the extents (tens of MB for a large drawing).
+constexpr size_t kHeldLines = 16384;
 
 // The view's mapping of drawing points to pixels, its offsets worked out once for the
 // drawing loops (the same as DrawingView::ToPixel).
@@ -353,7 +333,7 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
   const double s = pixel.s;
   const double cy = pixel.cy;
 
-  LineBatches batches;
+  LineBatches batches(strip, top, kHeldLines);
   std::vector<uint32_t> texts;
   for (const uint32_t index : visible) {
     const SceneItem& item = scene.items()[index];
@@ -362,11 +342,11 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
     if (AddItemLines(item, points, pixel, s, batches.For(item.rgb))) texts.push_back(index);
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
-  batches.Draw(strip, top);
+  batches.Draw();
 
   // Texts: as letters when large enough, else a line along their box's middle.
   std::map<int, QRawFont> rawFonts;  // by pixel size
-  LineBatches greeked;
+  LineBatches greeked(strip, top);  // drawn over the letters: held to the end
   for (const uint32_t index : texts) {
     const SceneItem& item = scene.items()[index];
     const SceneText& text = scene.texts()[item.first];
@@ -406,7 +386,7 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
       baseline += lineStep;
     }
   }
-  greeked.Draw(strip, top);
+  greeked.Draw();
 }
 
 QPolygonF DrawingView::TextOutline(const SceneText& text) const {
@@ -447,12 +427,11 @@ void DrawingView::PaintOverlays(QPainter& painter) const {
   const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
   const double s = pixel.s;
   if (!highlighted_.empty()) {
-    LineBatches marked;
+    std::vector<QLineF> lines;
     for (const uint32_t entity : highlighted_) {
       const SceneEntity& e = scene.entities()[entity];
       for (uint32_t i = e.firstItem; i < e.firstItem + e.itemCount; ++i) {
         const SceneItem& item = scene.items()[i];
-        std::vector<QLineF>& lines = marked.For(0);
         if (item.kind == SceneItem::Text) {
           // One box round all the letters, measured with the font they are drawn in.
           const QPolygonF outline = TextOutline(scene.texts()[item.first]);
@@ -466,7 +445,7 @@ void DrawingView::PaintOverlays(QPainter& painter) const {
     }
     QPen pen(kHighlight, 2, Qt::DashLine);
     painter.setPen(pen);
-    for (const QLineF& line : marked.For(0)) painter.drawLine(line);
+    for (const QLineF& line : lines) painter.drawLine(line);
   }
 
   if (rightPressing_ && QLineF(rightAt_, rightTo_).length() > kDragPixels) {

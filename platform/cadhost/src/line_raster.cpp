@@ -35,9 +35,11 @@ bool Clip(double& x0, double& y0, double& x1, double& y1, double maxX, double ma
   return true;
 }
 
-}  // namespace
-
-void RasterLines(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lines) {
+// `ranks`, when given, holds one rank per pixel of `image` (row by row): a pixel is set only
+// where no higher rank was drawn, and takes `rank`.
+template <bool kRanked>
+void Raster(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lines, uint16_t* ranks,
+            uint16_t rank) {
   const int width = image.width(), height = image.height();
   if (width <= 0 || height <= 0 || image.depth() != 32) return;
   const uint32_t pixel = 0xff000000u | rgb;
@@ -60,7 +62,15 @@ void RasterLines(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>
     const int stepX = ax < bx ? 1 : -1, stepY = ay < by ? 1 : -1;
     int error = dx + dy;
     for (;;) {
-      reinterpret_cast<uint32_t*>(bits + ay * stride)[ax] = pixel;
+      if constexpr (kRanked) {
+        uint16_t& at = ranks[static_cast<size_t>(ay) * width + ax];
+        if (at <= rank) {
+          at = rank;
+          reinterpret_cast<uint32_t*>(bits + ay * stride)[ax] = pixel;
+        }
+      } else {
+        reinterpret_cast<uint32_t*>(bits + ay * stride)[ax] = pixel;
+      }
       if (ax == bx && ay == by) break;
       const int twice = 2 * error;
       if (twice >= dy) {
@@ -73,6 +83,49 @@ void RasterLines(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>
       }
     }
   }
+}
+
+}  // namespace
+
+void RasterLines(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lines) {
+  Raster<false>(image, top, rgb, lines, nullptr, 0);
+}
+
+LineBatches::LineBatches(QImage& strip, int top, size_t limit) : strip_(strip), top_(top), limit_(limit) {}
+
+std::vector<QLineF>& LineBatches::For(uint32_t rgb) {
+  if (last_ < batches_.size()) held_ += batches_[last_].second.size() - handedOut_;
+  // Ranks are 16 bits: with more colours than that (which colour numbers cannot name) all is
+  // held to the end instead.
+  if (held_ > limit_ && batches_.size() < std::numeric_limits<uint16_t>::max()) DrawHeld();
+  size_t found = last_;
+  if (found >= batches_.size() || batches_[found].first != rgb) {
+    found = 0;
+    while (found < batches_.size() && batches_[found].first != rgb) ++found;
+    if (found == batches_.size()) batches_.emplace_back(rgb, std::vector<QLineF>{});
+  }
+  last_ = found;
+  handedOut_ = batches_[found].second.size();
+  return batches_[found].second;
+}
+
+void LineBatches::Draw() {
+  if (ranks_.empty()) {  // nothing drawn yet: each colour over the ones before
+    for (const auto& [rgb, lines] : batches_) RasterLines(strip_, top_, rgb, lines);
+    return;
+  }
+  DrawHeld();
+}
+
+void LineBatches::DrawHeld() {
+  if (ranks_.empty()) ranks_.assign(static_cast<size_t>(std::max(0, strip_.width())) * std::max(0, strip_.height()), 0);
+  for (size_t i = 0; i < batches_.size(); ++i) {
+    std::vector<QLineF>& lines = batches_[i].second;
+    Raster<true>(strip_, top_, batches_[i].first, lines, ranks_.data(), static_cast<uint16_t>(i + 1));
+    std::vector<QLineF>().swap(lines);  // what one colour held is not kept for the next round
+  }
+  held_ = 0;
+  handedOut_ = 0;
 }
 
 }  // namespace cadhost

@@ -1,7 +1,8 @@
 #pragma once
 // The view commands of the host: ZOOM (alias Z) with the options Grenzen, Fenster, Vorher
 // and Faktor, and PAN. They act on the main window's drawing view; without one (headless)
-// they say so and change nothing.
+// they say so and change nothing. Beside them the prompts that a window dragged or a point
+// clicked in the view can answer, for any command.
 
 #include <functional>
 #include <string>

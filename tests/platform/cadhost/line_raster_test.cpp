@@ -83,3 +83,39 @@ TEST(LineRaster, NeverWritesOutsideThePicture) {
 }
 
 }  // namespace
+
+// Lines held by colour and drawn early when too many are held give the same picture as all
+// colours drawn at the end: each pixel keeps the colour that came first as a colour later.
+TEST(LineBatches, DrawingEarlyGivesTheSamePictureAsDrawingAtTheEnd) {
+  struct Case {
+    const char* what;
+    int top;
+    size_t limit;
+  };
+  const std::vector<Case> cases = {
+      {"a line at a time", 0, 0},
+      {"a few at a time", 0, 7},
+      {"in a lower strip", 20, 5},
+      {"more than all", 0, 100000},
+  };
+  // Crossing lines of four colours, the colours coming back in turn, so that a colour drawn
+  // early is crossed later by one that first came before it.
+  const uint32_t colours[] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x00ffff00};
+  auto draw = [&](int top, size_t limit) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    cadhost::LineBatches batches(image, top, limit);
+    for (int i = 0; i < 300; ++i) {
+      const double a = i * 0.37;
+      std::vector<QLineF>& lines = batches.For(colours[(i / 3 + i % 5) % 4]);
+      lines.emplace_back(20 + 25 * std::cos(a), top + 15 + 25 * std::sin(a), 20 - 25 * std::cos(a),
+                         top + 15 - 25 * std::sin(a));
+      if (i % 4 == 0) lines.emplace_back(i % 40, top, 39 - i % 40, top + 29);
+    }
+    batches.Draw();
+    return image;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(draw(c.top, c.limit), draw(c.top, cadhost::LineBatches::kUnlimited)) << c.what;
+  }
+}
