@@ -80,6 +80,7 @@ bench: build
 	cmake --build $(BUILD) --target bench_dxf
 	cmake --build $(BUILD) --target bench_dxf_versions
 	cmake --build $(BUILD) --target bench_bom_read
+	cmake --build $(BUILD) --target bench_renumber_balloons
 	cmake --build $(BUILD) --target bench_config_open
 	cmake --build $(BUILD) --target bench_file_calls
 	cmake --build $(BUILD) --target bench_view

@@ -3,6 +3,8 @@
 // every row has a balloon (an INSERT linked to it, whose POSNR attribute the BOM manager then
 // renumbers too) and once into the same drawing without balloons. Each figure is the least of
 // nine runs (taken in turns) on a freshly read drawing; the ratio is with / without.
+// With a second argument `with` or `without`, one renumbering of that drawing only, for
+// counting instructions under callgrind (--toggle-collect='CBomRows::ReadBom*').
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -128,13 +130,19 @@ double Renumber(const std::string& text, int count, bool balloons) {
 int main(int argc, char** argv) {
   cadhost::CommandLine::Instance().SetOutputSink(nullptr, false);
   const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+  if (argc > 2) {
+    const bool balloons = std::string(argv[2]) == "with";
+    const double seconds = Renumber(Drawing(count, balloons), count, balloons);
+    std::printf("%d rows %s balloons: renumbering %.3f s\n", count, balloons ? "with" : "without", seconds);
+    return 0;
+  }
   const std::string without = Drawing(count, false), with = Drawing(count, true);
   double plain = 1e9, linked = 1e9;
   for (int run = 0; run < 9; ++run) {
     plain = std::min(plain, Renumber(without, count, false));
     linked = std::min(linked, Renumber(with, count, true));
   }
-  std::printf("%d rows: renumbering without balloons %.3f s, with %d balloons %.3f s, ratio %.2f\n",
-              count, plain, count, linked, linked / plain);
+  std::printf("%d rows: renumbering without balloons %.2f ms, with %d balloons %.2f ms, ratio %.3f\n",
+              count, plain * 1e3, count, linked * 1e3, linked / plain);
   return 0;
 }

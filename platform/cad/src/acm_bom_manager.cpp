@@ -252,6 +252,8 @@ Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& ite
 
 Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                             int32_t quantity, const AcmStringMap& rowData) {
+  // The balloons are updated after the row; their attributes load meanwhile.
+  if (AcDbDatabase* database = rowId.database()) database->prefetchPartReferences(rowId);
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
   RowEdits edits = EditsOf(row->data(), itemNumber, quantity, rowData);

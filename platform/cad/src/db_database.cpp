@@ -72,7 +72,8 @@ AcDbDatabase::~AcDbDatabase() {
 
 AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
                                      uint64_t handle) {
-  if (AcDbBlockReference::cast(object.get()) != nullptr) forgetReferences();
+  const bool isReference = AcDbBlockReference::cast(object.get()) != nullptr;
+  if (isReference) forgetReferences();
   auto& table = cadhost::ObjectTable();
   table.push_back(object.get());
   const AcDbObjectId id = AcDbObjectId::fromOldId(static_cast<uint32_t>(table.size()));
@@ -83,6 +84,7 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   // The first object with a handle keeps it (readers refuse duplicates before).
   handles_.try_emplace(handle, id);
   order_.push_back(id);
+  if (isReference) blockReferences_.push_back(id);
   objects_.push_back(std::move(object));
   if (recording_) recording_->NoteAdded(id);
   noteChange();
@@ -92,10 +94,10 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
 const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) const {
   if (!referencesByBlock_) {
     referencesByBlock_ = std::make_unique<std::map<AcDbObjectId, std::vector<AcDbObjectId>>>();
-    for (const auto& object : objects_) {
-      if (const auto* reference = AcDbBlockReference::cast(object.get())) {
-        (*referencesByBlock_)[reference->blockTableRecord()].push_back(object->objectId());
-      }
+    for (const AcDbObjectId id : blockReferences_) {
+      const auto* reference = static_cast<const AcDbBlockReference*>(Lookup(id));
+      if (reference == nullptr) continue;
+      (*referencesByBlock_)[reference->blockTableRecord()].push_back(id);
     }
   }
   static const std::vector<AcDbObjectId> none;
@@ -103,13 +105,21 @@ const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) 
   return found == referencesByBlock_->end() ? none : found->second;
 }
 
+void AcDbDatabase::collectBlockReferences() {
+  blockReferences_.clear();
+  for (const auto& object : objects_) {
+    if (AcDbBlockReference::cast(object.get()) != nullptr) blockReferences_.push_back(object->objectId());
+  }
+}
+
 std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(AcDbObjectId row) const {
   if (!referencesByRow_) {
     // (row id, link) of every linked reference, then grouped by row through counting.
     std::vector<std::pair<uint32_t, PartReferenceLink>> found;
+    found.reserve(blockReferences_.size());
     uint32_t first = UINT32_MAX, last = 0;
-    for (const auto& object : objects_) {
-      const auto* reference = AcDbBlockReference::cast(object.get());
+    for (const AcDbObjectId id : blockReferences_) {
+      const auto* reference = static_cast<const AcDbBlockReference*>(Lookup(id));
       if (reference == nullptr || reference->bomRowHandle() == 0) continue;
       const AcDbObjectId target = objectIdOfHandle(reference->bomRowHandle());
       if (target.isNull()) continue;
@@ -124,10 +134,10 @@ std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(
             !os::EqualsNoCase(tag, AcDbBlockReference::kPartReferenceTag)) {
           continue;
         }
-        found.push_back({target.asOldId(), {reference->objectId(), attributeId}});
+        found.push_back({target.asOldId(), {id, attributeId}});
         numbered = true;
       }
-      if (!numbered) found.push_back({target.asOldId(), {reference->objectId(), {}}});
+      if (!numbered) found.push_back({target.asOldId(), {id, {}}});
     }
     auto index = std::make_unique<PartReferenceIndex>();
     if (!found.empty()) {
@@ -146,6 +156,16 @@ std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(
   if (index.links.empty() || id < index.firstRow || id - index.firstRow + 1 >= index.starts.size()) return {};
   const size_t begin = index.starts[id - index.firstRow], end = index.starts[id - index.firstRow + 1];
   return std::span<const PartReferenceLink>(index.links).subspan(begin, end - begin);
+}
+
+void AcDbDatabase::prefetchPartReferences(AcDbObjectId row) const {
+  for (const PartReferenceLink& link : partReferencesOf(row)) {
+    const AcDbObject* attribute = Lookup(link.attribute);
+    if (attribute == nullptr) continue;
+    // The object's header and its text, which an update reads and writes.
+    const char* bytes = reinterpret_cast<const char*>(attribute);
+    for (size_t offset = 0; offset < sizeof(AcDbAttribute); offset += 64) __builtin_prefetch(bytes + offset, 1);
+  }
 }
 
 AcDbObjectId AcDbDatabase::objectIdOfHandle(uint64_t handle) const {

@@ -120,6 +120,7 @@ Acad::ErrorStatus UndoStep::Exchange() {
   }
   SwapValues();
   applied_ = !applied_;
+  database_->collectBlockReferences();
   database_->forgetReferences();
   database_->noteChange();
   return Acad::eOk;

@@ -359,6 +359,9 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // index is a flat table by object id, so that renumbering every row of a large drawing
   // touches little memory besides the attributes it changes.
   std::span<const PartReferenceLink> partReferencesOf(AcDbObjectId row) const;
+  // Starts loading the item number attributes of `row`'s part references into the processor's
+  // cache, for a caller that changes them after other work; changes nothing.
+  void prefetchPartReferences(AcDbObjectId row) const;
 
   // Used by the open and close calls.
   Acad::ErrorStatus openObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
@@ -391,6 +394,8 @@ class CAD_API AcDbDatabase : public AcRxObject {
     referencesByBlock_.reset();
     referencesByRow_.reset();
   }
+  // Lists the block references of objects_ again, after undo took objects out or put them back.
+  void collectBlockReferences();
 
   std::vector<std::unique_ptr<AcDbObject>> objects_;
   std::vector<AcDbObjectId> order_;
@@ -403,6 +408,9 @@ class CAD_API AcDbDatabase : public AcRxObject {
   uint64_t handseed_ = 1;
   int openCount_ = 0;
   uint64_t changeCount_ = 0;
+  // The ids of the block references among objects_, in the same order: both indexes are built
+  // from it, so that building them touches only the references, not every object.
+  std::vector<AcDbObjectId> blockReferences_;
   mutable std::unique_ptr<std::map<AcDbObjectId, std::vector<AcDbObjectId>>> referencesByBlock_;
   struct PartReferenceIndex {
     uint32_t firstRow = 0;               // the object id that starts[0] stands for

@@ -9,6 +9,7 @@
 #include "cad/dbentities.h"
 #include "cad/dxf/document.h"
 #include "cad/dxf/text_format.h"
+#include "cad/undo.h"
 #include "drawing_fixtures.h"
 #include "dxf_samples.h"
 
@@ -488,6 +489,57 @@ TEST(PartReferences, ShowTheNumberTheirRowIsGiven) {
   ASSERT_EQ(Bom()->SetRowData(first, "9", 0, {}), Acad::eOk);
   EXPECT_EQ(BalloonTexts(again->database()), (std::vector<std::string>{"9", "8", "5", "7"}));
   EXPECT_EQ(again->database()->openObjectCount(), 0);
+  acdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A balloon placed by a command leaves the row's references with the command's undo and
+// comes back with its redo; the row's other balloon follows the numbers throughout.
+TEST(PartReferences, PlacedByACommandLeaveWithItsUndoAndComeBackWithRedo) {
+  auto drawing = Read(DrawingWithPartReferences({{"10", "1"}}));
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  acdbHostApplicationServices()->setWorkingDatabase(db);
+  AcDbObjectId bom, row;
+  ASSERT_EQ(Bom()->FindBom(bom), Acad::eOk);
+  ASSERT_EQ(Bom()->FindRow(bom, "1", row), Acad::eOk);
+  AcDbObjectIdArray references;
+  ASSERT_EQ(Bom()->GetPartReferences(row, references), Acad::eOk);
+  ASSERT_EQ(references.size(), 1u);
+
+  cadhost::BeginUndoRecording(db);
+  AcDbObjectId placed;
+  {
+    auto reference = std::make_unique<AcDbBlockReference>();
+    reference->setBlockTableRecord(Open<AcDbBlockReference>(references[0])->blockTableRecord());
+    reference->setBomRowHandle(0x10);
+    Open<AcDbBlockTableRecord> model(db->modelSpaceId(), AcDb::kForWrite);
+    ASSERT_EQ(model->appendAcDbEntity(placed, std::move(reference)), Acad::eOk);
+  }
+  {
+    auto number = std::make_unique<AcDbAttribute>();
+    number->setTag("POSNR");
+    number->setTextString("1");
+    Open<AcDbBlockReference> reference(placed, AcDb::kForWrite);
+    AcDbObjectId attributeId;
+    ASSERT_EQ(reference->appendAttribute(attributeId, std::move(number)), Acad::eOk);
+  }
+  std::unique_ptr<cadhost::UndoStep> step = cadhost::EndUndoRecording();
+  ASSERT_TRUE(step);
+  ASSERT_EQ(Bom()->SetRowData(row, "4", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(db), (std::vector<std::string>{"4", "4"}));
+
+  ASSERT_EQ(step->Exchange(), Acad::eOk);  // undo
+  ASSERT_EQ(Bom()->GetPartReferences(row, references), Acad::eOk);
+  EXPECT_EQ(references.size(), 1u);
+  ASSERT_EQ(Bom()->SetRowData(row, "5", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(db), (std::vector<std::string>{"5"}));
+
+  ASSERT_EQ(step->Exchange(), Acad::eOk);  // redo
+  ASSERT_EQ(Bom()->GetPartReferences(row, references), Acad::eOk);
+  EXPECT_EQ(references.size(), 2u);
+  ASSERT_EQ(Bom()->SetRowData(row, "6", 0, {}), Acad::eOk);
+  EXPECT_EQ(BalloonTexts(db), (std::vector<std::string>{"6", "6"}));
+  EXPECT_EQ(db->openObjectCount(), 0);
   acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
