@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "cad/commands.h"
@@ -36,17 +36,21 @@ const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(ne
 // "W x H" in points, as pdfinfo gives the page size.
 std::string PageSize(const std::string& pdf) {
   const std::string info = CommandOutput("pdfinfo '" + pdf + "'");
-  std::smatch match;
-  if (!std::regex_search(info, match, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) return info;
-  return std::to_string(std::lround(std::stod(match[1]))) + " x " + std::to_string(std::lround(std::stod(match[2])));
+  static const QRegularExpression pattern(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)");
+  const QRegularExpressionMatch match = pattern.match(QString::fromStdString(info));
+  if (!match.hasMatch()) return info;
+  return std::to_string(std::lround(match.captured(1).toDouble())) + " x " +
+         std::to_string(std::lround(match.captured(2).toDouble()));
 }
 
 // The left edge of `word` on the page in points, from pdftotext's word boxes; -1 if absent.
 double WordLeft(const std::string& pdf, const std::string& word) {
   const std::string boxes = CommandOutput("pdftotext -bbox '" + pdf + "' -");
-  std::smatch match;
-  const std::regex pattern("<word xMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
-  return std::regex_search(boxes, match, pattern) ? std::stod(match[1]) : -1;
+  const QRegularExpression pattern("<word xMin=\"([0-9.]+)\"[^>]*>" +
+                                   QRegularExpression::escape(QString::fromStdString(word)) +
+                                   "</word>");
+  const QRegularExpressionMatch match = pattern.match(QString::fromStdString(boxes));
+  return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
 TEST(Plot, TheExampleDrawingsTitleBlockTextsAreTextsOnTheChosenPaper) {
@@ -80,10 +84,12 @@ TEST(Plot, TheExampleDrawingsTitleBlockTextsAreTextsOnTheChosenPaper) {
 // lines that are a whole number from 1 to 16 alone.
 int BalloonNumbersOnPage(const std::string& pdf) {
   const std::string text = CommandOutput("pdftotext '" + pdf + "' -");
-  static const std::regex number(R"(^(1[0-6]|[1-9])$)");
+  static const QRegularExpression number(R"(^(1[0-6]|[1-9])$)");
   int found = 0;
   std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) found += std::regex_match(line, number) ? 1 : 0;
+  for (std::string line; std::getline(lines, line);) {
+    found += number.match(QString::fromStdString(line)).hasMatch() ? 1 : 0;
+  }
   return found;
 }
 
