@@ -9,6 +9,7 @@
 #include "app/export_app.h"
 #include "cad/ads.h"
 #include "cad/commands.h"
+#include "config/tab_values.h"
 #include "drawing/title_block.h"
 #include "export/export_page.h"
 #include "export/workbook_extension.h"
@@ -17,7 +18,6 @@
 #include "settings/disk_file.h"
 #include "settings/export_settings.h"
 #include "settings/options_dialog.h"
-#include "settings/record_settings.h"
 #include "ui/resources.h"
 #include "wizard/first_page.h"
 
@@ -97,7 +97,12 @@ std::optional<ExportSettings> SettingsFromFile(const std::string& path) {
     acutPrintf("\nDatei %s ist keine lesbare Konfigurationsdatei.\n", path.c_str());
     return std::nullopt;
   }
-  return SettingsFromRecord(record);
+  // The record holds every setting under its own name, as the configuration tabs move them.
+  ExportSettings settings;
+  CopyPartListValues(record, settings);
+  CopyTitleBlockValues(record, settings);
+  CopyPartRefValues(record, settings);
+  return settings;
 }
 
 // The settings of the store, loaded as the export command loads them (through the settings
