@@ -225,6 +225,7 @@ void Document::ReadHeader(const Record& header) {
   DxfTokenizer tokens(RecordText(header), 0, header.line);
   DxfToken token;
   std::string_view variable;
+  bool currentLayerSeen = false;
   while (tokens.Next(token)) {
     if (token.code == 9) {
       variable = token.trimmed();
@@ -234,6 +235,10 @@ void Document::ReadHeader(const Record& header) {
     if (variable == "$DWGCODEPAGE" && token.code == 3) dwgCodePage_ = std::string(token.trimmed());
     if (variable == "$HANDSEED" && token.code == 5) {
       handseed_ = RequireHandle(token);
+    }
+    if (variable == "$CLAYER" && token.code == 8 && !currentLayerSeen) {
+      currentLayer_ = std::string(token.value);
+      currentLayerSeen = true;
     }
     variable = {};
   }

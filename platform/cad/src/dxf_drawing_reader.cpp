@@ -431,20 +431,10 @@ class DrawingReader {
     return name;
   }
 
-  // $CLAYER of the header: the group 8 after "9 $CLAYER"; "0" when it is missing.
+  // $CLAYER of the header, which the document kept as written; "0" when it is missing.
   void ReadCurrentLayer() {
-    if (doc_.records().empty()) return;
-    const Record& header = doc_.records()[doc_.headerRecord()];
-    if (header.section != Section::Header) return;
-    const RecordGroups groups(doc_.RecordText(header), header.line);
-    const std::vector<DxfToken>& all = groups.all();
-    for (size_t i = 0; i + 1 < all.size(); ++i) {
-      if (all[i].code == 9 && all[i].trimmed() == "$CLAYER" && all[i + 1].code == 8) {
-        const std::string name = loader_.Text(all[i + 1]);
-        if (!name.empty()) db_.setClayerAsRead(name);
-        return;
-      }
-    }
+    const std::string name = loader_.Text(doc_.currentLayer());
+    if (!name.empty()) db_.setClayerAsRead(name);
   }
 
   void FinishHandles() {

@@ -62,6 +62,7 @@ class ObjectLoader {
   explicit ObjectLoader(const TextCodec& codec) : codec_(codec) {}
 
   std::string Text(const DxfToken& token) const { return codec_.Decode(token.value); }
+  std::string Text(std::string_view bytes) const { return codec_.Decode(bytes); }
   // Fills `object` from `groups` for its class. Values the class does not hold are left to
   // the record. Dictionary entries are returned, to be resolved once every object exists.
   void Fill(AcDbObject& object, const RecordGroups& groups,

@@ -46,6 +46,8 @@ const ValueCase kCases[] = {
     {"LeadingZeroBeforeDigitStaysText", "B5", "05.5", "s", "05.5", ""},
     {"NoDigitsBeforeSeparatorStaysText", "B5", ".5", "s", ".5", ""},
     {"NoDigitsAfterSeparatorStaysText", "B5", "5,", "s", "5,", ""},
+    {"LetterBeforeDecimalStaysText", "B5", "M4.5", "s", "M4.5", ""},
+    {"LetterBeforeSeparatorStaysText", "B5", "12a.5", "s", "12a.5", ""},
     {"NegativeZeroDecimalStaysText", "B5", "-0.00", "s", "-0.00", ""},
     {"SixteenDecimalDigitsStayText", "B5", "1234567890.123456", "s", "1234567890.123456", ""},
     {"FifteenDecimalDigits", "B5", "12345678901.2345", "", "12345678901.2345", ""},

@@ -63,17 +63,18 @@ std::optional<int64_t> ParseWholeNumber(std::string_view text) {
 std::optional<DecimalNumber> ParseDecimalNumber(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   const std::string_view body = negative ? text.substr(1) : text;
-  const size_t separator = body.find_first_of(".,");
-  if (separator == std::string_view::npos || separator == 0 || separator + 1 == body.size()) {
+  // The whole digits end at the first other character, which must be the separator: most
+  // texts put into cells are words, and they are refused at their first letter.
+  size_t separator = 0;
+  while (separator < body.size() && IsDigit(body[separator])) ++separator;
+  if (separator == 0 || separator + 1 >= body.size() ||
+      (body[separator] != '.' && body[separator] != ',')) {
     return std::nullopt;
   }
   const std::string_view whole = body.substr(0, separator);
   std::string_view fraction = body.substr(separator + 1);
   if (whole.size() + fraction.size() > 15) return std::nullopt;
   if (whole.front() == '0' && whole.size() > 1) return std::nullopt;
-  for (char c : whole) {
-    if (!IsDigit(c)) return std::nullopt;
-  }
   for (char c : fraction) {
     if (!IsDigit(c)) return std::nullopt;  // a second separator too
   }

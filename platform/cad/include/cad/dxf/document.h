@@ -60,6 +60,8 @@ class CAD_API Document {
   const std::string& dwgCodePage() const { return dwgCodePage_; }
   // $HANDSEED as read, 0 when absent.
   uint64_t handseed() const { return handseed_; }
+  // The bytes of the first $CLAYER (its group 8) as they stand, undecoded; empty when absent.
+  const std::string& currentLayer() const { return currentLayer_; }
   // Index of the record of the HEADER section (its SECTION record holds every variable).
   size_t headerRecord() const { return headerRecord_; }
 
@@ -79,6 +81,7 @@ class CAD_API Document {
   std::string acadVersion_;
   std::string dwgCodePage_;
   uint64_t handseed_ = 0;
+  std::string currentLayer_;
   size_t headerRecord_ = 0;
   size_t tailBegin_ = 0;
 };
