@@ -114,6 +114,31 @@ TEST(HostileTemplateTest, DeepNestingIsWalkedWithoutRecursion) {
   EXPECT_EQ(opened, static_cast<size_t>(kDepth));
 }
 
+TEST(HostileTemplateTest, CellsOfASheetWithALongNamespacePrefixCarryThePrefix) {
+  const std::string p = "tabellenkalkulationsnamensraumpraefix:";  // longer than 32 characters
+  TempFolder folder;
+  auto entries = sheet_test::StandardTemplate();
+  ASSERT_EQ(entries[6].name, "xl/worksheets/sheet1.xml");
+  entries[6].data = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + p +
+                    "worksheet xmlns:" + p.substr(0, p.size() - 1) +
+                    "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + p +
+                    "sheetData/></" + p + "worksheet>";
+  const std::string path = folder.File("praefix.xltx");
+  sheet_test::WriteZip(path, entries);
+  const std::string target = folder.File("out.xlsx");
+  sheet_test::WriteAndSave(path, {{"B5", "4.15"}, {"C5", "-0,05"}, {"D5", "42"}, {"E5", "Welle"}},
+                           target);
+
+  const std::string sheet = WrittenWorkbook(target).Entry("xl/worksheets/sheet1.xml");
+  for (const std::string& cell :
+       {"<" + p + "c r=\"B5\"><" + p + "v>4.15</" + p + "v></" + p + "c>",
+        "<" + p + "c r=\"C5\"><" + p + "v>-0.05</" + p + "v></" + p + "c>",
+        "<" + p + "c r=\"D5\"><" + p + "v>42</" + p + "v></" + p + "c>",
+        "<" + p + "c r=\"E5\" t=\"s\"><" + p + "v>"}) {
+    EXPECT_NE(sheet.find(cell), std::string::npos) << cell << " in " << sheet;
+  }
+}
+
 // Sets the uncompressed size that the local header and the central directory of `entry`
 // claim, leaving the data as it is.
 void ClaimSize(std::string& zip, const std::string& entry, uint32_t size) {

@@ -21,15 +21,6 @@ void AppendNumber(std::string& out, int64_t value) {
   out.append(digits, end);
 }
 
-// value / 10^scale in decimal notation with a point: 415, 2 -> "4.15"; -5, 1 -> "-0.5".
-void AppendDecimal(std::string& out, int64_t value, uint8_t scale) {
-  if (value < 0) out += '-';
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
-  digits.insert(digits.size() - scale, 1, '.');
-  out += digits;
-}
-
 // Reads "A1:C5" or "A1" into its corners; false when it is neither.
 bool ParseArea(std::string_view ref, CellPos& first, CellPos& last) {
   const size_t colon = ref.find(':');
@@ -446,11 +437,6 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
 }
 
 void SheetDoc::AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell) {
-  if (cell.kind == CellKind::Original) {
-    AppendNode(out, pugi::xml_node(cell.node));
-    return;
-  }
-  if (cell.kind == CellKind::Empty && cell.style == 0) return;
   out += '<';
   out += prefix_;
   out += "c r=\"";
@@ -470,11 +456,13 @@ void SheetDoc::AppendCellPiecewise(std::string& out, uint32_t rowNumber, const C
   out += "><";
   out += prefix_;
   out += "v>";
+  CellWriter value;  // the value alone always fits
   if (cell.kind == CellKind::Number && cell.scale > 0) {
-    AppendDecimal(out, cell.value, cell.scale);
+    value.PutDecimal(cell.value, cell.scale);
   } else {
-    AppendNumber(out, cell.value);
+    value.PutNumber(cell.value);
   }
+  value.AppendTo(out);
   out += "</";
   out += prefix_;
   out += "v></";

@@ -92,7 +92,8 @@ class SheetDoc {
   void AppendSheetData(PartSink& sink);
   void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
   void AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell);
-  // The same for a sheet with a long namespace prefix, append by append.
+  // The same for a sheet with a long namespace prefix, append by append; AppendCell has
+  // passed on original cells and empty cells without style already.
   void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell);
 
   std::string partName_;
