@@ -511,34 +511,32 @@ class DrawingWriter {
 
   // ---- handles for records without objects, before the header is written ----
 
+  // One pass over the block references finds both the new SEQENDs and whether a link is
+  // written; the handles are then taken in a fixed order: APPID, block records, SEQENDs.
   void ReserveHandles() {
-    needsPartReferenceApp_ = WritesPartReferenceLink() && !HasPartReferenceApp();
+    bool writesLink = false;
+    std::vector<AcDbObjectId> sequenceEnds;
+    for (const AcDbObjectId id : db_.objectIds()) {
+      ReadOpen open(id);
+      const auto* reference = AcDbBlockReference::cast(open.get());
+      if (!reference) continue;
+      writesLink = writesLink || WritesPartReferenceLink(*reference);
+      if (NeedsNewSequenceEnd(*reference)) sequenceEnds.push_back(id);
+    }
+    needsPartReferenceApp_ = writesLink && !HasPartReferenceApp();
     if (needsPartReferenceApp_) drawing_.ExtraHandle(db_.blockTableId(), kPartReferenceAppId);
     for (const AcDbObjectId id : NewBlockRecords()) {
       drawing_.ExtraHandle(id, kBlockBegin);
       drawing_.ExtraHandle(id, kBlockEnd);
     }
-    for (const AcDbObjectId id : db_.objectIds()) {
-      ReadOpen open(id);
-      const auto* reference = AcDbBlockReference::cast(open.get());
-      if (reference && NeedsNewSequenceEnd(*reference)) {
-        drawing_.ExtraHandle(id, kSequenceEnd);
-      }
-    }
+    for (const AcDbObjectId id : sequenceEnds) drawing_.ExtraHandle(id, kSequenceEnd);
   }
 
-  // True when the writer gives some reference the link's extended data (a new or changed
+  // True when the writer gives this reference the link's extended data (a new or changed
   // part reference), whose application must then be registered in the APPID table.
-  bool WritesPartReferenceLink() const {
-    for (const AcDbObjectId id : db_.objectIds()) {
-      ReadOpen open(id);
-      const auto* reference = AcDbBlockReference::cast(open.get());
-      if (reference && !reference->isErased() && reference->bomRowHandle() != 0 &&
-          (!drawing_.IsLoaded(id) || reference->isModified())) {
-        return true;
-      }
-    }
-    return false;
+  bool WritesPartReferenceLink(const AcDbBlockReference& reference) const {
+    return !reference.isErased() && reference.bomRowHandle() != 0 &&
+           (!drawing_.IsLoaded(reference.objectId()) || reference.isModified());
   }
 
   bool HasPartReferenceApp() const {

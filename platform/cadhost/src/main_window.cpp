@@ -85,7 +85,8 @@ void ShowRepairs(QStatusBar& status, const dxf::Drawing* source) {
   status.showMessage(QStringLiteral("Zeichnung repariert: %1 Fehler behoben").arg(count));
 }
 
-bool AtCommandPrompt(const CommandLineWindow&) {
+// Nothing runs: the input waits at the command prompt.
+bool AtCommandPrompt() {
   return CommandLine::Instance().Prompt() == "Befehl: ";
 }
 
@@ -182,7 +183,7 @@ void MainWindow::ShowViewMenu(QPoint at) {
   shown->setAttribute(Qt::WA_DeleteOnClose);
   QMenu& menu = *shown;
   menu.setObjectName(QStringLiteral("viewMenu"));
-  const bool atPrompt = CommandLine::Instance().Prompt() == "Befehl: ";
+  const bool atPrompt = AtCommandPrompt();
   const std::string last = LastCommand();
   QAction* repeat = menu.addAction(
       last.empty() ? QStringLiteral("Wiederholen")
@@ -226,7 +227,7 @@ void MainWindow::RunMacro(const std::string& macro) {
   if (!input_) return;
   const MacroSteps steps = ParseMacro(macro);
   // ^C cancels what runs; at "Befehl: " nothing runs, so there is nothing to cancel.
-  if (steps.cancels > 0 && !AtCommandPrompt(*commandLine_)) input_->Push(EscapeEvent());
+  if (steps.cancels > 0 && !AtCommandPrompt()) input_->Push(EscapeEvent());
   for (const std::string& line : steps.lines) {
     commandLine_->Echo(QString::fromStdString(line));
     input_->Push(LineEvent(line));
@@ -334,15 +335,14 @@ void MainWindow::BeforeInput() {
 }
 
 void MainWindow::ShowCommandLineState() {
-  const CommandLine& line = CommandLine::Instance();
-  const bool atPrompt = line.Prompt() == "Befehl: ";
+  const bool atPrompt = AtCommandPrompt();
   if (atPrompt) {
     QStringList names;
     for (const std::string& name : TypableCommandNames()) names << QString::fromStdString(name);
     commandLine_->SetCommandNames(names);
   }
   commandLine_->SetCompleting(atPrompt);
-  commandLine_->ShowPrompt(line.Prompt());
+  commandLine_->ShowPrompt(CommandLine::Instance().Prompt());
   if (const QUndoStack* stack = UndoStackOfHost()) {
     undo_->setEnabled(stack->canUndo());
     redo_->setEnabled(stack->canRedo());
