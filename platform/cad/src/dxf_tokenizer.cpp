@@ -1,5 +1,6 @@
 #include "cad/dxf/tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -23,14 +24,11 @@ size_t LineFeedIn(const char* begin, size_t length) {
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed));
     if (mask != 0) return offset + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
+#endif
   for (; offset < length; ++offset) {
     if (begin[offset] == '\n') return offset;
   }
   return length;
-#else
-  const void* found = std::memchr(begin + offset, '\n', length - offset);
-  return found ? static_cast<size_t>(static_cast<const char*>(found) - begin) : length;
-#endif
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -85,7 +83,57 @@ bool DxfTokenizer::ReadLine(std::string_view& text, std::string_view& eol, size_
   return true;
 }
 
+namespace {
+
+// The code of a code line in its usual form (leading blanks, then digits); -1 for any other
+// form, which ParseGroupCode then reads.
+int UsualGroupCode(std::string_view codeLine) {
+  size_t i = 0;
+  while (i < codeLine.size() && codeLine[i] == ' ') ++i;
+  const size_t digits = i;
+  uint64_t code = 0;  // at most 16 digits: no overflow
+  for (; i < codeLine.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(codeLine[i]) - unsigned{'0'};
+    if (digit > 9) return -1;
+    code = code * 10 + digit;
+  }
+  if (i == digits || i - digits > 6 || code > static_cast<uint64_t>(kMaxGroupCode)) return -1;
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
 bool DxfTokenizer::Next(DxfToken& token) {
+  // Most groups: a code line in its usual form that ends within the next 16 bytes, where
+  // the checks of ReadLine cannot fail; the value line takes the usual way.
+  if (pos_ < text_.size()) [[likely]] {
+    const char* start = text_.data() + pos_;
+    const size_t window = std::min<size_t>(text_.size() - pos_, 16);
+    const size_t feed = LineFeedIn(start, window);
+    if (feed < window) {
+      const size_t length = feed > 0 && start[feed - 1] == '\r' ? feed - 1 : feed;
+      const std::string_view codeText(start, length);
+      const int code = UsualGroupCode(codeText);
+      if (code >= 0) {
+        token.begin = pos_;
+        token.line = line_;
+        token.code = code;
+        token.codeText = codeText;
+        token.codeEol = std::string_view(start + length, feed + 1 - length);
+        pos_ += feed + 1;
+        ++line_;
+        if (!ReadLine(token.value, token.valueEol, kMaxValueLength)) [[unlikely]] {
+          throw DxfError(token.line, "Datei endet mitten in einer Gruppe");
+        }
+        token.end = pos_;
+        return true;
+      }
+    }
+  }
+  return NextSlowly(token);
+}
+
+bool DxfTokenizer::NextSlowly(DxfToken& token) {
   token.begin = pos_;
   token.line = line_;
   if (!ReadLine(token.codeText, token.codeEol, kMaxCodeLineLength)) return false;
