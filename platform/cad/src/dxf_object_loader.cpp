@@ -9,7 +9,8 @@
 
 namespace dxf {
 
-RecordGroups::RecordGroups(std::string_view recordText, int firstLine) {
+void RecordGroups::Read(std::string_view recordText, int firstLine) {
+  tokens_.clear();
   DxfTokenizer tokens(recordText, 0, firstLine);
   DxfToken token;
   while (tokens.Next(token)) tokens_.push_back(token);

@@ -385,6 +385,8 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // gives a fresh handle. Readers use this to rebuild a drawing.
   AcDbObjectId addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
                          uint64_t handle = 0);
+  // Readers: room for `count` objects more, so that adding them moves and rehashes nothing.
+  void reserveObjects(size_t count);
   // Makes `table` the block table (readers).
   void setBlockTable(AcDbObjectId table) { blockTable_ = table; }
   // Readers: adds the object `id` to the list its owner keeps (the records of a symbol
