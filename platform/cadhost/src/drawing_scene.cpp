@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <thread>
 #include <unordered_map>
 
 #include "aci_colors.h"
@@ -44,32 +43,43 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTextAdvance = 0.6;  // width of a letter as a part of the text height
 
-// ---- Display properties from the DXF records
+// ---- Display properties
 
-// What a record says beyond what the database keeps; defaults for objects without one.
+// What the database holds of how an entity shows, gathered for the builder; defaults for
+// objects made since the drawing was read.
 struct Extras {
   double scaleX = 1, scaleY = 1;
   double rotation = 0;    // radians
-  ScenePoint alignPoint;  // 11/21
-  ScenePoint direction;   // MTEXT 11/21
+  ScenePoint alignPoint;  // TEXT and attributes: 11/21
   int color = kColorByLayer;
-  int flags = 0;        // group 70
-  int attachment = 1;   // MTEXT 71
-  int hAlign = 0;       // 72
-  int vAlign = 0;       // 73 (TEXT) or 74 (ATTRIB)
+  int flags = 0;       // texts: group 70
+  int attachment = 1;  // MTEXT 71
+  int hAlign = 0;      // 72
+  int vAlign = 0;      // 73 (TEXT) or 74 (ATTRIB)
   bool hasAlignPoint = false;
-  bool hasDirection = false;
 };
 
-// Records other than texts, attributes, MTEXT and INSERTs tell only these two.
-struct CommonExtras {
-  int color = kColorByLayer;
-  int flags = 0;
-};
-
-// The record types whose extras go beyond CommonExtras.
-bool HasFullExtras(std::string_view type) {
-  return type == "TEXT" || type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "INSERT";
+Extras ExtrasOf(const AcDbEntity& entity) {
+  Extras extras;
+  extras.color = entity.colorIndex();
+  if (const auto* text = AcDbText::cast(&entity)) {
+    const AcDbTextPlacement& placement = text->placement();
+    extras.rotation = placement.rotation;
+    extras.alignPoint = {placement.alignX, placement.alignY};
+    extras.hasAlignPoint = placement.hasAlignPoint;
+    extras.flags = placement.flags;
+    extras.hAlign = placement.hAlign;
+    extras.vAlign = placement.vAlign;
+  } else if (const auto* mtext = AcDbMText::cast(&entity)) {
+    extras.rotation = mtext->placement().rotation;
+    extras.attachment = mtext->placement().attachment;
+  } else if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+    const AcDbInsertPlacement& placement = reference->placement();
+    extras.scaleX = placement.scaleX;
+    extras.scaleY = placement.scaleY;
+    extras.rotation = placement.rotation;
+  }
+  return extras;
 }
 
 struct Layer {
@@ -135,57 +145,6 @@ void ForEachGroup(const dxf::Document& document, const dxf::Record& record, Visi
   }
 }
 
-Extras ReadExtras(const dxf::Document& document, const dxf::Record& record) {
-  Extras extras;
-  const std::string_view type = record.type();
-  const bool attribute = type == "ATTRIB" || type == "ATTDEF";
-  const bool insert = type == "INSERT";
-  const bool mtext = type == "MTEXT";
-  const bool text = type == "TEXT" || attribute;
-  // Lines, circles, arcs and polylines have nothing to tell beyond their colour, which
-  // comes with the common entity groups, before the second subclass marker.
-  const bool colourOnly = !attribute && !insert && !mtext && !text;
-  int markers = 0;
-  ForEachGroup(document, record, [&](int code, std::string_view value) {
-    if (code == 100 && colourOnly && ++markers == 2) return false;
-    switch (code) {
-      case 62: extras.color = Integer(value, extras.color); break;
-      case 70: extras.flags = Integer(value, 0); break;
-      case 71: if (mtext) extras.attachment = Integer(value, 1); break;
-      case 72: if (text) extras.hAlign = Integer(value, 0); break;
-      case 73: if (type == "TEXT") extras.vAlign = Integer(value, 0); break;
-      case 74: if (attribute) extras.vAlign = Integer(value, 0); break;
-      case 41: if (insert) extras.scaleX = Real(value).value_or(1); break;
-      case 42: if (insert) extras.scaleY = Real(value).value_or(1); break;
-      case 50:
-        if (insert || text || mtext) extras.rotation = Real(value).value_or(0) * kPi / 180.0;
-        break;
-      case 11:
-        if (text) {
-          extras.hasAlignPoint = true;
-          extras.alignPoint.x = Real(value).value_or(0);
-        } else if (mtext) {
-          extras.hasDirection = true;
-          extras.direction.x = Real(value).value_or(1);
-        }
-        break;
-      case 21:
-        if (text) extras.alignPoint.y = Real(value).value_or(0);
-        if (mtext) extras.direction.y = Real(value).value_or(0);
-        break;
-      default: break;
-    }
-    return true;
-  });
-  return extras;
-}
-
-// Records that hold an entity of their own (not the block brackets, nor the SEQEND and
-// VERTEX records that follow one).
-bool IsEntityRecord(std::string_view type) {
-  return type != "BLOCK" && type != "ENDBLK" && type != "SEQEND" && type != "VERTEX";
-}
-
 // A POLYLINE of two dimensions (R12's polyline, which the database does not model): the
 // VERTEX records after it, up to its SEQEND.
 struct OldPolyline {
@@ -193,24 +152,9 @@ struct OldPolyline {
   bool closed = false;
 };
 
-// The records the scene needs, indexed: extras by object id, layers and block base points
-// by folded name, the vertices of POLYLINEs by object id.
+// The records the scene needs that the database does not model, indexed: block base
+// points by folded name, the vertices of POLYLINEs by object id; and the layers.
 struct SourceIndex {
-  // By object id: colour and flags of every entity record (defaults for objects without
-  // one), and for the few types that tell more, 1 + where their extras are in `full`. Most
-  // records are lines, arcs and polylines: this keeps 12 bytes for each instead of all extras.
-  std::vector<CommonExtras> common;
-  std::vector<uint32_t> fullSlot;
-  std::vector<Extras> full;
-
-  Extras ExtrasOf(uint32_t id) const {
-    if (id >= common.size()) return Extras{};
-    if (fullSlot[id] != 0) return full[fullSlot[id] - 1];
-    Extras extras;
-    extras.color = common[id].color;
-    extras.flags = common[id].flags;
-    return extras;
-  }
   std::unordered_map<std::string, Layer> layers;
   std::unordered_map<std::string, ScenePoint> basePoints;
   std::unordered_map<uint32_t, OldPolyline> polylines;
@@ -223,51 +167,12 @@ struct SourceIndex {
 
   void Read(const dxf::Drawing& drawing) {
     const dxf::Document& document = drawing.document();
-    const std::vector<dxf::Record>& records = document.records();
-    uint32_t highest = 0;
-    for (const dxf::Record& record : records) {
-      highest = std::max(highest, record.objectId);
-      const std::string_view type = record.type();
-      if (record.section == dxf::Section::Blocks && type == "BLOCK") {
+    for (const dxf::Record& record : document.records()) {
+      if (record.section == dxf::Section::Blocks && record.type() == "BLOCK") {
         ReadBlock(document, record);
       }
     }
     ReadPolylines(document);
-    auto isEntity = [](const dxf::Record& record) {
-      return (record.section == dxf::Section::Entities || record.section == dxf::Section::Blocks) &&
-             record.objectId != 0 && IsEntityRecord(record.type());
-    };
-    common.assign(static_cast<size_t>(highest) + 1, CommonExtras{});
-    fullSlot.assign(common.size(), 0);
-    for (const dxf::Record& record : records) {
-      if (!isEntity(record) || !HasFullExtras(record.type())) continue;
-      if (fullSlot[record.objectId] == 0) {
-        full.emplace_back();
-        fullSlot[record.objectId] = static_cast<uint32_t>(full.size());
-      }
-    }
-    // The entity records are many and independent: read in a few threads.
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const size_t chunk = (records.size() + threads - 1) / threads;
-    auto readRange = [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) {
-        const dxf::Record& record = records[i];
-        if (!isEntity(record)) continue;
-        const Extras extras = ReadExtras(document, record);
-        if (const uint32_t slot = fullSlot[record.objectId]; slot != 0) {
-          full[slot - 1] = extras;
-        } else {
-          common[record.objectId] = CommonExtras{extras.color, extras.flags};
-        }
-      }
-    };
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t) {
-      workers.emplace_back(readRange, std::min(records.size(), t * chunk),
-                           std::min(records.size(), (t + 1) * chunk));
-    }
-    readRange(0, std::min(records.size(), chunk));
-    for (std::thread& worker : workers) worker.join();
   }
 
   // The layer states as the database holds them now.
@@ -486,8 +391,6 @@ class SceneBuilder {
     }
     return reserved;
   }
-
-  Extras ExtrasOf(const AcDbObject& object) const { return source_.ExtrasOf(object.objectId().asOldId()); }
 
   // Drawings use few layers, mostly one after another: the last one is kept at hand.
   const Layer& LayerOf(const std::string& name) const {
@@ -882,8 +785,7 @@ class SceneBuilder {
     SceneText text;
     text.at = {mtext.location().x, mtext.location().y};
     text.height = mtext.textHeight() > 0 ? mtext.textHeight() : 2.5;
-    text.rotation = extras.hasDirection ? std::atan2(extras.direction.y, extras.direction.x)
-                                        : extras.rotation;
+    text.rotation = extras.rotation;
     // Attachment 1 to 9: top, middle, bottom rows of left, centre, right.
     const int attachment = std::clamp(extras.attachment, 1, 9);
     text.hAlign = (attachment - 1) % 3;

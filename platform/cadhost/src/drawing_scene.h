@@ -9,9 +9,9 @@
 // frozen layer; items on layers that are off are kept but neither drawn, found nor counted
 // in the extents, so that switching a layer on or off needs no new scene (SetLayerOff); colour 256 takes the layer's colour, 0 the inserting block's,
 // and entities on layer "0" inside a block take the INSERT's layer; invisible attributes
-// are left out. Display properties the database does not keep (colours, INSERT scale and
-// rotation, text alignment, layer states) come from the DXF records the drawing was read
-// from; objects made since have the defaults. Layer states come from the database.
+// are left out. Colours, INSERT scale and rotation, text rotation and alignment and layer
+// states come from the database; block base points and R12 POLYLINEs, which it does not
+// model, from the DXF records the drawing was read from.
 //
 // Bounds: an arc is at most one turn, whatever turns its angles name; what INSERTs expand
 // is paid from a budget per drawing (a few tens of MB of scene, more for a larger file):
