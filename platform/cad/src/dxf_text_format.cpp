@@ -111,8 +111,9 @@ std::optional<double> PlainDecimal(std::string_view text) {
     fraction = at - first;
   }
   if (at != end || wholeCount == 0 || wholeCount + fraction > 19) return std::nullopt;
-  double value = 0;
-  if (digits < (uint64_t{1} << 53) && fraction <= 15) {
+  double value = 0;  // also for zero digits, which Quotient does not take
+  if (digits == 0) {
+  } else if (digits < (uint64_t{1} << 53) && fraction <= 15) {
     value = static_cast<double>(digits) / static_cast<double>(kPowersOfTen[fraction]);
   } else {
     value = Quotient(digits, static_cast<int>(fraction));
