@@ -356,18 +356,15 @@ class SceneBuilder {
     for (size_t i = 0; i < ids.size(); ++i) {
       AcDbOpened<AcDbEntity> entity(ids[i], AcDb::kForRead);
       if (entity.status() != Acad::eOk) continue;
-      SceneEntity top;
-      top.handle = entity->handle();
-      top.firstItem = static_cast<uint32_t>(scene_.items_.size());
-      entity_ = static_cast<uint32_t>(scene_.entities_.size());
+      const auto firstItem = static_cast<uint32_t>(scene_.items_.size());
       budget_ += reserved[i];  // what is left of it goes back to the common part
       AddEntity(*entity, Context{});
-      top.itemCount = static_cast<uint32_t>(scene_.items_.size()) - top.firstItem;
-      if (top.itemCount == 0) continue;
-      for (uint32_t item = top.firstItem; item < top.firstItem + top.itemCount; ++item) {
+      if (scene_.items_.size() == firstItem) continue;
+      for (uint32_t item = firstItem; item < scene_.items_.size(); ++item) {
         scene_.gridBox_.Add(scene_.items_[item].box);
       }
-      scene_.entities_.push_back(top);
+      scene_.handles_.push_back(entity->handle());
+      scene_.firstItems_.push_back(firstItem);
     }
   }
 
@@ -631,7 +628,6 @@ class SceneBuilder {
     SceneItem& item = scene_.items_.emplace_back();
     item.kind = kind;
     item.rgb = rgb_;
-    item.entity = entity_;
     item.layer = layer_;
     return item;
   }
@@ -685,28 +681,31 @@ class SceneBuilder {
       AddPolyline(local, false, transform);
       return;
     }
-    SceneItem& item = NewItem(SceneItem::Arc);
-    item.center = transform.Apply(center);
-    item.radius = radius * transform.LengthScale();
+    SceneArc arc;
+    arc.center = transform.Apply(center);
+    arc.radius = radius * transform.LengthScale();
     const bool mirrored = transform.a * transform.d - transform.b * transform.c < 0;
-    item.start = mirrored ? transform.Rotation() - start - sweep : start + transform.Rotation();
-    item.sweep = sweep;
+    arc.start = mirrored ? transform.Rotation() - start - sweep : start + transform.Rotation();
+    arc.sweep = sweep;
+    SceneItem& item = NewItem(SceneItem::Arc);
+    item.first = static_cast<uint32_t>(scene_.arcs_.size());
     if (sweep >= 2 * kPi - 1e-12) {
-      item.box.Add(ScenePoint{item.center.x - item.radius, item.center.y - item.radius});
-      item.box.Add(ScenePoint{item.center.x + item.radius, item.center.y + item.radius});
+      item.box.Add(ScenePoint{arc.center.x - arc.radius, arc.center.y - arc.radius});
+      item.box.Add(ScenePoint{arc.center.x + arc.radius, arc.center.y + arc.radius});
     } else {
       // The end points, and the quadrant points the arc passes.
       auto at = [&](double angle) {
-        return ScenePoint{item.center.x + item.radius * std::cos(angle),
-                          item.center.y + item.radius * std::sin(angle)};
+        return ScenePoint{arc.center.x + arc.radius * std::cos(angle),
+                          arc.center.y + arc.radius * std::sin(angle)};
       };
-      item.box.Add(at(item.start));
-      item.box.Add(at(item.start + item.sweep));
+      item.box.Add(at(arc.start));
+      item.box.Add(at(arc.start + arc.sweep));
       for (int quadrant = 0; quadrant < 4; ++quadrant) {
         const double angle = quadrant * kPi / 2;
-        if (OnSweep(angle, item.start, item.sweep)) item.box.Add(at(angle));
+        if (OnSweep(angle, arc.start, arc.sweep)) item.box.Add(at(angle));
       }
     }
+    scene_.arcs_.push_back(arc);
   }
 
   // The segments of an LWPOLYLINE or 2D POLYLINE, arcs where a vertex has a bulge.
@@ -745,17 +744,23 @@ class SceneBuilder {
     out.insert(out.end(), arc.begin() + 1, arc.end() - 1);
   }
 
-  void PushText(SceneText text, const Affine& transform) {
-    if (text.lines.empty()) return;
+  void PushText(SceneText text, const std::vector<std::string>& lines, const Affine& transform) {
+    if (lines.empty()) return;
     text.at = transform.Apply(text.at);
     text.height *= transform.LengthScale();
     text.rotation += transform.Rotation();
-    const SceneBox box = EstimatedTextBox(text);
+    const SceneBox box = EstimatedTextBox(text, lines);
     if (!Finite({box.minX, box.minY}) || !Finite({box.maxX, box.maxY})) return;
     SceneItem& item = NewItem(SceneItem::Text);
     item.first = static_cast<uint32_t>(scene_.texts_.size());
     item.box = box;
-    scene_.texts_.push_back(std::move(text));
+    text.firstLine = static_cast<uint32_t>(scene_.lineStarts_.size() - 1);
+    text.lineCount = static_cast<uint32_t>(lines.size());
+    for (const std::string& line : lines) {
+      scene_.characters_ += line;
+      scene_.lineStarts_.push_back(static_cast<uint32_t>(scene_.characters_.size()));
+    }
+    scene_.texts_.push_back(text);
   }
 
   void AddText(const AcDbEntity& entity, const Extras& extras, const Affine& transform) {
@@ -772,13 +777,13 @@ class SceneBuilder {
     text.rotation = extras.rotation;
     // Aligned and fit texts (3, 5) are placed by their first point; middle (4) is centred.
     const int h = extras.hAlign;
-    text.hAlign = h == 1 || h == 2 ? h : h == 4 ? 1 : 0;
-    text.vAlign = h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3);
+    text.hAlign = static_cast<uint8_t>(h == 1 || h == 2 ? h : h == 4 ? 1 : 0);
+    text.vAlign = static_cast<uint8_t>(h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3));
     if ((text.hAlign != 0 || text.vAlign != 0) && extras.hasAlignPoint) {
       text.at = extras.alignPoint;
     }
-    text.lines.push_back(std::move(content));
-    PushText(std::move(text), transform);
+    lines_.assign(1, std::move(content));
+    PushText(text, lines_, transform);
   }
 
   void AddMText(const AcDbMText& mtext, const Extras& extras, const Affine& transform) {
@@ -788,10 +793,9 @@ class SceneBuilder {
     text.rotation = extras.rotation;
     // Attachment 1 to 9: top, middle, bottom rows of left, centre, right.
     const int attachment = std::clamp(extras.attachment, 1, 9);
-    text.hAlign = (attachment - 1) % 3;
-    text.vAlign = 3 - (attachment - 1) / 3;  // top 3, middle 2, bottom 1
-    text.lines = PlainMTextLines(mtext.contents());
-    PushText(std::move(text), transform);
+    text.hAlign = static_cast<uint8_t>((attachment - 1) % 3);
+    text.vAlign = static_cast<uint8_t>(3 - (attachment - 1) / 3);  // top 3, middle 2, bottom 1
+    PushText(text, PlainMTextLines(mtext.contents()), transform);
   }
 
   DrawingScene& scene_;
@@ -800,7 +804,7 @@ class SceneBuilder {
   size_t budget_;  // what INSERTs may still expand, in bytes of the scene
   mutable std::string lastLayerName_;
   mutable const Layer* lastLayer_ = nullptr;
-  uint32_t entity_ = 0;
+  std::vector<std::string> lines_;  // a TEXT's line, kept to reuse its storage
   uint32_t rgb_ = 0xFFFFFF;
   uint32_t layer_ = 0;
   std::unordered_map<std::string, uint32_t> layerIndexes_;
@@ -842,13 +846,38 @@ bool DrawingScene::SetLayerOff(const std::string& name, bool off) {
 
 void DrawingScene::UpdateShownBoxes() {
   extents_ = SceneBox{};
-  for (SceneEntity& entity : entities_) {
-    entity.box = SceneBox{};
-    for (uint32_t i = entity.firstItem; i < entity.firstItem + entity.itemCount; ++i) {
-      if (IsShown(items_[i])) entity.box.Add(items_[i].box);
-    }
-    extents_.Add(entity.box);
+  for (const SceneItem& item : items_) {
+    if (IsShown(item)) extents_.Add(item.box);
   }
+}
+
+SceneBox DrawingScene::ShownBox(uint32_t entity) const {
+  SceneBox box;
+  const uint32_t end = entity + 1 < firstItems_.size() ? firstItems_[entity + 1]
+                                                       : static_cast<uint32_t>(items_.size());
+  for (uint32_t i = firstItems_[entity]; i < end; ++i) {
+    if (IsShown(items_[i])) box.Add(items_[i].box);
+  }
+  return box;
+}
+
+uint32_t DrawingScene::EntityOfItem(uint32_t item) const {
+  const auto after = std::upper_bound(firstItems_.begin(), firstItems_.end(), item);
+  return static_cast<uint32_t>(after - firstItems_.begin()) - 1;
+}
+
+size_t SceneEntities::size() const { return scene_->handles_.size(); }
+
+SceneEntity SceneEntities::operator[](size_t index) const {
+  const DrawingScene& scene = *scene_;
+  SceneEntity entity;
+  entity.handle = scene.handles_[index];
+  entity.firstItem = scene.firstItems_[index];
+  const uint32_t end = index + 1 < scene.firstItems_.size() ? scene.firstItems_[index + 1]
+                                                            : static_cast<uint32_t>(scene.items_.size());
+  entity.itemCount = end - entity.firstItem;
+  entity.box = scene.ShownBox(static_cast<uint32_t>(index));
+  return entity;
 }
 
 bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int& y1) const {
@@ -867,7 +896,6 @@ bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int
 }
 
 void DrawingScene::BuildIndex() {
-  stamps_.assign(items_.size(), 0);
   if (items_.empty()) return;
   const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 4.0)), 1, 512);
   columns_ = rows_ = side;
@@ -923,6 +951,11 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
       if (IsShown(items_[i]) && items_[i].box.Intersects(area)) found.push_back(i);
     }
     return found;
+  }
+  // The marks are made on the first search that needs them: a view at its extents never does.
+  if (stamps_.size() != items_.size()) {
+    stamps_.assign(items_.size(), 0);
+    stamp_ = 0;
   }
   if (++stamp_ == 0) {
     std::fill(stamps_.begin(), stamps_.end(), 0);
@@ -987,15 +1020,16 @@ double DrawingScene::Distance(const SceneItem& item, const ScenePoint& at) const
       return best;
     }
     case SceneItem::Arc: {
-      const double angle = std::atan2(at.y - item.center.y, at.x - item.center.x);
-      if (OnSweep(angle, item.start, item.sweep)) {
-        return std::abs(std::hypot(at.x - item.center.x, at.y - item.center.y) - item.radius);
+      const SceneArc& arc = arcs_[item.first];
+      const double angle = std::atan2(at.y - arc.center.y, at.x - arc.center.x);
+      if (OnSweep(angle, arc.start, arc.sweep)) {
+        return std::abs(std::hypot(at.x - arc.center.x, at.y - arc.center.y) - arc.radius);
       }
-      const ScenePoint a{item.center.x + item.radius * std::cos(item.start),
-                         item.center.y + item.radius * std::sin(item.start)};
-      const double end = item.start + item.sweep;
-      const ScenePoint b{item.center.x + item.radius * std::cos(end),
-                         item.center.y + item.radius * std::sin(end)};
+      const ScenePoint a{arc.center.x + arc.radius * std::cos(arc.start),
+                         arc.center.y + arc.radius * std::sin(arc.start)};
+      const double end = arc.start + arc.sweep;
+      const ScenePoint b{arc.center.x + arc.radius * std::cos(end),
+                         arc.center.y + arc.radius * std::sin(end)};
       return std::min(std::hypot(at.x - a.x, at.y - a.y), std::hypot(at.x - b.x, at.y - b.y));
     }
     case SceneItem::Text: {
@@ -1021,13 +1055,14 @@ bool DrawingScene::Meets(const SceneItem& item, const SceneBox& area) const {
     }
     case SceneItem::Arc: {
       std::vector<ScenePoint> along;
-      const int steps = std::max(2, static_cast<int>(std::ceil(item.sweep / (kPi / 36))));
-      ScenePoint last{item.center.x + item.radius * std::cos(item.start),
-                      item.center.y + item.radius * std::sin(item.start)};
+      const SceneArc& arc = arcs_[item.first];
+      const int steps = std::max(2, static_cast<int>(std::ceil(arc.sweep / (kPi / 36))));
+      ScenePoint last{arc.center.x + arc.radius * std::cos(arc.start),
+                      arc.center.y + arc.radius * std::sin(arc.start)};
       for (int i = 1; i <= steps; ++i) {
-        const double angle = item.start + item.sweep * i / steps;
-        const ScenePoint next{item.center.x + item.radius * std::cos(angle),
-                              item.center.y + item.radius * std::sin(angle)};
+        const double angle = arc.start + arc.sweep * i / steps;
+        const ScenePoint next{arc.center.x + arc.radius * std::cos(angle),
+                              arc.center.y + arc.radius * std::sin(angle)};
         if (SegmentMeetsBox(last, next, area)) return true;
         last = next;
       }
@@ -1049,7 +1084,7 @@ std::optional<uint32_t> DrawingScene::EntityAt(const ScenePoint& at, double tole
     const double distance = Distance(items_[i], at);
     if (distance <= bestDistance) {  // later items win ties: they are drawn on top
       bestDistance = distance;
-      best = items_[i].entity;
+      best = EntityOfItem(i);
     }
   }
   return best;
@@ -1059,14 +1094,14 @@ std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossi
   std::vector<uint32_t> found;
   if (crossing) {
     for (const uint32_t i : ItemsIn(area)) {
-      const uint32_t entity = items_[i].entity;
+      const uint32_t entity = EntityOfItem(i);
       if ((found.empty() || found.back() != entity) && Meets(items_[i], area)) {
         if (std::find(found.begin(), found.end(), entity) == found.end()) found.push_back(entity);
       }
     }
   } else {
-    for (uint32_t e = 0; e < entities_.size(); ++e) {
-      if (area.Contains(entities_[e].box)) found.push_back(e);
+    for (uint32_t e = 0; e < handles_.size(); ++e) {
+      if (area.Contains(ShownBox(e))) found.push_back(e);
     }
   }
   std::sort(found.begin(), found.end());
@@ -1074,8 +1109,8 @@ std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossi
 }
 
 std::optional<uint32_t> DrawingScene::EntityOfHandle(uint64_t handle) const {
-  for (uint32_t e = 0; e < entities_.size(); ++e) {
-    if (entities_[e].handle == handle) return e;
+  for (uint32_t e = 0; e < handles_.size(); ++e) {
+    if (handles_[e] == handle) return e;
   }
   return std::nullopt;
 }
@@ -1144,16 +1179,16 @@ std::vector<std::string> PlainMTextLines(const std::string& contents) {
   return lines;
 }
 
-SceneBox EstimatedTextBox(const SceneText& text) {
+SceneBox EstimatedTextBox(const SceneText& text, const std::vector<std::string>& lines) {
   size_t longest = 0;
-  for (const std::string& line : text.lines) {
+  for (const std::string& line : lines) {
     size_t letters = 0;
     for (const unsigned char c : line) letters += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
     longest = std::max(longest, letters);
   }
   const double lineStep = text.height * 5.0 / 3.0;
   const double width = text.height * kTextAdvance * static_cast<double>(longest);
-  const double height = text.height + lineStep * static_cast<double>(text.lines.size() - 1);
+  const double height = text.height + lineStep * static_cast<double>(lines.size() - 1);
   // The block of lines in the text's own frame: x right, y up, origin at the anchor.
   const double left = text.hAlign == 1 ? -width / 2 : text.hAlign == 2 ? -width : 0;
   // The top edge of the block: at the anchor (top), half-way (middle), a block's height
