@@ -94,6 +94,9 @@ class RangeObject : public WorkbookObjectBase {
               size_t sheet, engine::CellPos pos)
       : WorkbookObjectBase(std::move(app), std::move(book)), sheet_(sheet), pos_(pos) {}
 
+  // Points a range that nobody else holds at another cell of its sheet.
+  void MoveTo(engine::CellPos pos) { pos_ = pos; }
+
  protected:
   HResult Call(DispId id, InvokeKind kind, std::span<const Variant> args, Variant&) override {
     if (id != dispid::kValue || kind != InvokeKind::PropertyPut) return hr::kMemberNotFound;
@@ -204,11 +207,19 @@ class WorksheetObject : public WorkbookObjectBase {
       engine::Fail("Die Zelladresse \"" + address +
                    "\" ist ungültig: erwartet wird eine einzelne Zelle von A1 bis XFD1048576.");
     }
-    result = Variant(Ref<Dispatch>(new RangeObject(app_, book_, sheet_, *pos)));
+    // A list asks for a range per cell and lets it go before it asks for the next: a range
+    // that only this sheet still holds is pointed at the new cell instead of making one.
+    if (spareRange_ && spareRange_->RefCount() == 1) {
+      spareRange_->MoveTo(*pos);
+    } else {
+      spareRange_ = Ref<RangeObject>(new RangeObject(app_, book_, sheet_, *pos));
+    }
+    result = Variant(Ref<Dispatch>(spareRange_));
     return hr::kOk;
   }
 
   size_t sheet_;
+  Ref<RangeObject> spareRange_;
 };
 
 class WorksheetsObject : public WorkbookObjectBase {

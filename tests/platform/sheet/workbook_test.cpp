@@ -162,6 +162,44 @@ TEST_F(WorkbookTest, AStoredTemplateEntryIsCopiedStored) {
   EXPECT_EQ(entry.data, picture);
 }
 
+// Rows that no write reaches keep the bytes the template stored them in, unless those bytes
+// hold what the written part must not keep (a bare & or < that the reader let pass) or what
+// the save changes (a formula's stored result, a row number that was missing).
+TEST_F(WorkbookTest, UntouchedRowsKeepTheirStoredBytesUnlessTheyMustChange) {
+  struct Case {
+    const char* stored;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"<row r=\"30\" ht=\"15\"  customHeight='1'></row>",
+       "<row r=\"30\" ht=\"15\"  customHeight='1'></row>"},
+      {"<row r=\"31\"><c r=\"A31\" t=\"inlineStr\"><is><t>Rad &amp; Welle</t></is></c></row>",
+       "<row r=\"31\"><c r=\"A31\" t=\"inlineStr\"><is><t>Rad &amp; Welle</t></is></c></row>"},
+      {"<row r=\"32\" x=\"a<b\"></row>", "<row r=\"32\" x=\"a&lt;b\"/>"},
+      {"<row r=\"33\"><c r=\"A33\" t=\"inlineStr\"><is><t>A & B</t></is></c></row>",
+       "<row r=\"33\"><c r=\"A33\" t=\"inlineStr\"><is><t>A &amp; B</t></is></c></row>"},
+      {"<row r=\"34\"><c r=\"A34\"><f>B5*2</f><v>6</v></c></row>",
+       "<row r=\"34\"><c r=\"A34\"><f>B5*2</f></c></row>"},
+      {"<row ht=\"15\"></row>", "<row ht=\"15\" r=\"35\"/>"},
+  };
+  std::string rows;
+  for (const Case& c : cases) rows += c.stored;
+  rows += "<row r=\"40\"/>";
+  std::string sheet1 = sheet_test::ReadZip(templatePath).at("xl/worksheets/sheet1.xml").data;
+  sheet1.insert(sheet1.find("</sheetData>"), rows);
+  auto entries = sheet_test::StandardTemplate();
+  sheet_test::SetEntry(entries, "xl/worksheets/sheet1.xml", sheet1);
+  const std::string path = folder.File("zeilen.xltx");
+  sheet_test::WriteZip(path, entries);
+  sheet_test::WriteAndSave(path, {{"B5", "3"}}, target);
+  const WrittenWorkbook out(target);
+  const std::string& written = out.Entry("xl/worksheets/sheet1.xml");
+  for (const Case& c : cases) EXPECT_NE(written.find(c.written), std::string::npos) << c.stored;
+  const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("B5").value, "3");
+  EXPECT_EQ(cells.at("A34").formula, "B5*2");
+}
+
 TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {
   sheet_test::WriteAndSave(templatePath, {{"B5", "3"}}, target);
   const WrittenWorkbook out(target);

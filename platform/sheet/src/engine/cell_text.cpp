@@ -107,6 +107,18 @@ std::optional<int64_t> ParseDateSerial(std::string_view text, bool date1904) {
   return days >= 60 ? days + 1 : days;
 }
 
+bool IsAscii(std::string_view text) {
+  size_t i = 0;
+  uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ull) == 0;
+}
+
 size_t Utf16Length(std::string_view utf8) {
   // ASCII, one unit a byte, is passed eight bytes at a time.
   size_t units = 0;

@@ -31,6 +31,9 @@ std::optional<int64_t> ParseDateSerial(std::string_view text, bool date1904);
 // The number of UTF-16 code units of a UTF-8 text (the unit of the 32,767 limit).
 size_t Utf16Length(std::string_view utf8);
 
+// True when every byte is ASCII: such a text is valid UTF-8 and has a UTF-16 unit a byte.
+bool IsAscii(std::string_view text);
+
 // Appends `utf8` as element content: XML escapes for & < >, and OOXML's _xHHHH_ form for
 // characters XML cannot carry (control characters, U+FFFE, U+FFFF) and for a literal
 // "_x" sequence that would otherwise be read as such an escape.

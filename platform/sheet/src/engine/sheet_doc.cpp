@@ -34,10 +34,37 @@ bool ParseArea(std::string_view ref, CellPos& first, CellPos& last) {
 
 }  // namespace
 
-SheetDoc::SheetDoc(std::string partName, std::unique_ptr<pugi::xml_document> doc)
-    : partName_(std::move(partName)), doc_(std::move(doc)) {
-  const pugi::xml_node protection = ChildByLocalName(doc_->document_element(), "sheetProtection");
-  protected_ = IsTrue(protection.attribute("sheet"));
+std::unique_ptr<SheetDoc> SheetDoc::Parse(std::string partName, std::string xml,
+                                           std::string& problem) {
+  std::unique_ptr<SheetDoc> sheet(new SheetDoc());
+  sheet->partName_ = std::move(partName);
+  // Parsed in a copy, since parsing in place overwrites what it reads: the part as stored
+  // stays, and the names and values of the parsed nodes tell where they stand in it.
+  sheet->parsedSize_ = xml.size();
+  sheet->parsed_ = std::make_unique_for_overwrite<char[]>(xml.size() + 1);
+  std::memcpy(sheet->parsed_.get(), xml.data(), xml.size());
+  sheet->doc_ = std::make_unique<pugi::xml_document>();
+  problem = ParseXmlInPlace(*sheet->doc_, sheet->parsed_.get(), xml.size());
+  if (!problem.empty()) return nullptr;
+  sheet->stored_ = std::move(xml);
+  const pugi::xml_node root = sheet->doc_->document_element();
+  // A part in another encoding was converted and its nodes point elsewhere; entities that a
+  // document type declares are gone from the written part.
+  const std::optional<size_t> rootAt = sheet->StoredOffset(root.name());
+  sheet->storedRows_ = rootAt && *rootAt > 0 &&
+                       std::string_view(sheet->stored_).substr(0, *rootAt).find("<!DOCTYPE") ==
+                           std::string_view::npos;
+  const pugi::xml_node protection = ChildByLocalName(root, "sheetProtection");
+  sheet->protected_ = IsTrue(protection.attribute("sheet"));
+  return sheet;
+}
+
+std::optional<size_t> SheetDoc::StoredOffset(const char* parsed) const {
+  // Compared as addresses: only a pointer into the buffer has a place in the part.
+  const auto at = reinterpret_cast<uintptr_t>(parsed);
+  const auto begin = reinterpret_cast<uintptr_t>(parsed_.get());
+  if (at < begin || at >= begin + parsedSize_) return std::nullopt;
+  return static_cast<size_t>(at - begin);
 }
 
 void SheetDoc::BuildIndex() {
@@ -66,8 +93,18 @@ void SheetDoc::BuildIndex() {
     }
     // A row without number counts on from the one before; give it its number, so that
     // rows added before it cannot shift it.
-    if (!r) row.append_attribute("r") = number;
-    rows_.push_back(Row{number, row, {}, false});
+    Row indexed;
+    indexed.number = number;
+    indexed.node = row;
+    if (!r) {
+      row.append_attribute("r") = number;
+      indexed.numbered = true;
+    }
+    if (IsTrue(row.attribute("customFormat"))) {
+      indexed.styled = true;
+      indexed.style = row.attribute("s").as_uint();
+    }
+    rows_.push_back(std::move(indexed));
     previous = number;
   }
   indexed_ = true;
@@ -98,9 +135,7 @@ void SheetDoc::Materialize(uint32_t rowNumber, Row& row) {
 }
 
 uint32_t SheetDoc::InheritedStyle(const Row& row, uint32_t col) const {
-  if (row.node && IsTrue(row.node.attribute("customFormat"))) {
-    return row.node.attribute("s").as_uint();
-  }
+  if (row.styled) return row.style;
   for (const ColumnStyle& range : columnStyles_) {
     if (col >= range.min && col <= range.max) return range.style;
   }
@@ -109,14 +144,16 @@ uint32_t SheetDoc::InheritedStyle(const Row& row, uint32_t col) const {
 
 SheetDoc::Row& SheetDoc::RowAt(uint32_t number) {
   if (lastRow_ < rows_.size() && rows_[lastRow_].number == number) return rows_[lastRow_];
+  Row added;
+  added.number = number;
   if (rows_.empty() || rows_.back().number < number) {
-    rows_.push_back(Row{number, {}, {}, false});
+    rows_.push_back(std::move(added));
     lastRow_ = rows_.size() - 1;
     return rows_.back();
   }
   auto it = std::lower_bound(rows_.begin(), rows_.end(), number,
                              [](const Row& row, uint32_t n) { return row.number < n; });
-  if (it == rows_.end() || it->number != number) it = rows_.insert(it, Row{number, {}, {}, false});
+  if (it == rows_.end() || it->number != number) it = rows_.insert(it, std::move(added));
   lastRow_ = static_cast<size_t>(it - rows_.begin());
   return *it;
 }
@@ -305,6 +342,8 @@ void SheetDoc::AppendSheetData(PartSink& sink) {
   for (const Row& row : rows_) {
     if (row.materialized) {
       AppendRow(sink, row.number, row);
+    } else if (const std::optional<std::string_view> stored = StoredRow(row)) {
+      sink.Append(*stored);
     } else {
       sink.AppendNode(row.node);
     }
@@ -313,6 +352,93 @@ void SheetDoc::AppendSheetData(PartSink& sink) {
   out += "</";
   out += sheetData_.name();
   out += '>';
+}
+
+namespace {
+
+// Where a node begins in the part it was parsed from in place, or nullptr for a kind of
+// node whose beginning its name and value do not tell.
+const char* ParsedStart(const pugi::xml_node& node) {
+  switch (node.type()) {
+    case pugi::node_element: return node.name() - 1;    // <name
+    case pugi::node_pcdata: return node.value();
+    case pugi::node_comment: return node.value() - 4;   // <!--
+    case pugi::node_cdata: return node.value() - 9;     // <![CDATA[
+    case pugi::node_pi: return node.name() - 2;         // <?name
+    default: return nullptr;
+  }
+}
+
+// True for a text that pugixml writes as it stands: no character it escapes or that XML
+// cannot carry (a stored reference, which the parse decoded, shows as such a character).
+struct EscapedBytes {
+  constexpr EscapedBytes() {
+    for (int c = 0; c < 0x20; ++c) is[c] = c != '\t' && c != '\n' && c != '\r';
+    is[static_cast<unsigned char>('&')] = is[static_cast<unsigned char>('<')] =
+        is[static_cast<unsigned char>('>')] = true;
+  }
+  bool is[256] = {};  // the terminating NUL counts as escaped: it ends the scan
+};
+constexpr EscapedBytes kEscaped;
+
+bool WrittenAsItStands(const char* text) {
+  const char* c = text;
+  while (!kEscaped.is[static_cast<unsigned char>(*c)]) ++c;
+  return *c == '\0';
+}
+
+bool IsFormula(std::string_view localName) {
+  return localName == "f" || localName == "formula" || localName == "formula1" ||
+         localName == "formula2";
+}
+
+// True when nothing below `row` but elements and text written as they stand, and no
+// formula: a save drops formula results and a rename rewrites formulas in the parsed nodes.
+bool PlainRow(const pugi::xml_node& row) {
+  pugi::xml_node node = row;
+  for (;;) {
+    if (node.type() == pugi::node_element) {
+      if (IsFormula(LocalName(node))) return false;
+      for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+        if (!WrittenAsItStands(attr.value())) return false;
+      }
+    } else if (node.type() != pugi::node_pcdata || !WrittenAsItStands(node.value())) {
+      return false;
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != row && !node.next_sibling()) node = node.parent();
+    if (node == row) return true;
+    node = node.next_sibling();
+  }
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::optional<std::string_view> SheetDoc::StoredRow(const Row& row) const {
+  if (!storedRows_ || row.numbered) return std::nullopt;
+  // A row ends where the node after it begins; the last one of the sheet's data, whose end
+  // no node tells, is written by pugixml.
+  const pugi::xml_node next = row.node.next_sibling();
+  if (!next) return std::nullopt;
+  const std::optional<size_t> begin = StoredOffset(row.node.name());
+  const char* nextStart = ParsedStart(next);
+  const std::optional<size_t> after = nextStart ? StoredOffset(nextStart) : std::nullopt;
+  if (!begin || !after || *begin == 0 || *after <= *begin) return std::nullopt;
+  const std::string_view part(stored_);
+  size_t end = *after;
+  while (end > *begin && IsXmlSpace(part[end - 1])) --end;
+  const std::string_view name = row.node.name();
+  if (part[*begin - 1] != '<' || part[end - 1] != '>' ||
+      part.substr(*begin, name.size()) != name) {
+    return std::nullopt;
+  }
+  if (!PlainRow(row.node)) return std::nullopt;
+  return part.substr(*begin - 1, end - *begin + 1);
 }
 
 void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
@@ -324,9 +450,7 @@ void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
   out += '"';
   if (row.node) {
     // The row's own attributes stay; its column span hint would be stale, so it goes.
-    std::string rest;
-    AppendStartTag(rest, row.node, {"r", "spans"});
-    out.append(rest, 1 + std::strlen(row.node.name()), std::string::npos);
+    AppendAttributes(out, row.node, {"r", "spans"});
   }
   out += '>';
   for (const Cell& cell : row.cells) AppendCell(out, rowNumber, cell);

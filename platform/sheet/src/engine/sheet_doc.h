@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/cell_address.h"
@@ -32,9 +34,11 @@ static_assert(sizeof(Cell) == 16);
 
 class SheetDoc {
  public:
-  // `partName` is the entry of the sheet ("xl/worksheets/sheet1.xml"), also used in
-  // descriptions of damage.
-  SheetDoc(std::string partName, std::unique_ptr<pugi::xml_document> doc);
+  // Parses `xml`, the sheet's part as stored; `partName` is its entry
+  // ("xl/worksheets/sheet1.xml"), also used in descriptions of damage. Empty, with the
+  // parser's description in `problem`, when the part is no well-formed XML.
+  static std::unique_ptr<SheetDoc> Parse(std::string partName, std::string xml,
+                                         std::string& problem);
 
   const std::string& PartName() const { return partName_; }
   pugi::xml_document& Doc() { return *doc_; }
@@ -73,9 +77,14 @@ class SheetDoc {
  private:
   struct Row {
     uint32_t number = 0;
+    // The style new cells of the row take (customFormat="1" with s), read once from the
+    // parsed row: a list asks for it with every cell it adds.
+    uint32_t style = 0;
     pugi::xml_node node;  // the parsed row; empty for a new row
     std::vector<Cell> cells;
     bool materialized = false;
+    bool styled = false;  // `style` applies to the row's new cells
+    bool numbered = false;  // the row had no number, the index gave it one
   };
   struct ColumnStyle {
     uint32_t min = 0;
@@ -83,7 +92,15 @@ class SheetDoc {
     uint32_t style = 0;
   };
 
+  SheetDoc() = default;
+  // The offset in stored_ of a name or value of the parsed part.
+  std::optional<size_t> StoredOffset(const char* parsed) const;
   void BuildIndex();
+  // The row's bytes as the part stored them, when they may be written back as they are:
+  // a UTF-8 part without a document type, a row the engine did not change and whose
+  // content pugixml would write the same way in substance (no references, no characters it
+  // escapes, no formula that a save or a rename could change).
+  std::optional<std::string_view> StoredRow(const Row& row) const;
   Row& RowAt(uint32_t number);
   void Materialize(uint32_t rowNumber, Row& row);
   uint32_t InheritedStyle(const Row& row, uint32_t col) const;
@@ -97,6 +114,10 @@ class SheetDoc {
   void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell);
 
   std::string partName_;
+  std::string stored_;  // the part as stored, for rows written back as they are
+  std::unique_ptr<char[]> parsed_;  // the buffer doc_ was parsed in; it lives as long
+  size_t parsedSize_ = 0;
+  bool storedRows_ = false;  // stored_ may give rows (a UTF-8 part without a document type)
   std::unique_ptr<pugi::xml_document> doc_;
   bool modified_ = false;
   bool protected_ = false;

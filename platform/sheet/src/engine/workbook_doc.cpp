@@ -71,12 +71,15 @@ std::unique_ptr<WorkbookDoc> WorkbookDoc::Open(const std::string& path) {
   return doc;
 }
 
-void WorkbookDoc::ParseInto(pugi::xml_document& doc, const std::string& entry) {
-  const std::string problem = ParseXml(doc, package_->Take(entry));
+void WorkbookDoc::FailUnlessParsed(const std::string& entry, const std::string& problem) const {
   if (!problem.empty()) {
     Fail("Die Datei " + Quoted(package_->Path()) + " ist beschädigt: " + entry +
          " ist kein gültiges XML (" + problem + ").");
   }
+}
+
+void WorkbookDoc::ParseInto(pugi::xml_document& doc, const std::string& entry) {
+  FailUnlessParsed(entry, ParseXml(doc, package_->Take(entry)));
 }
 
 std::unique_ptr<pugi::xml_document> WorkbookDoc::ParsePart(const std::string& entry) {
@@ -170,7 +173,9 @@ void WorkbookDoc::LoadSheets(const std::vector<Relation>& relations) {
         Fail("Die Datei " + Quoted(package_->Path()) + " ist beschädigt: das Tabellenblatt " +
              Quoted(sheet.name) + " fehlt im Paket.");
       }
-      sheet.doc = std::make_unique<SheetDoc>(rel.entry, ParsePart(rel.entry));
+      std::string problem;
+      sheet.doc = SheetDoc::Parse(rel.entry, package_->Take(rel.entry), problem);
+      FailUnlessParsed(rel.entry, problem);
     }
     sheets_.push_back(std::move(sheet));
   }
@@ -318,10 +323,12 @@ Cell& WorkbookDoc::TakeCell(size_t sheet, CellPos pos) {
 }
 
 void WorkbookDoc::PutText(size_t sheet, CellPos pos, std::string_view text) {
-  if (!os::IsValidUtf8(text)) {
+  // Most texts are ASCII: valid, and as long in UTF-16 units as in bytes.
+  const bool ascii = IsAscii(text);
+  if (!ascii && !os::IsValidUtf8(text)) {
     Fail("Der Text für die Zelle " + CellAddress(pos) + " ist kein gültiger UTF-8-Text.");
   }
-  const size_t length = Utf16Length(text);
+  const size_t length = ascii ? text.size() : Utf16Length(text);
   if (length > kMaxCellText) {
     Fail("Der Text für die Zelle " + CellAddress(pos) + " ist " + std::to_string(length) +
          " Zeichen lang; eine Zelle fasst höchstens 32767 Zeichen.");

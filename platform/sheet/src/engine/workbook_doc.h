@@ -84,6 +84,7 @@ class WorkbookDoc {
   WorkbookDoc() = default;
   void LoadPackageParts();
   void LoadSheets(const std::vector<Relation>& relations);
+  void FailUnlessParsed(const std::string& entry, const std::string& problem) const;
   void ParseInto(pugi::xml_document& doc, const std::string& entry);
   std::unique_ptr<pugi::xml_document> ParsePart(const std::string& entry);
   std::vector<Relation> ReadRelations(const std::string& sourcePart, pugi::xml_document& doc,

@@ -1,5 +1,7 @@
 #include "engine/xml_util.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace sheet::engine {
@@ -48,9 +50,9 @@ pugi::xml_node ChildByLocalName(const pugi::xml_node& parent, std::string_view n
   return {};
 }
 
-std::string ParseXml(pugi::xml_document& doc, const std::string& data) {
-  const pugi::xml_parse_result result =
-      doc.load_buffer(data.data(), data.size(), kParseOptions, pugi::encoding_auto);
+namespace {
+
+std::string Checked(pugi::xml_document& doc, const pugi::xml_parse_result& result) {
   if (result) {
     if (!doc.document_element()) return "kein Wurzelelement";
     // The DOM holds UTF-8 whatever the part was stored in, and every part the engine
@@ -65,6 +67,17 @@ std::string ParseXml(pugi::xml_document& doc, const std::string& data) {
   return std::string(result.description()) + " an Position " + std::to_string(result.offset);
 }
 
+}  // namespace
+
+std::string ParseXml(pugi::xml_document& doc, const std::string& data) {
+  return Checked(doc, doc.load_buffer(data.data(), data.size(), kParseOptions,
+                                      pugi::encoding_auto));
+}
+
+std::string ParseXmlInPlace(pugi::xml_document& doc, char* data, size_t size) {
+  return Checked(doc, doc.load_buffer_inplace(data, size, kParseOptions, pugi::encoding_auto));
+}
+
 std::string SaveXml(const pugi::xml_document& doc) {
   std::string out;
   StringWriter writer(out);
@@ -73,9 +86,16 @@ std::string SaveXml(const pugi::xml_document& doc) {
 }
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+  // The bytes that may need a reference; everything else is passed over by one lookup.
+  static constexpr auto kMayEscape = [] {
+    std::array<bool, 256> may{};
+    for (const char c : {'&', '<', '>', '"', '\t', '\n', '\r'}) may[static_cast<unsigned char>(c)] = true;
+    return may;
+  }();
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (!kMayEscape[static_cast<unsigned char>(c)]) continue;
     const char* replacement = nullptr;
     switch (c) {
       case '&': replacement = "&amp;"; break;
@@ -99,12 +119,16 @@ void AppendStartTag(std::string& out, const pugi::xml_node& node,
                     std::initializer_list<std::string_view> skip) {
   out += '<';
   out += node.name();
-  for (const pugi::xml_attribute& attr : node.attributes()) {
-    bool skipped = false;
-    for (std::string_view name : skip) skipped = skipped || name == attr.name();
-    if (skipped) continue;
+  AppendAttributes(out, node, skip);
+}
+
+void AppendAttributes(std::string& out, const pugi::xml_node& node,
+                      std::initializer_list<std::string_view> skip) {
+  for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
+    const std::string_view name = attr.name();
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
     out += ' ';
-    out += attr.name();
+    out += name;
     out += "=\"";
     AppendEscaped(out, attr.value(), true);
     out += '"';

@@ -29,6 +29,9 @@ inline constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_p
 // says where and why. A declaration naming another encoding is made to say UTF-8, which is
 // what the document is written in again.
 std::string ParseXml(pugi::xml_document& doc, const std::string& data);
+// The same in `data` itself, which must outlive `doc`. Names and values of a UTF-8 part point
+// into `data` at their place in the part; a part in another encoding is converted first.
+std::string ParseXmlInPlace(pugi::xml_document& doc, char* data, size_t size);
 
 // Serialises a whole document as it was parsed (no indentation added).
 std::string SaveXml(const pugi::xml_document& doc);
@@ -41,6 +44,9 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute);
 // out the attributes whose names are in `skip`.
 void AppendStartTag(std::string& out, const pugi::xml_node& node,
                     std::initializer_list<std::string_view> skip = {});
+// The same without '<' and the name: the attributes alone, each after a blank.
+void AppendAttributes(std::string& out, const pugi::xml_node& node,
+                      std::initializer_list<std::string_view> skip = {});
 
 // Appends `node` and everything below it as pugixml writes it.
 void AppendNode(std::string& out, const pugi::xml_node& node);
