@@ -453,7 +453,10 @@ void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
     AppendAttributes(out, row.node, {"r", "spans"});
   }
   out += '>';
-  for (const Cell& cell : row.cells) AppendCell(out, rowNumber, cell);
+  char digits[12];  // the row's number, which every cell's address ends with
+  const std::string_view rowDigits(
+      digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, rowNumber).ptr - digits));
+  for (const Cell& cell : row.cells) AppendCell(out, rowNumber, rowDigits, cell);
   if (row.node) {
     for (pugi::xml_node child = row.node.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element && LocalName(child) != "c") AppendNode(out, child);
@@ -493,6 +496,10 @@ class CellWriter {
     *at_++ = '.';
     Put({digits + length - scale, scale});
   }
+  // A namespace prefix, which is empty in most sheets.
+  void PutPrefix(std::string_view prefix) {
+    if (!prefix.empty()) Put(prefix);
+  }
   void PutColumn(uint32_t col) {
     char letters[4];
     int n = 0;
@@ -515,7 +522,8 @@ class CellWriter {
 
 }  // namespace
 
-void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell) {
+void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
+                          const Cell& cell) {
   if (cell.kind == CellKind::Original) {
     AppendNode(out, pugi::xml_node(cell.node));
     return;
@@ -527,10 +535,10 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
   }
   CellWriter w;
   w.Put("<");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("c r=\"");
   w.PutColumn(cell.col);
-  w.PutNumber(rowNumber);
+  w.Put(rowDigits);
   w.Put("\"");
   if (cell.style != 0) {
     w.Put(" s=\"");
@@ -545,7 +553,7 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
   if (cell.kind == CellKind::SharedString) w.Put(" t=\"s\"");
   if (cell.kind == CellKind::Bool) w.Put(" t=\"b\"");
   w.Put("><");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("v>");
   if (cell.kind == CellKind::Number && cell.scale > 0) {
     w.PutDecimal(cell.value, cell.scale);
@@ -553,9 +561,9 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
     w.PutNumber(cell.value);
   }
   w.Put("</");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("v></");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("c>");
   w.AppendTo(out);
 }

@@ -108,7 +108,8 @@ class SheetDoc {
   void AppendRoot(PartSink& sink);
   void AppendSheetData(PartSink& sink);
   void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
-  void AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell);
+  void AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
+                  const Cell& cell);
   // The same for a sheet with a long namespace prefix, append by append; AppendCell has
   // passed on original cells and empty cells without style already.
   void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell);
