@@ -38,14 +38,15 @@ std::unique_ptr<SheetDoc> SheetDoc::Parse(std::string partName, std::string xml,
                                            std::string& problem) {
   std::unique_ptr<SheetDoc> sheet(new SheetDoc());
   sheet->partName_ = std::move(partName);
+  // The cell-less rows that end the sheet's data are indexed from the stored bytes; the
+  // parser gets the part without them.
+  std::optional<StoredRun> run = FindStoredRun(xml);
+  if (run && !sheet->ParseStored(xml, run->begin, run->end - run->begin, problem)) run.reset();
   // Parsed in a copy, since parsing in place overwrites what it reads: the part as stored
-  // stays, and the names and values of the parsed nodes tell where they stand in it.
-  sheet->parsedSize_ = xml.size();
-  sheet->parsed_ = std::make_unique_for_overwrite<char[]>(xml.size() + 1);
-  std::memcpy(sheet->parsed_.get(), xml.data(), xml.size());
-  sheet->doc_ = std::make_unique<pugi::xml_document>();
-  problem = ParseXmlInPlace(*sheet->doc_, sheet->parsed_.get(), xml.size());
-  if (!problem.empty()) return nullptr;
+  // stays, and the names and values of the parsed nodes tell where they stand in it. A
+  // part that does not parse without its run is parsed whole, which says what is wrong.
+  if (!run && !sheet->ParseStored(xml, 0, 0, problem)) return nullptr;
+  if (run) sheet->storedRun_ = std::move(run->rows);
   sheet->stored_ = std::move(xml);
   const pugi::xml_node root = sheet->doc_->document_element();
   // A part in another encoding was converted and its nodes point elsewhere; entities that a
@@ -59,12 +60,27 @@ std::unique_ptr<SheetDoc> SheetDoc::Parse(std::string partName, std::string xml,
   return sheet;
 }
 
+bool SheetDoc::ParseStored(const std::string& xml, size_t spliceAt, size_t spliceLength,
+                           std::string& problem) {
+  spliceAt_ = spliceAt;
+  spliceLength_ = spliceLength;
+  parsedSize_ = xml.size() - spliceLength;
+  parsed_ = std::make_unique_for_overwrite<char[]>(parsedSize_ + 1);
+  std::memcpy(parsed_.get(), xml.data(), spliceAt);
+  std::memcpy(parsed_.get() + spliceAt, xml.data() + spliceAt + spliceLength,
+              xml.size() - spliceAt - spliceLength);
+  doc_ = std::make_unique<pugi::xml_document>();
+  problem = ParseXmlInPlace(*doc_, parsed_.get(), parsedSize_);
+  return problem.empty();
+}
+
 std::optional<size_t> SheetDoc::StoredOffset(const char* parsed) const {
   // Compared as addresses: only a pointer into the buffer has a place in the part.
   const auto at = reinterpret_cast<uintptr_t>(parsed);
   const auto begin = reinterpret_cast<uintptr_t>(parsed_.get());
   if (at < begin || at >= begin + parsedSize_) return std::nullopt;
-  return static_cast<size_t>(at - begin);
+  const auto offset = static_cast<size_t>(at - begin);
+  return offset < spliceAt_ ? offset : offset + spliceLength_;
 }
 
 void SheetDoc::BuildIndex() {
@@ -107,6 +123,21 @@ void SheetDoc::BuildIndex() {
     rows_.push_back(std::move(indexed));
     previous = number;
   }
+  for (const StoredRow& stored : storedRun_) {
+    if (stored.number <= previous || stored.number > kMaxRow) {
+      Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: Zeile " +
+           std::to_string(stored.number) + " steht nicht in aufsteigender Folge.");
+    }
+    Row indexed;
+    indexed.number = stored.number;
+    indexed.styled = stored.styled;
+    indexed.style = stored.style;
+    indexed.storedBegin = stored.begin;
+    indexed.storedEnd = stored.end;
+    rows_.push_back(std::move(indexed));
+    previous = stored.number;
+  }
+  std::vector<StoredRow>().swap(storedRun_);  // the index holds them now
   indexed_ = true;
 }
 
@@ -294,6 +325,8 @@ void SheetDoc::UpdateDimension() {
 }
 
 void SheetDoc::Serialize(PartSink& sink) {
+  // The stored run is no part of the parsed document: the rows are written from the index.
+  if (!indexed_ && !storedRun_.empty()) BuildIndex();
   if (!indexed_) {
     sink.AppendNode(*doc_);
     return;
@@ -342,7 +375,7 @@ void SheetDoc::AppendSheetData(PartSink& sink) {
   for (const Row& row : rows_) {
     if (row.materialized) {
       AppendRow(sink, row.number, row);
-    } else if (const std::optional<std::string_view> stored = StoredRow(row)) {
+    } else if (const std::optional<std::string_view> stored = StoredBytes(row)) {
       sink.Append(*stored);
     } else {
       sink.AppendNode(row.node);
@@ -419,7 +452,10 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 }  // namespace
 
-std::optional<std::string_view> SheetDoc::StoredRow(const Row& row) const {
+std::optional<std::string_view> SheetDoc::StoredBytes(const Row& row) const {
+  if (row.storedEnd != 0) {
+    return std::string_view(stored_).substr(row.storedBegin, row.storedEnd - row.storedBegin);
+  }
   if (!storedRows_ || row.numbered) return std::nullopt;
   // A row ends where the node after it begins; the last one of the sheet's data, whose end
   // no node tells, is written by pugixml.
@@ -451,6 +487,8 @@ void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
   if (row.node) {
     // The row's own attributes stay; its column span hint would be stale, so it goes.
     AppendAttributes(out, row.node, {"r", "spans"});
+  } else if (row.storedEnd != 0) {
+    AppendStoredAttributes(out, *StoredBytes(row));
   }
   out += '>';
   char digits[12];  // the row's number, which every cell's address ends with
