@@ -232,8 +232,9 @@ TEST_F(WorkbookTest, TheCellLessRowsThatEndTheSheetTakeLinesAndKeepTheRestAsStor
   const auto cells = out.Cells("xl/worksheets/sheet1.xml");
   EXPECT_EQ(cells.at("B31").text, "Welle");
   EXPECT_EQ(cells.at("D32").value, "5");
+  const pugi::xml_document sheet = out.Parse("xl/worksheets/sheet1.xml");
   std::vector<int> rows;
-  for (const pugi::xpath_node& row : out.Parse("xl/worksheets/sheet1.xml").select_nodes("//row")) {
+  for (const pugi::xpath_node& row : sheet.select_nodes("//row")) {
     rows.push_back(row.node().attribute("r").as_int());
   }
   EXPECT_EQ(rows, (std::vector<int>{1, 4, 6, 7, 20, 30, 31, 32, 33, 34}));
