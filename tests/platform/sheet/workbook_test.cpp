@@ -205,11 +205,12 @@ TEST_F(WorkbookTest, UntouchedRowsKeepTheirStoredBytesUnlessTheyMustChange) {
 // those that take a line keep their attributes and style but their column span hint, and
 // rows out of order are refused as in the rest of the sheet.
 TEST_F(WorkbookTest, TheCellLessRowsThatEndTheSheetTakeLinesAndKeepTheRestAsStored) {
-  auto withRows = [&](const std::string& rows, const std::string& name) {
-    std::string sheet1 = sheet_test::ReadZip(templatePath).at("xl/worksheets/sheet1.xml").data;
-    sheet1.insert(sheet1.find("</sheetData>"), rows);
+  auto withRows = [&](const std::string& rows, const std::string& name,
+                      const std::string& part = "xl/worksheets/sheet1.xml") {
+    std::string sheet = sheet_test::ReadZip(templatePath).at(part).data;
+    sheet.insert(sheet.find("</sheetData>"), rows);
     auto entries = sheet_test::StandardTemplate();
-    sheet_test::SetEntry(entries, "xl/worksheets/sheet1.xml", sheet1);
+    sheet_test::SetEntry(entries, part, sheet);
     const std::string path = folder.File(name);
     sheet_test::WriteZip(path, entries);
     return path;
@@ -249,6 +250,13 @@ TEST_F(WorkbookTest, TheCellLessRowsThatEndTheSheetTakeLinesAndKeepTheRestAsStor
               std::string::npos) << error.Description();
   }
   s.app.Quit();
+  // A sheet no line is written into is written as it was read, its rows unchecked.
+  const std::string other = withRows("<row r=\"30\"/>\n<row r=\"29\"  ht=\"15\"/>", "daten.xltx",
+                                     "xl/worksheets/sheet2.xml");
+  sheet_test::WriteAndSave(other, {{"B5", "3"}}, target);
+  EXPECT_NE(WrittenWorkbook(target).Entry("xl/worksheets/sheet2.xml")
+                .find("<row r=\"30\"/>\n<row r=\"29\"  ht=\"15\"/></sheetData>"),
+            std::string::npos);
 }
 
 TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {

@@ -57,6 +57,7 @@ std::unique_ptr<SheetDoc> SheetDoc::Parse(std::string partName, std::string xml,
                            std::string_view::npos;
   const pugi::xml_node protection = ChildByLocalName(root, "sheetProtection");
   sheet->protected_ = IsTrue(protection.attribute("sheet"));
+  sheet->sheetData_ = ChildByLocalName(root, "sheetData");
   return sheet;
 }
 
@@ -325,13 +326,13 @@ void SheetDoc::UpdateDimension() {
 }
 
 void SheetDoc::Serialize(PartSink& sink) {
-  // The stored run is no part of the parsed document: the rows are written from the index.
-  if (!indexed_ && !storedRun_.empty()) BuildIndex();
-  if (!indexed_) {
+  if (!indexed_ && storedRun_.empty()) {
     sink.AppendNode(*doc_);
     return;
   }
-  UpdateDimension();
+  // A sheet no cell was written into is written as parsed, with the stored run where it
+  // stood (AppendRoot); the sheet's rows are not indexed for it.
+  if (indexed_) UpdateDimension();
   for (pugi::xml_node child = doc_->first_child(); child; child = child.next_sibling()) {
     if (child == doc_->document_element()) {
       AppendRoot(sink);
@@ -352,8 +353,10 @@ void SheetDoc::AppendRoot(PartSink& sink) {
   AppendStartTag(sink.Text(), root);
   sink.Text() += '>';
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-    if (child == sheetData_) {
+    if (child == sheetData_ && indexed_) {
       AppendSheetData(sink);
+    } else if (child == sheetData_) {
+      AppendParsedSheetData(sink);
     } else {
       sink.AppendNode(child);
     }
@@ -361,6 +364,19 @@ void SheetDoc::AppendRoot(PartSink& sink) {
   std::string& out = sink.Text();
   out += "</";
   out += root.name();
+  out += '>';
+}
+
+void SheetDoc::AppendParsedSheetData(PartSink& sink) {
+  std::string& out = sink.Text();
+  AppendStartTag(out, sheetData_);
+  out += '>';
+  for (pugi::xml_node child = sheetData_.first_child(); child; child = child.next_sibling()) {
+    sink.AppendNode(child);
+  }
+  sink.Append(std::string_view(stored_).substr(spliceAt_, spliceLength_));
+  out += "</";
+  out += sheetData_.name();
   out += '>';
 }
 

@@ -114,6 +114,8 @@ class SheetDoc {
   void UpdateDimension();
   void AppendRoot(PartSink& sink);
   void AppendSheetData(PartSink& sink);
+  // The sheet data as parsed, and the stored run after it: for a sheet without writes.
+  void AppendParsedSheetData(PartSink& sink);
   void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
   void AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
                   const Cell& cell);
