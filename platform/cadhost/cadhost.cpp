@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
     std::cout << cadhost::VersionText() << '\n';
     return 0;
   }
+  options.endsProcess = true;
   return cadhost::RunHost(options);
 }

@@ -91,6 +91,14 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
   return id;
 }
 
+void AcDbDatabase::reserveObjects(size_t count) {
+  auto& table = cadhost::ObjectTable();
+  table.reserve(table.size() + count);
+  objects_.reserve(objects_.size() + count);
+  order_.reserve(order_.size() + count);
+  handles_.reserve(handles_.size() + count);
+}
+
 const std::vector<AcDbObjectId>& AcDbDatabase::referencesOf(AcDbObjectId block) const {
   if (!referencesByBlock_) {
     referencesByBlock_ = std::make_unique<std::map<AcDbObjectId, std::vector<AcDbObjectId>>>();

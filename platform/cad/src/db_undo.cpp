@@ -29,7 +29,10 @@ UndoRecording::UndoRecording(AcDbDatabase& database)
 void UndoRecording::Capture(const AcDbObject& object) {
   const uint32_t id = object.objectId().asOldId();
   // An object added by this command goes as a whole; its content before is none.
-  if (id >= firstNewId_ || !captured_.insert(id).second) return;
+  if (id >= firstNewId_) return;
+  if (captured_.empty()) captured_.resize(firstNewId_);
+  if (captured_[id]) return;
+  captured_[id] = true;
   std::unique_ptr<AcRxObject> copy(object.clone());
   auto* content = AcDbObject::cast(copy.get());
   if (content == nullptr || content->isA() != object.isA()) {

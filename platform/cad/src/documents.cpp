@@ -38,6 +38,13 @@ void AcApDocManager::closeAll() {
   documents_.clear();
 }
 
+void AcApDocManager::abandonAll() {
+  setCurDocument(nullptr);
+  // Left to the end of the process on purpose (see the header).
+  for (auto& document : documents_) static_cast<void>(document.release());
+  documents_.clear();
+}
+
 AcApDocManager* acDocManagerPtr() {
   static AcApDocManager manager;
   return &manager;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <optional>
 
@@ -149,20 +150,48 @@ void RequireHandle(const Record& record) {
   }
 }
 
-void RejectDuplicateHandles(const std::vector<Record>& records) {
-  std::vector<std::pair<uint64_t, int>> handles;
-  handles.reserve(records.size());
-  for (const Record& record : records) {
-    if (record.handle != 0) handles.emplace_back(record.handle, record.line);
+// Sorts entries that mostly stand in order already: those that keep the order go first as
+// they are, the few others are sorted and merged in. Equal handles stay in record order.
+void SortMostlyOrdered(std::vector<HandleEntry>& handles) {
+  std::vector<HandleEntry> ordered, others;
+  ordered.reserve(handles.size());
+  for (const HandleEntry& entry : handles) {
+    if (ordered.empty() || ordered.back() < entry) {
+      ordered.push_back(entry);
+    } else {
+      others.push_back(entry);
+    }
   }
-  std::sort(handles.begin(), handles.end());
+  std::sort(others.begin(), others.end());
+  handles.clear();
+  std::merge(ordered.begin(), ordered.end(), others.begin(), others.end(), std::back_inserter(handles));
+}
+
+// The records with a handle, sorted by handle and then by record; rejects a handle that two
+// records have. Files mostly list their handles rising or falling, which needs little sorting.
+std::vector<HandleEntry> SortedHandles(const std::vector<Record>& records) {
+  std::vector<HandleEntry> handles;
+  handles.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].handle != 0) handles.emplace_back(records[i].handle, static_cast<uint32_t>(i));
+  }
+  // Falling handles: reversed, they rise (equal ones are put back in record order).
+  size_t falls = 0;
+  for (size_t i = 1; i < handles.size(); ++i) falls += handles[i].first < handles[i - 1].first ? 1 : 0;
+  if (falls > handles.size() / 2) std::reverse(handles.begin(), handles.end());
+  if (!std::is_sorted(handles.begin(), handles.end())) SortMostlyOrdered(handles);
   for (size_t i = 1; i < handles.size(); ++i) {
     if (handles[i].first == handles[i - 1].first) {
-      throw DxfError(std::max(handles[i].second, handles[i - 1].second),
+      throw DxfError(std::max(records[handles[i].second].line, records[handles[i - 1].second].line),
                      "Handle " + FormatHandle(handles[i].first) + " kommt doppelt vor");
     }
   }
+  return handles;
 }
+
+// The names of the record types by index, read on every question about a record's type;
+// zero-initialised, so that only the pages of the types seen are ever touched.
+constinit std::array<std::string_view, 0x10000> gTypeNames{};
 
 // Record types, each kept once: a drawing has hundreds of thousands of records but only a
 // few dozen types. Unusually long types, and any beyond the table's bound, share one entry.
@@ -174,15 +203,17 @@ class RecordTypes {
   }
   uint16_t IndexOf(std::string_view type) {
     if (type.size() > kMaxTypeLength) return kOther;
+    // Records of one type mostly follow each other.
+    if (last_ != 0 && gTypeNames[last_] == type) return last_;
     const auto found = index_.find(std::string(type));
-    if (found != index_.end()) return found->second;
+    if (found != index_.end()) return last_ = found->second;
     if (names_.size() >= 0xFFFF) return kOther;
     names_.emplace_back(type);
     const auto index = static_cast<uint16_t>(names_.size() - 1);
+    gTypeNames[index] = names_.back();
     index_.emplace(names_.back(), index);
-    return index;
+    return last_ = index;
   }
-  std::string_view NameOf(uint16_t index) const { return names_[index]; }
 
  private:
   static constexpr size_t kMaxTypeLength = 64;
@@ -190,20 +221,28 @@ class RecordTypes {
   RecordTypes() {
     names_.emplace_back("");
     names_.emplace_back("?");
+    gTypeNames[kOther] = names_.back();
   }
   std::deque<std::string> names_;
   std::unordered_map<std::string, uint16_t> index_;
+  uint16_t last_ = 0;
 };
 
 }  // namespace
 
-std::string_view Record::type() const { return RecordTypes::Instance().NameOf(typeIndex_); }
+std::string_view Record::type() const { return gTypeNames[typeIndex_]; }
 
 void Record::setType(std::string_view type) { typeIndex_ = RecordTypes::Instance().IndexOf(type); }
 
 bool IsSupportedVersion(std::string_view acadVersion) {
   return std::find(kSupportedVersions.begin(), kSupportedVersions.end(),
                    TrimBlanks(acadVersion)) != kSupportedVersions.end();
+}
+
+std::vector<HandleEntry> Document::TakeHandleIndex() {
+  std::vector<HandleEntry> index = std::move(handleIndex_);
+  handleIndex_.clear();
+  return index;
 }
 
 std::string_view Document::RecordText(const Record& record) const {
@@ -303,7 +342,7 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
   doc.tailBegin_ = doc.records_.back().end;
   if (!headerSeen) throw DxfError(1, "HEADER-Abschnitt fehlt");
   doc.ReadHeader(doc.records_[doc.headerRecord_]);
-  RejectDuplicateHandles(doc.records_);
+  doc.handleIndex_ = SortedHandles(doc.records_);
   for (const Record& record : doc.records_) RequireHandle(record);
   doc.records_.shrink_to_fit();
   return doc;

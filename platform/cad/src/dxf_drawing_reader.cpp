@@ -99,17 +99,14 @@ class DrawingReader {
     int line;
   };
 
+  // Every object read has a handle: as many objects as handles at most.
   void IndexHandles() {
-    const std::vector<Record>& records = doc_.records();
-    handles_.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (records[i].handle != 0) handles_.emplace_back(records[i].handle, i);
-    }
-    std::sort(handles_.begin(), handles_.end());
+    handles_ = doc_.TakeHandleIndex();
+    db_.reserveObjects(handles_.size());
   }
 
   const Record* RecordOfHandle(uint64_t handle) const {
-    auto it = std::lower_bound(handles_.begin(), handles_.end(), std::make_pair(handle, size_t{0}));
+    auto it = std::lower_bound(handles_.begin(), handles_.end(), HandleEntry(handle, 0));
     if (it == handles_.end() || it->first != handle) return nullptr;
     return &doc_.records()[it->second];
   }
@@ -256,7 +253,8 @@ class DrawingReader {
       currentBlock_ = AcDbObjectId::kNull;
       return;
     }
-    const RecordGroups groups(doc_.RecordText(record), record.line);
+    groups_.Read(doc_.RecordText(record), record.line);
+    const RecordGroups& groups = groups_;
     AcDbObjectId block = NamedOwner(record);
     if (!IsBlockRecord(block)) block = AcDbObjectId::kNull;  // a 330 that names something else
     const DxfToken* name = groups.First(2);
@@ -292,27 +290,29 @@ class DrawingReader {
   // Makes the record's object. False when its owner comes later in the file.
   bool ReadRecord(size_t index) {
     Record& record = doc_.records()[index];
-    if (IsStructure(record.type()) || record.section == Section::Header ||
-        record.section == Section::Classes || record.section == Section::Other ||
-        record.section == Section::None) {
+    if (record.section == Section::Header || record.section == Section::Classes ||
+        record.section == Section::Other || record.section == Section::None) {
       return true;
     }
-    if (record.section == Section::Blocks && (record.type() == "BLOCK" || record.type() == "ENDBLK")) {
+    const std::string_view type = record.type();
+    if (IsStructure(type)) return true;
+    if (record.section == Section::Blocks && (type == "BLOCK" || type == "ENDBLK")) {
       ReadBlockBoundary(record);
       return true;
     }
-    if (record.type() == "SEQEND" && !lastInsert_.isNull()) {
+    if (type == "SEQEND" && !lastInsert_.isNull()) {
       drawing_.sequenceEnds_.push_back(lastInsert_.asOldId());
       lastInsert_ = AcDbObjectId::kNull;  // a reference has one SEQEND
     }
-    if (record.type() == "SEQEND" || record.type() == "VERTEX") return true;
-    const RecordGroups groups(doc_.RecordText(record), record.line);
+    if (type == "SEQEND" || type == "VERTEX") return true;
+    groups_.Read(doc_.RecordText(record), record.line);
+    const RecordGroups& groups = groups_;
     AcDbObjectId owner;
     if (!OwnerInContext(record, groups, owner)) return false;
     std::unique_ptr<AcDbObject> object = NewObject(record, groups);
     if (!object) return true;
     // Filled before it joins the database; values read from the file are no change.
-    ObjectLoader::SetType(*object, record.type());
+    ObjectLoader::SetType(*object, type);
     std::vector<DictionaryEntryRef> entries;
     loader_.Fill(*object, groups, entries);
     auto* reference = AcDbBlockReference::cast(object.get());
@@ -325,7 +325,7 @@ class DrawingReader {
     db_.linkToOwner(id);
     record.objectId = id.asOldId();
     if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
-    if (record.type() == "TABLE") {
+    if (type == "TABLE") {
       currentTable_ = id;
       const DxfToken* tableName = groups.First(2);
       if (tableName && tableName->trimmed() == "LAYER" && db_.layerTableId().isNull()) {
@@ -335,7 +335,7 @@ class DrawingReader {
     if (isTable) db_.setBlockTable(id);
     if (isInsert) inserts_.push_back({owner, block, record.line});
     if (IsMainEntityRecord(record)) lastInsert_ = isInsert ? id : AcDbObjectId::kNull;
-    if (record.section == Section::Objects && record.type() == "DICTIONARY" && record.owner == 0 &&
+    if (record.section == Section::Objects && type == "DICTIONARY" && record.owner == 0 &&
         db_.namedObjectsDictionaryId().isNull()) {
       db_.setNamedObjectsDictionaryId(id);
     }
@@ -441,22 +441,37 @@ class DrawingReader {
     const uint64_t highest = handles_.empty() ? 0 : handles_.back().first;
     db_.setHandseed(std::max(doc_.handseed(), highest + 1));
     drawing_.loadedHandseed_ = db_.handseed();
-    auto& index = drawing_.recordOfId_;
-    const std::vector<Record>& records = doc_.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (records[i].objectId != 0) index.emplace_back(records[i].objectId, static_cast<uint32_t>(i));
-    }
-    // Sorted by id, then by record: the first record of a block record is its BLOCK_RECORD.
-    std::sort(index.begin(), index.end());
-    index.shrink_to_fit();
+    IndexRecordsById();
     std::sort(drawing_.sequenceEnds_.begin(), drawing_.sequenceEnds_.end());
+  }
+
+  // The objects read have the ids made while reading, one range: a table by id, each entry
+  // the object's first record (that of a block record is its BLOCK_RECORD).
+  void IndexRecordsById() {
+    const std::vector<Record>& records = doc_.records();
+    uint32_t first = UINT32_MAX, last = 0;
+    for (const Record& record : records) {
+      if (record.objectId == 0) continue;
+      first = std::min(first, record.objectId);
+      last = std::max(last, record.objectId);
+    }
+    if (first > last) return;
+    drawing_.firstLoadedId_ = first;
+    auto& index = drawing_.recordOfId_;
+    index.assign(size_t{last - first} + 1, Drawing::kNoRecord);
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].objectId == 0) continue;
+      uint32_t& entry = index[records[i].objectId - first];
+      if (entry == Drawing::kNoRecord) entry = static_cast<uint32_t>(i);
+    }
   }
 
   Drawing& drawing_;
   Document& doc_;
   AcDbDatabase& db_;
   ObjectLoader loader_;
-  std::vector<std::pair<uint64_t, size_t>> handles_;
+  RecordGroups groups_;  // of the record being read; one buffer for all
+  std::vector<HandleEntry> handles_;  // sorted
   uint64_t standardDictionary_ = 0;
   uint64_t bomStandard_ = 0;
   AcDbObjectId currentTable_;
@@ -477,10 +492,10 @@ Drawing::Drawing(Document document, TextCodec codec)
 Drawing::~Drawing() = default;
 
 size_t Drawing::RecordOf(AcDbObjectId id) const {
-  const auto it = std::lower_bound(recordOfId_.begin(), recordOfId_.end(),
-                                   std::make_pair(id.asOldId(), uint32_t{0}));
-  if (it == recordOfId_.end() || it->first != id.asOldId()) return std::string::npos;
-  return it->second;
+  const uint32_t raw = id.asOldId();
+  if (raw < firstLoadedId_ || raw - firstLoadedId_ >= recordOfId_.size()) return std::string::npos;
+  const uint32_t record = recordOfId_[raw - firstLoadedId_];
+  return record == kNoRecord ? std::string::npos : record;
 }
 
 bool Drawing::IsLoaded(AcDbObjectId id) const { return RecordOf(id) != std::string::npos; }

@@ -3,6 +3,7 @@
 // ones, and adds the records of new objects where DXF keeps them.
 
 #include <algorithm>
+#include <functional>
 #include <numbers>
 
 #include "cad/dbdict.h"
@@ -42,6 +43,43 @@ size_t FindBefore(const RecordEditor& editor, int code, size_t limit) {
   return index < limit ? index : std::string::npos;
 }
 
+// Passes the writer's bytes on, joining spans of the document's text that follow each other
+// (the records of unchanged objects) into one write: a drawing saved with few changes goes
+// out in a few large writes straight from the text it was read from. Bytes from elsewhere
+// (changed and new records) are passed on at once, as they may not outlive the call.
+class JoiningOutput : public DxfOutput {
+ public:
+  JoiningOutput(std::string_view text, DxfOutput& out) : text_(text), out_(out) {}
+  JoiningOutput(const JoiningOutput&) = delete;
+  JoiningOutput& operator=(const JoiningOutput&) = delete;
+  ~JoiningOutput() override = default;
+
+  void Write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    const bool inText = std::less_equal<const char*>()(text_.data(), bytes.data()) &&
+                        std::less_equal<const char*>()(bytes.data() + bytes.size(), text_.data() + text_.size());
+    if (inText && pending_.data() + pending_.size() == bytes.data()) {
+      pending_ = std::string_view(pending_.data(), pending_.size() + bytes.size());
+      return;
+    }
+    Flush();
+    if (inText) {
+      pending_ = bytes;
+    } else {
+      out_.Write(bytes);
+    }
+  }
+  void Flush() {
+    if (!pending_.empty()) out_.Write(pending_);
+    pending_ = {};
+  }
+
+ private:
+  std::string_view text_;
+  DxfOutput& out_;
+  std::string_view pending_;
+};
+
 }  // namespace
 
 class DrawingWriter {
@@ -52,7 +90,7 @@ class DrawingWriter {
         db_(*drawing.database_),
         codec_(drawing.codec_),
         style_(doc_.style()),
-        out_(out) {}
+        out_(doc_.text(), out) {}
 
   void Run() {
     ReserveHandles();
@@ -63,6 +101,7 @@ class DrawingWriter {
       WriteRecord(i);
     }
     out_.Write(doc_.tail());
+    out_.Flush();
   }
 
  private:
@@ -688,7 +727,7 @@ class DrawingWriter {
   AcDbDatabase& db_;
   const TextCodec& codec_;
   const Style& style_;
-  DxfOutput& out_;
+  mutable JoiningOutput out_;
   bool blockRecordTable_ = false;
   bool appIdTable_ = false;
   uint64_t appIdTableHandle_ = 0;

@@ -1,12 +1,16 @@
 #include "dxf_object_loader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "cad/dxf/text_format.h"
 
 namespace dxf {
 
-RecordGroups::RecordGroups(std::string_view recordText, int firstLine) {
+void RecordGroups::Read(std::string_view recordText, int firstLine) {
+  tokens_.clear();
   DxfTokenizer tokens(recordText, 0, firstLine);
   DxfToken token;
   while (tokens.Next(token)) tokens_.push_back(token);
@@ -87,6 +91,46 @@ double RealOr(const RecordGroups& groups, int code, double fallback) {
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
+// Display values are read leniently, as other programs write them: a group that is no
+// number leaves the default rather than refusing the drawing.
+double DisplayReal(const DxfToken* token, double fallback) {
+  return token ? ParseReal(token->value).value_or(fallback) : fallback;
+}
+
+// Values beyond the range of int are held at its ends.
+int DisplayInteger(const DxfToken* token, int fallback) {
+  if (token == nullptr) return fallback;
+  const std::optional<int64_t> value = ParseInteger(token->value);
+  if (!value) return fallback;
+  return static_cast<int>(std::clamp<int64_t>(*value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+AcDbTextPlacement TextPlacementOf(const RecordGroups& groups, bool attribute) {
+  AcDbTextPlacement placement;
+  placement.rotation = Radians(DisplayReal(groups.First(50), 0));
+  placement.hAlign = DisplayInteger(groups.First(72), 0);
+  placement.vAlign = DisplayInteger(groups.First(attribute ? 74 : 73), 0);
+  placement.flags = DisplayInteger(groups.First(70), 0);
+  if (const DxfToken* x = groups.First(11)) {
+    placement.hasAlignPoint = true;
+    placement.alignX = DisplayReal(x, 0);
+    placement.alignY = DisplayReal(groups.First(21), 0);
+  }
+  return placement;
+}
+
+AcDbMTextPlacement MTextPlacementOf(const RecordGroups& groups) {
+  AcDbMTextPlacement placement;
+  placement.attachment = DisplayInteger(groups.First(71), 1);
+  if (const DxfToken* x = groups.First(11)) {
+    placement.rotation = std::atan2(DisplayReal(groups.First(21), 0), DisplayReal(x, 1));
+  } else {
+    placement.rotation = Radians(DisplayReal(groups.First(50), 0));
+  }
+  return placement;
+}
+
 // The handle of the BOM row that a part reference names: the first group 1005 of its
 // extended data of application AcDbBlockReference::kPartReferenceApp; 0 without one.
 uint64_t PartReferenceRowOf(const RecordGroups& groups) {
@@ -123,6 +167,7 @@ size_t ObjectLoader::XrecordDataStart(const RecordGroups& groups) {
 
 void ObjectLoader::FillEntity(AcDbEntity& entity, const RecordGroups& groups) const {
   if (const DxfToken* layer = groups.First(8)) entity.setLayer(Text(*layer));
+  entity.color_ = static_cast<int16_t>(std::clamp(DisplayInteger(groups.First(62), 256), -32767, 32767));
 }
 
 void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
@@ -132,6 +177,8 @@ void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
   text.position[2] = position.z;
   text.height = RealOr(groups, 40, text.height);
   if (const DxfToken* value = groups.First(1)) text.setTextString(Text(*value));
+  const bool attributeOrDefinition = AcDbAttribute::cast(&text) || AcDbAttributeDefinition::cast(&text);
+  text.placement_.set(TextPlacementOf(groups, attributeOrDefinition));
   if (auto* attribute = AcDbAttribute::cast(&text)) {
     if (const DxfToken* tag = groups.First(2)) attribute->setTag(Text(*tag));
   }
@@ -184,6 +231,7 @@ void ObjectLoader::FillShape(AcDbObject& object, const RecordGroups& groups) con
     mtext->location_ = PointOf(groups, 10);
     mtext->height_ = RealOr(groups, 40, 0);
     mtext->width_ = RealOr(groups, 41, 0);
+    mtext->placement_.set(MTextPlacementOf(groups));
     std::string contents;
     for (size_t i = 1; i < groups.ownEnd(); ++i) {
       const DxfToken& token = groups.all()[i];
@@ -215,6 +263,8 @@ void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
     reference->position[1] = position.y;
     reference->position[2] = position.z;
     reference->setBomRowHandle(PartReferenceRowOf(groups));
+    reference->placement_.set({DisplayReal(groups.First(41), 1), DisplayReal(groups.First(42), 1),
+                               Radians(DisplayReal(groups.First(50), 0))});
     if (auto* minsert = AcDbMInsertBlock::cast(reference)) {
       if (const DxfToken* columns = groups.First(70)) minsert->columns = static_cast<int>(IntegerOf(*columns));
       if (const DxfToken* rows = groups.First(71)) minsert->rows = static_cast<int>(IntegerOf(*rows));

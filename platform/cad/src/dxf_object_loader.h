@@ -17,10 +17,13 @@
 
 namespace dxf {
 
-// The groups of one record, read once.
+// The groups of one record, read once. Read() replaces them with another record's and keeps
+// the storage, so that a reader going through many records allocates nothing per record.
 class RecordGroups {
  public:
-  RecordGroups(std::string_view recordText, int firstLine);
+  RecordGroups() = default;
+  RecordGroups(std::string_view recordText, int firstLine) { Read(recordText, firstLine); }
+  void Read(std::string_view recordText, int firstLine);
   const std::vector<DxfToken>& all() const { return tokens_; }
   // Groups that belong to the record's own values: before an embedded object (101) and
   // before extended data (codes from 1000 on).

@@ -1,5 +1,7 @@
 #include "cad/dxf/text_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -32,9 +34,99 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
   return value;
 }
 
+namespace {
+
+constexpr uint64_t kPowersOfTen[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000,
+                                     10000000000000000000u};
+
+__extension__ using Wide = unsigned __int128;  // GCC and Clang on 64-bit machines
+
+int BitLength(uint64_t value) { return 64 - __builtin_clzll(value); }
+
+// digits / 10^fraction rounded to the nearest double (ties to even), for digits > 0 and
+// fraction <= 19: the quotient of integers, taken to 54 bits and more with its remainder,
+// gives the significand, its rounding bits and whether anything is left.
+double Quotient(uint64_t digits, int fraction) {
+  const uint64_t divisor = kPowersOfTen[fraction];
+  const int shift = std::max(0, 55 - BitLength(digits) + BitLength(divisor));
+  const Wide dividend = static_cast<Wide>(digits) << shift;
+  const auto quotient = static_cast<uint64_t>(dividend / divisor);  // below 2^65-ld: fits
+  const bool inexact = dividend % divisor != 0;
+  int drop = BitLength(quotient) - 53;  // at least 2
+  uint64_t significand = quotient >> drop;
+  const uint64_t rest = quotient & ((uint64_t{1} << drop) - 1);
+  const uint64_t half = uint64_t{1} << (drop - 1);
+  if (rest > half || (rest == half && (inexact || (significand & 1) != 0))) ++significand;
+  if (significand == uint64_t{1} << 53) {
+    significand >>= 1;
+    ++drop;
+  }
+  // significand * 2^(drop - shift), significand in [2^52, 2^53): a normal double.
+  const int exponent = 52 + drop - shift;
+  const uint64_t bits = (static_cast<uint64_t>(exponent + 1023) << 52) | (significand - (uint64_t{1} << 52));
+  return std::bit_cast<double>(bits);
+}
+
+// A plain decimal ("-12.375", "0.0", "4003.2062573770804") of at most 19 digits, without
+// exponent; nullopt for any other text. Read exactly: to the very double std::from_chars
+// gives, with one division of exact doubles up to 15 digits.
+std::optional<double> PlainDecimal(std::string_view text) {
+  if (text.size() > 21) return std::nullopt;  // more than a sign, 19 digits and the point
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const bool negative = at < end && *at == '-';
+  if (negative) ++at;
+  // Digits before and after the point; more than 19 are refused below, so that a wrapped
+  // sum of more is never used.
+  uint64_t digits = 0;
+  const char* const whole = at;
+  for (; at < end && static_cast<unsigned char>(*at) - unsigned{'0'} <= 9; ++at) {
+    digits = digits * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
+  }
+  const long wholeCount = at - whole;
+  long fraction = 0;
+  if (at < end && *at == '.') {
+    const char* const first = ++at;
+    for (; at < end && static_cast<unsigned char>(*at) - unsigned{'0'} <= 9; ++at) {
+      digits = digits * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
+    }
+    fraction = at - first;
+  }
+  if (at != end || wholeCount == 0 || wholeCount + fraction > 19) return std::nullopt;
+  double value = 0;  // also for zero digits, which Quotient does not take
+  if (digits == 0) {
+  } else if (digits < (uint64_t{1} << 53) && fraction <= 15) {
+    value = static_cast<double>(digits) / static_cast<double>(kPowersOfTen[fraction]);
+  } else {
+    value = Quotient(digits, static_cast<int>(fraction));
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParseReal(std::string_view text) {
   text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (const std::optional<double> plain = PlainDecimal(text)) return plain;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
                                             std::chars_format::general);

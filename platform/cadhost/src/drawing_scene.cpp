@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <thread>
 #include <unordered_map>
 
 #include "aci_colors.h"
@@ -44,32 +43,43 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTextAdvance = 0.6;  // width of a letter as a part of the text height
 
-// ---- Display properties from the DXF records
+// ---- Display properties
 
-// What a record says beyond what the database keeps; defaults for objects without one.
+// What the database holds of how an entity shows, gathered for the builder; defaults for
+// objects made since the drawing was read.
 struct Extras {
   double scaleX = 1, scaleY = 1;
   double rotation = 0;    // radians
-  ScenePoint alignPoint;  // 11/21
-  ScenePoint direction;   // MTEXT 11/21
+  ScenePoint alignPoint;  // TEXT and attributes: 11/21
   int color = kColorByLayer;
-  int flags = 0;        // group 70
-  int attachment = 1;   // MTEXT 71
-  int hAlign = 0;       // 72
-  int vAlign = 0;       // 73 (TEXT) or 74 (ATTRIB)
+  int flags = 0;       // texts: group 70
+  int attachment = 1;  // MTEXT 71
+  int hAlign = 0;      // 72
+  int vAlign = 0;      // 73 (TEXT) or 74 (ATTRIB)
   bool hasAlignPoint = false;
-  bool hasDirection = false;
 };
 
-// Records other than texts, attributes, MTEXT and INSERTs tell only these two.
-struct CommonExtras {
-  int color = kColorByLayer;
-  int flags = 0;
-};
-
-// The record types whose extras go beyond CommonExtras.
-bool HasFullExtras(std::string_view type) {
-  return type == "TEXT" || type == "ATTRIB" || type == "ATTDEF" || type == "MTEXT" || type == "INSERT";
+Extras ExtrasOf(const AcDbEntity& entity) {
+  Extras extras;
+  extras.color = entity.colorIndex();
+  if (const auto* text = AcDbText::cast(&entity)) {
+    const AcDbTextPlacement& placement = text->placement();
+    extras.rotation = placement.rotation;
+    extras.alignPoint = {placement.alignX, placement.alignY};
+    extras.hasAlignPoint = placement.hasAlignPoint;
+    extras.flags = placement.flags;
+    extras.hAlign = placement.hAlign;
+    extras.vAlign = placement.vAlign;
+  } else if (const auto* mtext = AcDbMText::cast(&entity)) {
+    extras.rotation = mtext->placement().rotation;
+    extras.attachment = mtext->placement().attachment;
+  } else if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+    const AcDbInsertPlacement& placement = reference->placement();
+    extras.scaleX = placement.scaleX;
+    extras.scaleY = placement.scaleY;
+    extras.rotation = placement.rotation;
+  }
+  return extras;
 }
 
 struct Layer {
@@ -135,57 +145,6 @@ void ForEachGroup(const dxf::Document& document, const dxf::Record& record, Visi
   }
 }
 
-Extras ReadExtras(const dxf::Document& document, const dxf::Record& record) {
-  Extras extras;
-  const std::string_view type = record.type();
-  const bool attribute = type == "ATTRIB" || type == "ATTDEF";
-  const bool insert = type == "INSERT";
-  const bool mtext = type == "MTEXT";
-  const bool text = type == "TEXT" || attribute;
-  // Lines, circles, arcs and polylines have nothing to tell beyond their colour, which
-  // comes with the common entity groups, before the second subclass marker.
-  const bool colourOnly = !attribute && !insert && !mtext && !text;
-  int markers = 0;
-  ForEachGroup(document, record, [&](int code, std::string_view value) {
-    if (code == 100 && colourOnly && ++markers == 2) return false;
-    switch (code) {
-      case 62: extras.color = Integer(value, extras.color); break;
-      case 70: extras.flags = Integer(value, 0); break;
-      case 71: if (mtext) extras.attachment = Integer(value, 1); break;
-      case 72: if (text) extras.hAlign = Integer(value, 0); break;
-      case 73: if (type == "TEXT") extras.vAlign = Integer(value, 0); break;
-      case 74: if (attribute) extras.vAlign = Integer(value, 0); break;
-      case 41: if (insert) extras.scaleX = Real(value).value_or(1); break;
-      case 42: if (insert) extras.scaleY = Real(value).value_or(1); break;
-      case 50:
-        if (insert || text || mtext) extras.rotation = Real(value).value_or(0) * kPi / 180.0;
-        break;
-      case 11:
-        if (text) {
-          extras.hasAlignPoint = true;
-          extras.alignPoint.x = Real(value).value_or(0);
-        } else if (mtext) {
-          extras.hasDirection = true;
-          extras.direction.x = Real(value).value_or(1);
-        }
-        break;
-      case 21:
-        if (text) extras.alignPoint.y = Real(value).value_or(0);
-        if (mtext) extras.direction.y = Real(value).value_or(0);
-        break;
-      default: break;
-    }
-    return true;
-  });
-  return extras;
-}
-
-// Records that hold an entity of their own (not the block brackets, nor the SEQEND and
-// VERTEX records that follow one).
-bool IsEntityRecord(std::string_view type) {
-  return type != "BLOCK" && type != "ENDBLK" && type != "SEQEND" && type != "VERTEX";
-}
-
 // A POLYLINE of two dimensions (R12's polyline, which the database does not model): the
 // VERTEX records after it, up to its SEQEND.
 struct OldPolyline {
@@ -193,24 +152,9 @@ struct OldPolyline {
   bool closed = false;
 };
 
-// The records the scene needs, indexed: extras by object id, layers and block base points
-// by folded name, the vertices of POLYLINEs by object id.
+// The records the scene needs that the database does not model, indexed: block base
+// points by folded name, the vertices of POLYLINEs by object id; and the layers.
 struct SourceIndex {
-  // By object id: colour and flags of every entity record (defaults for objects without
-  // one), and for the few types that tell more, 1 + where their extras are in `full`. Most
-  // records are lines, arcs and polylines: this keeps 12 bytes for each instead of all extras.
-  std::vector<CommonExtras> common;
-  std::vector<uint32_t> fullSlot;
-  std::vector<Extras> full;
-
-  Extras ExtrasOf(uint32_t id) const {
-    if (id >= common.size()) return Extras{};
-    if (fullSlot[id] != 0) return full[fullSlot[id] - 1];
-    Extras extras;
-    extras.color = common[id].color;
-    extras.flags = common[id].flags;
-    return extras;
-  }
   std::unordered_map<std::string, Layer> layers;
   std::unordered_map<std::string, ScenePoint> basePoints;
   std::unordered_map<uint32_t, OldPolyline> polylines;
@@ -223,51 +167,12 @@ struct SourceIndex {
 
   void Read(const dxf::Drawing& drawing) {
     const dxf::Document& document = drawing.document();
-    const std::vector<dxf::Record>& records = document.records();
-    uint32_t highest = 0;
-    for (const dxf::Record& record : records) {
-      highest = std::max(highest, record.objectId);
-      const std::string_view type = record.type();
-      if (record.section == dxf::Section::Blocks && type == "BLOCK") {
+    for (const dxf::Record& record : document.records()) {
+      if (record.section == dxf::Section::Blocks && record.type() == "BLOCK") {
         ReadBlock(document, record);
       }
     }
     ReadPolylines(document);
-    auto isEntity = [](const dxf::Record& record) {
-      return (record.section == dxf::Section::Entities || record.section == dxf::Section::Blocks) &&
-             record.objectId != 0 && IsEntityRecord(record.type());
-    };
-    common.assign(static_cast<size_t>(highest) + 1, CommonExtras{});
-    fullSlot.assign(common.size(), 0);
-    for (const dxf::Record& record : records) {
-      if (!isEntity(record) || !HasFullExtras(record.type())) continue;
-      if (fullSlot[record.objectId] == 0) {
-        full.emplace_back();
-        fullSlot[record.objectId] = static_cast<uint32_t>(full.size());
-      }
-    }
-    // The entity records are many and independent: read in a few threads.
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const size_t chunk = (records.size() + threads - 1) / threads;
-    auto readRange = [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) {
-        const dxf::Record& record = records[i];
-        if (!isEntity(record)) continue;
-        const Extras extras = ReadExtras(document, record);
-        if (const uint32_t slot = fullSlot[record.objectId]; slot != 0) {
-          full[slot - 1] = extras;
-        } else {
-          common[record.objectId] = CommonExtras{extras.color, extras.flags};
-        }
-      }
-    };
-    std::vector<std::thread> workers;
-    for (size_t t = 1; t < threads; ++t) {
-      workers.emplace_back(readRange, std::min(records.size(), t * chunk),
-                           std::min(records.size(), (t + 1) * chunk));
-    }
-    readRange(0, std::min(records.size(), chunk));
-    for (std::thread& worker : workers) worker.join();
   }
 
   // The layer states as the database holds them now.
@@ -451,18 +356,15 @@ class SceneBuilder {
     for (size_t i = 0; i < ids.size(); ++i) {
       AcDbOpened<AcDbEntity> entity(ids[i], AcDb::kForRead);
       if (entity.status() != Acad::eOk) continue;
-      SceneEntity top;
-      top.handle = entity->handle();
-      top.firstItem = static_cast<uint32_t>(scene_.items_.size());
-      entity_ = static_cast<uint32_t>(scene_.entities_.size());
+      const auto firstItem = static_cast<uint32_t>(scene_.items_.size());
       budget_ += reserved[i];  // what is left of it goes back to the common part
       AddEntity(*entity, Context{});
-      top.itemCount = static_cast<uint32_t>(scene_.items_.size()) - top.firstItem;
-      if (top.itemCount == 0) continue;
-      for (uint32_t item = top.firstItem; item < top.firstItem + top.itemCount; ++item) {
+      if (scene_.items_.size() == firstItem) continue;
+      for (uint32_t item = firstItem; item < scene_.items_.size(); ++item) {
         scene_.gridBox_.Add(scene_.items_[item].box);
       }
-      scene_.entities_.push_back(top);
+      scene_.handles_.push_back(entity->handle());
+      scene_.firstItems_.push_back(firstItem);
     }
   }
 
@@ -486,8 +388,6 @@ class SceneBuilder {
     }
     return reserved;
   }
-
-  Extras ExtrasOf(const AcDbObject& object) const { return source_.ExtrasOf(object.objectId().asOldId()); }
 
   // Drawings use few layers, mostly one after another: the last one is kept at hand.
   const Layer& LayerOf(const std::string& name) const {
@@ -728,7 +628,6 @@ class SceneBuilder {
     SceneItem& item = scene_.items_.emplace_back();
     item.kind = kind;
     item.rgb = rgb_;
-    item.entity = entity_;
     item.layer = layer_;
     return item;
   }
@@ -782,28 +681,31 @@ class SceneBuilder {
       AddPolyline(local, false, transform);
       return;
     }
-    SceneItem& item = NewItem(SceneItem::Arc);
-    item.center = transform.Apply(center);
-    item.radius = radius * transform.LengthScale();
+    SceneArc arc;
+    arc.center = transform.Apply(center);
+    arc.radius = radius * transform.LengthScale();
     const bool mirrored = transform.a * transform.d - transform.b * transform.c < 0;
-    item.start = mirrored ? transform.Rotation() - start - sweep : start + transform.Rotation();
-    item.sweep = sweep;
+    arc.start = mirrored ? transform.Rotation() - start - sweep : start + transform.Rotation();
+    arc.sweep = sweep;
+    SceneItem& item = NewItem(SceneItem::Arc);
+    item.first = static_cast<uint32_t>(scene_.arcs_.size());
     if (sweep >= 2 * kPi - 1e-12) {
-      item.box.Add(ScenePoint{item.center.x - item.radius, item.center.y - item.radius});
-      item.box.Add(ScenePoint{item.center.x + item.radius, item.center.y + item.radius});
+      item.box.Add(ScenePoint{arc.center.x - arc.radius, arc.center.y - arc.radius});
+      item.box.Add(ScenePoint{arc.center.x + arc.radius, arc.center.y + arc.radius});
     } else {
       // The end points, and the quadrant points the arc passes.
       auto at = [&](double angle) {
-        return ScenePoint{item.center.x + item.radius * std::cos(angle),
-                          item.center.y + item.radius * std::sin(angle)};
+        return ScenePoint{arc.center.x + arc.radius * std::cos(angle),
+                          arc.center.y + arc.radius * std::sin(angle)};
       };
-      item.box.Add(at(item.start));
-      item.box.Add(at(item.start + item.sweep));
+      item.box.Add(at(arc.start));
+      item.box.Add(at(arc.start + arc.sweep));
       for (int quadrant = 0; quadrant < 4; ++quadrant) {
         const double angle = quadrant * kPi / 2;
-        if (OnSweep(angle, item.start, item.sweep)) item.box.Add(at(angle));
+        if (OnSweep(angle, arc.start, arc.sweep)) item.box.Add(at(angle));
       }
     }
+    scene_.arcs_.push_back(arc);
   }
 
   // The segments of an LWPOLYLINE or 2D POLYLINE, arcs where a vertex has a bulge.
@@ -842,17 +744,23 @@ class SceneBuilder {
     out.insert(out.end(), arc.begin() + 1, arc.end() - 1);
   }
 
-  void PushText(SceneText text, const Affine& transform) {
-    if (text.lines.empty()) return;
+  void PushText(SceneText text, const std::vector<std::string>& lines, const Affine& transform) {
+    if (lines.empty()) return;
     text.at = transform.Apply(text.at);
     text.height *= transform.LengthScale();
     text.rotation += transform.Rotation();
-    const SceneBox box = EstimatedTextBox(text);
+    const SceneBox box = EstimatedTextBox(text, lines);
     if (!Finite({box.minX, box.minY}) || !Finite({box.maxX, box.maxY})) return;
     SceneItem& item = NewItem(SceneItem::Text);
     item.first = static_cast<uint32_t>(scene_.texts_.size());
     item.box = box;
-    scene_.texts_.push_back(std::move(text));
+    text.firstLine = static_cast<uint32_t>(scene_.lineStarts_.size() - 1);
+    text.lineCount = static_cast<uint32_t>(lines.size());
+    for (const std::string& line : lines) {
+      scene_.characters_ += line;
+      scene_.lineStarts_.push_back(static_cast<uint32_t>(scene_.characters_.size()));
+    }
+    scene_.texts_.push_back(text);
   }
 
   void AddText(const AcDbEntity& entity, const Extras& extras, const Affine& transform) {
@@ -869,27 +777,25 @@ class SceneBuilder {
     text.rotation = extras.rotation;
     // Aligned and fit texts (3, 5) are placed by their first point; middle (4) is centred.
     const int h = extras.hAlign;
-    text.hAlign = h == 1 || h == 2 ? h : h == 4 ? 1 : 0;
-    text.vAlign = h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3);
+    text.hAlign = static_cast<uint8_t>(h == 1 || h == 2 ? h : h == 4 ? 1 : 0);
+    text.vAlign = static_cast<uint8_t>(h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3));
     if ((text.hAlign != 0 || text.vAlign != 0) && extras.hasAlignPoint) {
       text.at = extras.alignPoint;
     }
-    text.lines.push_back(std::move(content));
-    PushText(std::move(text), transform);
+    lines_.assign(1, std::move(content));
+    PushText(text, lines_, transform);
   }
 
   void AddMText(const AcDbMText& mtext, const Extras& extras, const Affine& transform) {
     SceneText text;
     text.at = {mtext.location().x, mtext.location().y};
     text.height = mtext.textHeight() > 0 ? mtext.textHeight() : 2.5;
-    text.rotation = extras.hasDirection ? std::atan2(extras.direction.y, extras.direction.x)
-                                        : extras.rotation;
+    text.rotation = extras.rotation;
     // Attachment 1 to 9: top, middle, bottom rows of left, centre, right.
     const int attachment = std::clamp(extras.attachment, 1, 9);
-    text.hAlign = (attachment - 1) % 3;
-    text.vAlign = 3 - (attachment - 1) / 3;  // top 3, middle 2, bottom 1
-    text.lines = PlainMTextLines(mtext.contents());
-    PushText(std::move(text), transform);
+    text.hAlign = static_cast<uint8_t>((attachment - 1) % 3);
+    text.vAlign = static_cast<uint8_t>(3 - (attachment - 1) / 3);  // top 3, middle 2, bottom 1
+    PushText(text, PlainMTextLines(mtext.contents()), transform);
   }
 
   DrawingScene& scene_;
@@ -898,7 +804,7 @@ class SceneBuilder {
   size_t budget_;  // what INSERTs may still expand, in bytes of the scene
   mutable std::string lastLayerName_;
   mutable const Layer* lastLayer_ = nullptr;
-  uint32_t entity_ = 0;
+  std::vector<std::string> lines_;  // a TEXT's line, kept to reuse its storage
   uint32_t rgb_ = 0xFFFFFF;
   uint32_t layer_ = 0;
   std::unordered_map<std::string, uint32_t> layerIndexes_;
@@ -940,13 +846,38 @@ bool DrawingScene::SetLayerOff(const std::string& name, bool off) {
 
 void DrawingScene::UpdateShownBoxes() {
   extents_ = SceneBox{};
-  for (SceneEntity& entity : entities_) {
-    entity.box = SceneBox{};
-    for (uint32_t i = entity.firstItem; i < entity.firstItem + entity.itemCount; ++i) {
-      if (IsShown(items_[i])) entity.box.Add(items_[i].box);
-    }
-    extents_.Add(entity.box);
+  for (const SceneItem& item : items_) {
+    if (IsShown(item)) extents_.Add(item.box);
   }
+}
+
+SceneBox DrawingScene::ShownBox(uint32_t entity) const {
+  SceneBox box;
+  const uint32_t end = entity + 1 < firstItems_.size() ? firstItems_[entity + 1]
+                                                       : static_cast<uint32_t>(items_.size());
+  for (uint32_t i = firstItems_[entity]; i < end; ++i) {
+    if (IsShown(items_[i])) box.Add(items_[i].box);
+  }
+  return box;
+}
+
+uint32_t DrawingScene::EntityOfItem(uint32_t item) const {
+  const auto after = std::upper_bound(firstItems_.begin(), firstItems_.end(), item);
+  return static_cast<uint32_t>(after - firstItems_.begin()) - 1;
+}
+
+size_t SceneEntities::size() const { return scene_->handles_.size(); }
+
+SceneEntity SceneEntities::operator[](size_t index) const {
+  const DrawingScene& scene = *scene_;
+  SceneEntity entity;
+  entity.handle = scene.handles_[index];
+  entity.firstItem = scene.firstItems_[index];
+  const uint32_t end = index + 1 < scene.firstItems_.size() ? scene.firstItems_[index + 1]
+                                                            : static_cast<uint32_t>(scene.items_.size());
+  entity.itemCount = end - entity.firstItem;
+  entity.box = scene.ShownBox(static_cast<uint32_t>(index));
+  return entity;
 }
 
 bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int& y1) const {
@@ -965,7 +896,6 @@ bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int
 }
 
 void DrawingScene::BuildIndex() {
-  stamps_.assign(items_.size(), 0);
   if (items_.empty()) return;
   const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 4.0)), 1, 512);
   columns_ = rows_ = side;
@@ -1021,6 +951,11 @@ std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
       if (IsShown(items_[i]) && items_[i].box.Intersects(area)) found.push_back(i);
     }
     return found;
+  }
+  // The marks are made on the first search that needs them: a view at its extents never does.
+  if (stamps_.size() != items_.size()) {
+    stamps_.assign(items_.size(), 0);
+    stamp_ = 0;
   }
   if (++stamp_ == 0) {
     std::fill(stamps_.begin(), stamps_.end(), 0);
@@ -1085,15 +1020,16 @@ double DrawingScene::Distance(const SceneItem& item, const ScenePoint& at) const
       return best;
     }
     case SceneItem::Arc: {
-      const double angle = std::atan2(at.y - item.center.y, at.x - item.center.x);
-      if (OnSweep(angle, item.start, item.sweep)) {
-        return std::abs(std::hypot(at.x - item.center.x, at.y - item.center.y) - item.radius);
+      const SceneArc& arc = arcs_[item.first];
+      const double angle = std::atan2(at.y - arc.center.y, at.x - arc.center.x);
+      if (OnSweep(angle, arc.start, arc.sweep)) {
+        return std::abs(std::hypot(at.x - arc.center.x, at.y - arc.center.y) - arc.radius);
       }
-      const ScenePoint a{item.center.x + item.radius * std::cos(item.start),
-                         item.center.y + item.radius * std::sin(item.start)};
-      const double end = item.start + item.sweep;
-      const ScenePoint b{item.center.x + item.radius * std::cos(end),
-                         item.center.y + item.radius * std::sin(end)};
+      const ScenePoint a{arc.center.x + arc.radius * std::cos(arc.start),
+                         arc.center.y + arc.radius * std::sin(arc.start)};
+      const double end = arc.start + arc.sweep;
+      const ScenePoint b{arc.center.x + arc.radius * std::cos(end),
+                         arc.center.y + arc.radius * std::sin(end)};
       return std::min(std::hypot(at.x - a.x, at.y - a.y), std::hypot(at.x - b.x, at.y - b.y));
     }
     case SceneItem::Text: {
@@ -1119,13 +1055,14 @@ bool DrawingScene::Meets(const SceneItem& item, const SceneBox& area) const {
     }
     case SceneItem::Arc: {
       std::vector<ScenePoint> along;
-      const int steps = std::max(2, static_cast<int>(std::ceil(item.sweep / (kPi / 36))));
-      ScenePoint last{item.center.x + item.radius * std::cos(item.start),
-                      item.center.y + item.radius * std::sin(item.start)};
+      const SceneArc& arc = arcs_[item.first];
+      const int steps = std::max(2, static_cast<int>(std::ceil(arc.sweep / (kPi / 36))));
+      ScenePoint last{arc.center.x + arc.radius * std::cos(arc.start),
+                      arc.center.y + arc.radius * std::sin(arc.start)};
       for (int i = 1; i <= steps; ++i) {
-        const double angle = item.start + item.sweep * i / steps;
-        const ScenePoint next{item.center.x + item.radius * std::cos(angle),
-                              item.center.y + item.radius * std::sin(angle)};
+        const double angle = arc.start + arc.sweep * i / steps;
+        const ScenePoint next{arc.center.x + arc.radius * std::cos(angle),
+                              arc.center.y + arc.radius * std::sin(angle)};
         if (SegmentMeetsBox(last, next, area)) return true;
         last = next;
       }
@@ -1147,7 +1084,7 @@ std::optional<uint32_t> DrawingScene::EntityAt(const ScenePoint& at, double tole
     const double distance = Distance(items_[i], at);
     if (distance <= bestDistance) {  // later items win ties: they are drawn on top
       bestDistance = distance;
-      best = items_[i].entity;
+      best = EntityOfItem(i);
     }
   }
   return best;
@@ -1157,14 +1094,14 @@ std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossi
   std::vector<uint32_t> found;
   if (crossing) {
     for (const uint32_t i : ItemsIn(area)) {
-      const uint32_t entity = items_[i].entity;
+      const uint32_t entity = EntityOfItem(i);
       if ((found.empty() || found.back() != entity) && Meets(items_[i], area)) {
         if (std::find(found.begin(), found.end(), entity) == found.end()) found.push_back(entity);
       }
     }
   } else {
-    for (uint32_t e = 0; e < entities_.size(); ++e) {
-      if (area.Contains(entities_[e].box)) found.push_back(e);
+    for (uint32_t e = 0; e < handles_.size(); ++e) {
+      if (area.Contains(ShownBox(e))) found.push_back(e);
     }
   }
   std::sort(found.begin(), found.end());
@@ -1172,8 +1109,8 @@ std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossi
 }
 
 std::optional<uint32_t> DrawingScene::EntityOfHandle(uint64_t handle) const {
-  for (uint32_t e = 0; e < entities_.size(); ++e) {
-    if (entities_[e].handle == handle) return e;
+  for (uint32_t e = 0; e < handles_.size(); ++e) {
+    if (handles_[e] == handle) return e;
   }
   return std::nullopt;
 }
@@ -1242,16 +1179,16 @@ std::vector<std::string> PlainMTextLines(const std::string& contents) {
   return lines;
 }
 
-SceneBox EstimatedTextBox(const SceneText& text) {
+SceneBox EstimatedTextBox(const SceneText& text, const std::vector<std::string>& lines) {
   size_t longest = 0;
-  for (const std::string& line : text.lines) {
+  for (const std::string& line : lines) {
     size_t letters = 0;
     for (const unsigned char c : line) letters += (c & 0xC0) != 0x80;  // UTF-8 lead bytes
     longest = std::max(longest, letters);
   }
   const double lineStep = text.height * 5.0 / 3.0;
   const double width = text.height * kTextAdvance * static_cast<double>(longest);
-  const double height = text.height + lineStep * static_cast<double>(text.lines.size() - 1);
+  const double height = text.height + lineStep * static_cast<double>(lines.size() - 1);
   // The block of lines in the text's own frame: x right, y up, origin at the anchor.
   const double left = text.hAlign == 1 ? -width / 2 : text.hAlign == 2 ? -width : 0;
   // The top edge of the block: at the anchor (top), half-way (middle), a block's height

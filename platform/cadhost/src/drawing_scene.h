@@ -9,9 +9,9 @@
 // frozen layer; items on layers that are off are kept but neither drawn, found nor counted
 // in the extents, so that switching a layer on or off needs no new scene (SetLayerOff); colour 256 takes the layer's colour, 0 the inserting block's,
 // and entities on layer "0" inside a block take the INSERT's layer; invisible attributes
-// are left out. Display properties the database does not keep (colours, INSERT scale and
-// rotation, text alignment, layer states) come from the DXF records the drawing was read
-// from; objects made since have the defaults. Layer states come from the database.
+// are left out. Colours, INSERT scale and rotation, text rotation and alignment and layer
+// states come from the database; block base points and R12 POLYLINEs, which it does not
+// model, from the DXF records the drawing was read from.
 //
 // Bounds: an arc is at most one turn, whatever turns its angles name; what INSERTs expand
 // is paid from a budget per drawing (a few tens of MB of scene, more for a larger file):
@@ -23,6 +23,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AcDbDatabase;
@@ -53,40 +54,60 @@ struct SceneBox {
   double Height() const { return IsEmpty() ? 0 : maxY - minY; }
 };
 
-// One text line set: anchor, height, rotation (radians) and alignment as in DXF:
-// horizontal 0 left, 1 centre, 2 right; vertical 0 baseline, 1 bottom, 2 middle, 3 top.
+// One text set: anchor, height, rotation (radians) and alignment as in DXF: horizontal 0
+// left, 1 centre, 2 right; vertical 0 baseline, 1 bottom, 2 middle, 3 top. Its lines (plain
+// text, UTF-8; more than one for MTEXT) are DrawingScene::Line(text, 0 .. lineCount - 1).
 struct SceneText {
   ScenePoint at;
   double height = 2.5;
   double rotation = 0;
-  int hAlign = 0;
-  int vAlign = 0;
-  std::vector<std::string> lines;  // plain text, UTF-8; more than one for MTEXT
+  uint32_t firstLine = 0;  // into the scene's lines
+  uint32_t lineCount = 0;
+  uint8_t hAlign = 0;
+  uint8_t vAlign = 0;
 };
 
-struct SceneItem {
-  enum Kind : uint8_t { Polyline, Arc, Text };
-  Kind kind = Polyline;
-  bool closed = false;      // Polyline: last point joins the first
-  uint32_t rgb = 0xFFFFFF;  // 0xRRGGBB
-  uint32_t entity = 0;      // index into entities()
-  uint32_t first = 0;       // Polyline: into points(); Text: into texts()
-  uint32_t count = 0;       // Polyline: number of points
-  uint32_t layer = 0;       // index into layers(): the layer it is drawn on
-  // Arc: centre, radius, start angle and sweep (radians, counter-clockwise; 2 pi: circle).
+// An arc: centre, radius, start angle and sweep (radians, counter-clockwise; 2 pi: circle).
+struct SceneArc {
   ScenePoint center;
   double radius = 0;
   double start = 0;
   double sweep = 0;
+};
+
+// What is drawn: 48 bytes each, for there are as many as the drawing has entities and more.
+struct SceneItem {
+  enum Kind : uint8_t { Polyline, Arc, Text };
+  uint32_t rgb : 24 = 0xFFFFFF;  // 0xRRGGBB
+  Kind kind : 2 = Polyline;
+  bool closed : 1 = false;  // Polyline: last point joins the first
+  uint32_t first = 0;       // Polyline: into points(); Arc: into arcs(); Text: into texts()
+  uint32_t count = 0;       // Polyline: number of points
+  uint32_t layer = 0;       // index into layers(): the layer it is drawn on
   SceneBox box;
 };
 
-// A model-space entity: its handle and the range of its items.
+// A model-space entity: its handle, the range of its items and the box of those shown.
 struct SceneEntity {
   uint64_t handle = 0;
   uint32_t firstItem = 0;
   uint32_t itemCount = 0;
   SceneBox box;
+};
+
+class DrawingScene;
+
+// The scene's entities, as a sequence of SceneEntity values made when asked (the scene
+// keeps only handles and where their items begin).
+class SceneEntities {
+ public:
+  explicit SceneEntities(const DrawingScene& scene) : scene_(&scene) {}
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  SceneEntity operator[](size_t index) const;
+
+ private:
+  const DrawingScene* scene_;
 };
 
 class DrawingScene {
@@ -97,8 +118,16 @@ class DrawingScene {
 
   const std::vector<SceneItem>& items() const { return items_; }
   const std::vector<ScenePoint>& points() const { return points_; }
+  const std::vector<SceneArc>& arcs() const { return arcs_; }
   const std::vector<SceneText>& texts() const { return texts_; }
-  const std::vector<SceneEntity>& entities() const { return entities_; }
+  SceneEntities entities() const { return SceneEntities(*this); }
+  // Line `index` (below text.lineCount) of a text.
+  std::string_view Line(const SceneText& text, uint32_t index) const {
+    const uint32_t line = text.firstLine + index;
+    return std::string_view(characters_).substr(lineStarts_[line], lineStarts_[line + 1] - lineStarts_[line]);
+  }
+  // The entity item `item` belongs to.
+  uint32_t EntityOfItem(uint32_t item) const;
   // Box of everything drawn; empty for an empty drawing.
   const SceneBox& extents() const { return extents_; }
 
@@ -138,16 +167,25 @@ class DrawingScene {
   double Distance(const SceneItem& item, const ScenePoint& at) const;
   bool Meets(const SceneItem& item, const SceneBox& area) const;
 
+  friend class SceneEntities;
+  SceneBox ShownBox(uint32_t entity) const;
+
   std::vector<SceneItem> items_;
   std::vector<ScenePoint> points_;
+  std::vector<SceneArc> arcs_;
   std::vector<SceneText> texts_;
-  std::vector<SceneEntity> entities_;
+  std::string characters_;             // the lines of all texts, one after another
+  std::vector<uint32_t> lineStarts_{0};  // where each line begins, and the end of the last
+  // Per entity its handle and its first item; the items of entity e end where those of
+  // e + 1 begin (the last's at the end of items_).
+  std::vector<uint64_t> handles_;
+  std::vector<uint32_t> firstItems_;
   std::vector<Layer> layers_;
   SceneBox extents_;
   size_t boxedInserts_ = 0;
   size_t beyondBudget_ = 0;
   SceneBox gridBox_;  // the box of every item, shown or not: the index's area
-  // Entity boxes and extents from the items that are shown.
+  // The extents from the items that are shown.
   void UpdateShownBoxes();
   // A uniform grid of cells over the extents, each listing the items that meet it; items
   // that span many cells are kept apart and always tested.
@@ -168,7 +206,8 @@ class DrawingScene {
 std::vector<std::string> PlainMTextLines(const std::string& contents);
 std::string PlainText(const std::string& text);
 
-// The box a text set covers, estimated for the view's font (0.6 of the height a letter).
-SceneBox EstimatedTextBox(const SceneText& text);
+// The box a text set with these lines covers, estimated for the view's font (0.6 of the
+// height a letter).
+SceneBox EstimatedTextBox(const SceneText& text, const std::vector<std::string>& lines);
 
 }  // namespace cadhost

@@ -44,8 +44,9 @@ PixelMap PixelMapOf(ScenePoint center, double scale, int width, int height) {
 // Adds the pixel lines of a polyline or arc item; returns true for a text item, which the
 // caller draws. Items smaller than a pixel become a dot.
 template <typename ToPixel>
-bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, const ToPixel& pixel,
+bool AddItemLines(const SceneItem& item, const DrawingScene& scene, const ToPixel& pixel,
                   double scale, std::vector<QLineF>& lines) {
+  const std::vector<ScenePoint>& points = scene.points();
   const QPointF low = pixel({item.box.minX, item.box.minY});
   const QPointF high = pixel({item.box.maxX, item.box.maxY});
   const double w = std::abs(high.x() - low.x()), h = std::abs(high.y() - low.y());
@@ -74,19 +75,20 @@ bool AddItemLines(const SceneItem& item, const std::vector<ScenePoint>& points, 
     }
     if (item.closed) lines.emplace_back(last, pixel(points[item.first]));
   } else if (item.kind == SceneItem::Arc) {
-    const double radiusPixels = item.radius * scale;
+    const SceneArc& arc = scene.arcs()[item.first];
+    const double radiusPixels = arc.radius * scale;
     // Chords that stray at most about a third of a pixel from the arc; a tiny circle is
     // a diamond.
     const double perTurn = radiusPixels < 1.5
                                ? 4.0
                                : std::clamp(std::ceil(std::numbers::pi * std::sqrt(1.7 * radiusPixels)), 6.0, 720.0);
-    const int steps = std::max(2, static_cast<int>(std::ceil(perTurn * item.sweep / (2 * std::numbers::pi))));
-    QPointF last = pixel({item.center.x + item.radius * std::cos(item.start),
-                          item.center.y + item.radius * std::sin(item.start)});
+    const int steps = std::max(2, static_cast<int>(std::ceil(perTurn * arc.sweep / (2 * std::numbers::pi))));
+    QPointF last = pixel({arc.center.x + arc.radius * std::cos(arc.start),
+                          arc.center.y + arc.radius * std::sin(arc.start)});
     for (int i = 1; i <= steps; ++i) {
-      const double angle = item.start + item.sweep * i / steps;
-      const QPointF next = pixel({item.center.x + item.radius * std::cos(angle),
-                                  item.center.y + item.radius * std::sin(angle)});
+      const double angle = arc.start + arc.sweep * i / steps;
+      const QPointF next = pixel({arc.center.x + arc.radius * std::cos(angle),
+                                  arc.center.y + arc.radius * std::sin(angle)});
       lines.emplace_back(last, next);
       last = next;
     }
@@ -105,9 +107,11 @@ QRawFont TextFont(int pixelSize) {
   return QRawFont::fromFont(font);
 }
 
-double LineAdvance(const QRawFont& raw, const std::string& line) {
+QString Shown(std::string_view line) { return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())); }
+
+double LineAdvance(const QRawFont& raw, std::string_view line) {
   double advance = 0;
-  for (const QPointF& step : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(QString::fromStdString(line)))) {
+  for (const QPointF& step : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(Shown(line)))) {
     advance += step.x();
   }
   return advance;
@@ -328,7 +332,6 @@ void DrawingView::RenderScene(QImage& image) const {
 void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>& visible,
                             int top, int bottom) const {
   const DrawingScene& scene = *scene_;
-  const auto& points = scene.points();
   const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
   const double s = pixel.s;
   const double cy = pixel.cy;
@@ -339,7 +342,7 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
     const SceneItem& item = scene.items()[index];
     // Items of other strips are left to them.
     if (cy - item.box.maxY * s > bottom + 1 || cy - item.box.minY * s < top - 1) continue;
-    if (AddItemLines(item, points, pixel, s, batches.For(item.rgb))) texts.push_back(index);
+    if (AddItemLines(item, scene, pixel, s, batches.For(item.rgb))) texts.push_back(index);
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
   batches.Draw();
@@ -365,10 +368,10 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
     const double lineStep = TextLineStep(heightPixels);
     double baseline = FirstBaseline(text, heightPixels);
     const TextFrame frame(painter, pixel(text.at), text.rotation);
-    for (const std::string& line : text.lines) {
+    for (uint32_t k = 0; k < text.lineCount; ++k) {
       // Glyphs set one after another by their advances: CAD texts need no shaping, and
       // this is several times quicker than laying out each text.
-      const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromStdString(line));
+      const QList<quint32> glyphs = raw.glyphIndexesForString(Shown(scene.Line(text, k)));
       const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
       QList<QPointF> positions;
       positions.reserve(glyphs.size());
@@ -397,8 +400,8 @@ QPolygonF DrawingView::TextOutline(const SceneText& text) const {
   // In the text's own pixels: x along the baseline, y down, the anchor at the origin.
   double left = 0, right = 0, top = 0, bottom = 0;
   bool first = true;
-  for (const std::string& line : text.lines) {
-    const double advance = LineAdvance(raw, line);
+  for (uint32_t k = 0; k < text.lineCount; ++k) {
+    const double advance = LineAdvance(raw, scene_->Line(text, k));
     const double x = LineStart(text, advance);
     const double lineTop = baseline - heightPixels * 1.2;  // room for accents
     const double lineBottom = baseline + heightPixels * 0.3;  // and descenders
@@ -423,7 +426,6 @@ QPolygonF DrawingView::TextOutline(const SceneText& text) const {
 
 void DrawingView::PaintOverlays(QPainter& painter) const {
   const DrawingScene& scene = *scene_;
-  const auto& points = scene.points();
   const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
   const double s = pixel.s;
   if (!highlighted_.empty()) {
@@ -439,7 +441,7 @@ void DrawingView::PaintOverlays(QPainter& painter) const {
             lines.emplace_back(outline[k], outline[(k + 1) % outline.size()]);
           }
         } else {
-          AddItemLines(item, points, pixel, s, lines);
+          AddItemLines(item, scene, pixel, s, lines);
         }
       }
     }

@@ -161,6 +161,20 @@ bool OpenInput(const HostOptions& options, std::unique_ptr<InputSource>& input) 
   return input != nullptr;
 }
 
+// Whether the session's end leaves the drawings and the undo history to the operating
+// system: freeing 100,000 rows' records one by one takes a tenth of a second of a process
+// that ends right after. Everything is saved or discarded by then (QUIT saves nothing; the
+// modules are unloaded first, so their own data is written). Sanitizer builds always free
+// everything, so that their leak check still tells what a session really lost.
+bool LeavesMemoryToSystem(const HostOptions& options) {
+#if defined(__SANITIZE_ADDRESS__)
+  static_cast<void>(options);
+  return false;
+#else
+  return options.endsProcess;
+#endif
+}
+
 // Opens the drawings, loads the modules and runs commands until the input ends.
 bool RunSession(const HostOptions& options) {
   RegisterHostCommands();
@@ -175,9 +189,18 @@ bool RunSession(const HostOptions& options) {
   }
   LoadModules(options);
   const bool applied = RunCommandLoop();
-  EndUndoHistory();
+  const bool leave = LeavesMemoryToSystem(options);
+  if (leave) {
+    AbandonUndoHistory();
+  } else {
+    EndUndoHistory();
+  }
   acrxDynamicLinker()->unloadAll();
-  acDocManagerPtr()->closeAll();
+  if (leave) {
+    acDocManagerPtr()->abandonAll();
+  } else {
+    acDocManagerPtr()->closeAll();
+  }
   return applied && started;
 }
 

@@ -15,6 +15,10 @@ struct HostOptions {
   std::string drawing;               // the drawing to open
   bool help = false;                 // --help
   bool version = false;              // --version
+  // The process ends as soon as RunHost returns (the program's main, not a test): the
+  // drawings and the undo history are then left to the operating system instead of being
+  // freed object by object.
+  bool endsProcess = false;
 };
 
 // The usage line, and the list of options that --help prints after it.

@@ -105,16 +105,17 @@ class PagePainter {
   }
 
   void DrawArc(const SceneItem& item) {
-    const double r = item.radius * scale_;
-    const QPointF center = Map(item.center);
+    const SceneArc& arc = scene_.arcs()[item.first];
+    const double r = arc.radius * scale_;
+    const QPointF center = Map(arc.center);
     const QRectF box(center.x() - r, center.y() - r, 2 * r, 2 * r);
-    if (item.sweep >= 2 * std::numbers::pi - 1e-12) {
+    if (arc.sweep >= 2 * std::numbers::pi - 1e-12) {
       painter_.drawEllipse(box);
       return;
     }
     QPainterPath path;
-    path.arcMoveTo(box, item.start * 180 / std::numbers::pi);
-    path.arcTo(box, item.start * 180 / std::numbers::pi, item.sweep * 180 / std::numbers::pi);
+    path.arcMoveTo(box, arc.start * 180 / std::numbers::pi);
+    path.arcTo(box, arc.start * 180 / std::numbers::pi, arc.sweep * 180 / std::numbers::pi);
     painter_.drawPath(path);
   }
 
@@ -132,8 +133,9 @@ class PagePainter {
     const double lineStep = TextLineStep(height);
     double baseline = FirstBaseline(text, height);
     const TextFrame frame(painter_, Map(text.at), text.rotation);
-    for (const std::string& line : text.lines) {
-      const QString shown = QString::fromStdString(line);
+    for (uint32_t k = 0; k < text.lineCount; ++k) {
+      const std::string_view line = scene_.Line(text, k);
+      const QString shown = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
       const double advance = text.hAlign == 0 ? 0 : metrics_->horizontalAdvance(shown);
       const double x = LineStart(text, advance);
       painter_.drawText(frame.At(x, baseline), shown);

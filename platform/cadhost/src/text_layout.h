@@ -23,7 +23,7 @@ inline double TextLineStep(double capHeight) { return capHeight * 5.0 / 3.0; }
 // by its vertical alignment (0 baseline, 1 bottom, 2 middle, 3 top).
 inline double FirstBaseline(const SceneText& text, double capHeight) {
   const double blockHeight =
-      capHeight + TextLineStep(capHeight) * (static_cast<double>(text.lines.size()) - 1);
+      capHeight + TextLineStep(capHeight) * (static_cast<double>(text.lineCount) - 1);
   return text.vAlign == 3   ? capHeight
          : text.vAlign == 2 ? capHeight - blockHeight / 2
          : text.vAlign == 1 ? capHeight - blockHeight

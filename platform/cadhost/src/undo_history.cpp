@@ -115,6 +115,13 @@ void EndUndoHistory() {
   TheHistory().drawing = 0;
 }
 
+void AbandonUndoHistory() {
+  SetUndoStepReceiver(nullptr);
+  // Left to the end of the process on purpose (see the header).
+  static_cast<void>(TheHistory().stack.release());
+  TheHistory().drawing = 0;
+}
+
 QUndoStack* UndoStackOfHost() { return TheHistory().stack.get(); }
 
 }  // namespace cadhost

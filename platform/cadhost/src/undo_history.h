@@ -16,6 +16,9 @@ namespace cadhost {
 void RegisterUndoCommands(int steps);
 // Drops every step and stops taking them (the end of the session).
 void EndUndoHistory();
+// Stops taking steps like EndUndoHistory, for a process that ends right after: the steps are
+// not destroyed; the operating system takes their memory back at once.
+void AbandonUndoHistory();
 
 // The history of the current drawing (for the window's menu), or nullptr before
 // RegisterUndoCommands.

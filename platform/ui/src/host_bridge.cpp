@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +54,26 @@ class HostInput : public JournalSource {
 
  private:
   bool pumpStandardInput_;
+};
+
+// Headless, no window is ever seen: each one is still shown, laid out, made modal and
+// driven by journals, but Qt does not paint it (the wizard's pages, and the export's
+// progress bar at each step it moves, were painted into an offscreen buffer that nobody
+// looks at, a quarter of a short export's work). A widget's grab() still paints it on
+// request.
+class UnseenWindows : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Polish comes before a window is first shown.
+    if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+      auto* widget = static_cast<QWidget*>(watched);
+      if (widget->isWindow()) widget->setUpdatesEnabled(false);
+    }
+    return false;
+  }
 };
 
 // Qt wants a private runtime folder; without one it warns on every start. A folder of our
@@ -120,7 +142,12 @@ void StartHostPlatform(bool headless, const std::string& configDir) {
   static int argc = 1;
   static char name[] = "cadhost";
   static char* argv[] = {name, nullptr};
-  StartPlatform(argc, argv);
+  QApplication& application = StartPlatform(argc, argv);
+  if (headless) {
+    // Made once and owned by the application; installing it again adds no second copy.
+    static UnseenWindows* const unseen = new UnseenWindows(&application);
+    application.installEventFilter(unseen);
+  }
   if (!configDir.empty()) DialogDataStore::Instance().SetDirectory(configDir);
   InstallHostHooks(headless);
 }

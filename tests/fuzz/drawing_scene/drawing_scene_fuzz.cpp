@@ -21,21 +21,29 @@ bool Finite(const cadhost::SceneBox& box) {
 }
 
 void CheckItems(const cadhost::DrawingScene& scene) {
-  for (const cadhost::SceneItem& item : scene.items()) {
-    if (!Finite(item.box) || item.entity >= scene.entities().size()) std::abort();
+  for (uint32_t i = 0; i < scene.items().size(); ++i) {
+    const cadhost::SceneItem& item = scene.items()[i];
+    if (!Finite(item.box) || scene.EntityOfItem(i) >= scene.entities().size()) std::abort();
     switch (item.kind) {
-      case cadhost::SceneItem::Arc:
-        if (!(item.sweep > 0 && item.sweep <= 2 * std::numbers::pi + 1e-9)) std::abort();
-        if (!(item.radius > 0) || !std::isfinite(item.start)) std::abort();
+      case cadhost::SceneItem::Arc: {
+        if (item.first >= scene.arcs().size()) std::abort();
+        const cadhost::SceneArc& arc = scene.arcs()[item.first];
+        if (!(arc.sweep > 0 && arc.sweep <= 2 * std::numbers::pi + 1e-9)) std::abort();
+        if (!(arc.radius > 0) || !std::isfinite(arc.start)) std::abort();
         break;
+      }
       case cadhost::SceneItem::Polyline:
         if (item.count < 2 || item.first + static_cast<size_t>(item.count) > scene.points().size()) {
           std::abort();
         }
         break;
-      case cadhost::SceneItem::Text:
+      case cadhost::SceneItem::Text: {
         if (item.first >= scene.texts().size()) std::abort();
+        const cadhost::SceneText& text = scene.texts()[item.first];
+        if (text.lineCount == 0) std::abort();
+        for (uint32_t k = 0; k < text.lineCount; ++k) (void)scene.Line(text, k);  // in range
         break;
+      }
     }
   }
 }

@@ -279,8 +279,9 @@ TEST(DrawingScene, ArcAnglesOfManyTurnsDrawAtMostOneTurn) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const SceneItem& arc = OnlyItemOf(scene, c.handle);
-    ASSERT_EQ(arc.kind, SceneItem::Arc);
+    const SceneItem& item = OnlyItemOf(scene, c.handle);
+    ASSERT_EQ(item.kind, SceneItem::Arc);
+    const cadhost::SceneArc& arc = scene.arcs()[item.first];
     EXPECT_GE(arc.start, 0);
     EXPECT_LT(arc.start, 2 * std::numbers::pi);
     EXPECT_GT(arc.sweep, 0);

@@ -209,7 +209,7 @@ TEST_F(WindowTest, HostileArcsAndColoursOpenAndAreDrawn) {
   ASSERT_EQ(scene.entities().size(), 4u);  // three arcs and the new line
   for (const cadhost::SceneItem& item : scene.items()) {
     if (item.kind == cadhost::SceneItem::Arc) {
-      EXPECT_LE(item.sweep, 2 * std::numbers::pi);
+      EXPECT_LE(scene.arcs()[item.first].sweep, 2 * std::numbers::pi);
     }
   }
   QImage image(window.view()->size(), QImage::Format_RGB32);

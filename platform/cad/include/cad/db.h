@@ -16,6 +16,9 @@
 
 class AcDbDatabase;
 class AcDbObject;
+namespace dxf {
+class ObjectLoader;
+}
 namespace cadhost {
 class UndoStep;
 class UndoRecording;
@@ -110,15 +113,75 @@ class CAD_API AcDbObject : public AcRxObject {
   bool modified_ = false;
 };
 
+// Values that most objects of a class leave at their defaults, held apart so that those
+// objects pay one pointer for them; copied with their owner. get() gives the defaults when
+// none are held; set() holds nothing for the defaults.
+template <typename T>
+class AcDbSparseValues {
+ public:
+  AcDbSparseValues() = default;
+  AcDbSparseValues(const AcDbSparseValues& other)
+      : values_(other.values_ ? std::make_unique<T>(*other.values_) : nullptr) {}
+  AcDbSparseValues& operator=(const AcDbSparseValues& other) {
+    if (this != &other) values_ = other.values_ ? std::make_unique<T>(*other.values_) : nullptr;
+    return *this;
+  }
+  AcDbSparseValues(AcDbSparseValues&&) noexcept = default;
+  AcDbSparseValues& operator=(AcDbSparseValues&&) noexcept = default;
+  ~AcDbSparseValues() = default;
+
+  const T& get() const {
+    static const T kDefaults;
+    return values_ ? *values_ : kDefaults;
+  }
+  void set(const T& values) {
+    if (values == T{}) {
+      values_.reset();
+    } else {
+      values_ = std::make_unique<T>(values);
+    }
+  }
+
+ private:
+  std::unique_ptr<T> values_;
+};
+
 class CAD_API AcDbEntity : public AcDbObject {
   CAD_RX_DECLARE(AcDbEntity)
  public:
   AcDbObjectId blockId() const { return ownerId(); }
   const std::string& layer() const { return layer_; }
   Acad::ErrorStatus setLayer(const std::string& layer);
+  // The colour index as read (DXF group 62): 256 by layer (the default), 0 by block, 1 to
+  // 255 a colour; read values beyond -32767..32767 are held at those ends.
+  int colorIndex() const { return color_; }
 
  private:
+  friend class dxf::ObjectLoader;
+  int16_t color_ = 256;  // small: it fills what AcDbObject leaves free, at no cost
   std::string layer_ = "0";
+};
+
+// How a text is set beyond its position and height, as read: rotation in radians (group
+// 50), horizontal alignment (72), vertical alignment (73, for attributes 74), the alignment
+// point (11/21, when the record has one) and the flags (70; for attributes 1: invisible).
+struct AcDbTextPlacement {
+  double rotation = 0;
+  double alignX = 0;
+  double alignY = 0;
+  int hAlign = 0;
+  int vAlign = 0;
+  int flags = 0;
+  bool hasAlignPoint = false;
+  friend bool operator==(const AcDbTextPlacement&, const AcDbTextPlacement&) = default;
+};
+
+// An INSERT's scale (groups 41, 42) and rotation in radians (50).
+struct AcDbInsertPlacement {
+  double scaleX = 1;
+  double scaleY = 1;
+  double rotation = 0;
+  friend bool operator==(const AcDbInsertPlacement&, const AcDbInsertPlacement&) = default;
 };
 
 class CAD_API AcDbText : public AcDbEntity {
@@ -128,11 +191,15 @@ class CAD_API AcDbText : public AcDbEntity {
   char* textString() const;
   const std::string& text() const { return text_; }
   Acad::ErrorStatus setTextString(const std::string& text);
+  // Rotation, alignment and flags as read; the defaults for texts made since.
+  const AcDbTextPlacement& placement() const { return placement_.get(); }
   double position[3] = {0, 0, 0};
   double height = 2.5;
 
  private:
+  friend class dxf::ObjectLoader;
   std::string text_;
+  AcDbSparseValues<AcDbTextPlacement> placement_;
 };
 
 class CAD_API AcDbAttributeDefinition : public AcDbText {
@@ -196,12 +263,16 @@ class CAD_API AcDbBlockReference : public AcDbEntity {
   static constexpr const char* kPartReferenceTag = "POSNR";
   uint64_t bomRowHandle() const { return bomRow_; }
   Acad::ErrorStatus setBomRowHandle(uint64_t row);
+  // Scale and rotation as read; the defaults for references made since.
+  const AcDbInsertPlacement& placement() const { return placement_.get(); }
 
  private:
   friend class AcDbDatabase;
+  friend class dxf::ObjectLoader;
   AcDbObjectId block_;
   std::vector<AcDbObjectId> attributes_;
   uint64_t bomRow_ = 0;
+  AcDbSparseValues<AcDbInsertPlacement> placement_;
 };
 
 // A block reference repeated in rows and columns; DXF stores it as an INSERT too.
@@ -314,6 +385,8 @@ class CAD_API AcDbDatabase : public AcRxObject {
   // gives a fresh handle. Readers use this to rebuild a drawing.
   AcDbObjectId addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
                          uint64_t handle = 0);
+  // Readers: room for `count` objects more, so that adding them moves and rehashes nothing.
+  void reserveObjects(size_t count);
   // Makes `table` the block table (readers).
   void setBlockTable(AcDbObjectId table) { blockTable_ = table; }
   // Readers: adds the object `id` to the list its owner keeps (the records of a symbol

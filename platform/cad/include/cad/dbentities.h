@@ -80,6 +80,15 @@ class CAD_API AcDbPolyline : public AcDbEntity {
   double elevation_ = 0;
 };
 
+// MTEXT's direction as read: its rotation in radians (from the direction vector 11/21 when
+// the record has one, else group 50) and its attachment (71): 1 to 9, the top, middle and
+// bottom rows of left, centre and right.
+struct AcDbMTextPlacement {
+  double rotation = 0;
+  int attachment = 1;
+  friend bool operator==(const AcDbMTextPlacement&, const AcDbMTextPlacement&) = default;
+};
+
 // Multi-line text; contents with its formatting codes, UTF-8.
 class CAD_API AcDbMText : public AcDbEntity {
   CAD_RX_DECLARE(AcDbMText)
@@ -88,6 +97,8 @@ class CAD_API AcDbMText : public AcDbEntity {
   const AcGePoint3d& location() const { return location_; }
   double textHeight() const { return height_; }
   double width() const { return width_; }
+  // Rotation and attachment as read; the defaults for texts made since.
+  const AcDbMTextPlacement& placement() const { return placement_.get(); }
 
  private:
   friend class dxf::ObjectLoader;
@@ -95,6 +106,7 @@ class CAD_API AcDbMText : public AcDbEntity {
   AcGePoint3d location_;
   double height_ = 0;
   double width_ = 0;
+  AcDbSparseValues<AcDbMTextPlacement> placement_;
 };
 
 // An entity of a kind the host does not interpret (HATCH, DIMENSION, ...).

@@ -35,6 +35,9 @@ class CAD_API AcApDocManager {
   // Closes a document; another one becomes current, or none.
   void closeDocument(AcApDocument* document);
   void closeAll();
+  // Like closeAll, for a process that ends right after: no document is open any more, but
+  // their databases are not destroyed; the operating system takes their memory back at once.
+  void abandonAll();
 
  private:
   std::vector<std::unique_ptr<AcApDocument>> documents_;

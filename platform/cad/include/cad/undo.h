@@ -88,7 +88,10 @@ class UndoRecording {
 
  private:
   std::unique_ptr<UndoStep> step_;
-  std::unordered_set<uint32_t> captured_;
+  // Per object id below firstNewId_: its content before is already recorded. A bit per id,
+  // sized at the first capture: a command that writes back 100,000 rows marks each in a
+  // few instructions where a hash set took a node per id, and frees it in one block.
+  std::vector<bool> captured_;
   uint32_t firstNewId_;  // ids from here on were added during the recording
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,3 +113,54 @@ TEST(DxfTextFormat, NumbersAndHandlesReadAndWriteBack) {
 }
 
 }  // namespace
+
+// Plain decimals take a shorter way than other numbers; every form must give the very
+// double std::from_chars gives (the sign of zero included), and malformed ones none.
+TEST(DxfTextFormat, RealsReadToTheNearestDoubleWhicheverWayTheyTake) {
+  const char* const valid[] = {
+      "0.0", "-0.0", "0", "7", "5.", "0.1", "-12.375", "123456789012345", "0.000000000000001",
+      "999999999999999", "9007199254740993", "4003.2062573770804", "324.9632165880595",
+      "0.30000000000000004", "0.000000000000000000", "-0.000000000000000000",
+      "0.000000000000000001", "9999999999999999999", "1844674407370955161.5", "1e+20", "-1.5E-3", ".5", "00000000000000012.5", "2.2250738585072014e-308",
+  };
+  for (const char* text : valid) {
+    const std::string_view view(text);
+    double expected = 0;
+    std::from_chars(view.data(), view.data() + view.size(), expected);
+    const std::optional<double> read = dxf::ParseReal(view);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_EQ(std::bit_cast<uint64_t>(*read), std::bit_cast<uint64_t>(expected)) << text;
+  }
+  for (const char* text : {"-", ".", "1.2.3", "--1", "1-", "1 2", "0x10", "1e", "inf"}) {
+    EXPECT_FALSE(dxf::ParseReal(text).has_value()) << text;
+  }
+}
+
+// Code lines in the usual layout and in the others a file may have read alike; anything
+// else is refused with its line.
+TEST(DxfTokenizer, ReadsEveryLayoutOfACodeLine) {
+  const struct {
+    const char* codeLine;
+    int code;
+  } cases[] = {{"0", 0}, {"  0", 0}, {"\t10", 10}, {" 10 ", 10}, {"0010", 10}, {"1071", 1071},
+               {"000330", 330}, {"8\r\r", -1}, {"1072", -1}, {"0000010", -1}, {"1 0", -1},
+               {"", -1}, {"   ", -1}, {"+5", -1}, {"-1", -1}};
+  for (const auto& c : cases) {
+    const std::string text = std::string(c.codeLine) + "\nvalue\n  0\nEOF\n";
+    if (c.code < 0) {
+      try {
+        All(text);
+        ADD_FAILURE() << c.codeLine;
+      } catch (const dxf::DxfError& error) {
+        EXPECT_EQ(error.line(), 1) << c.codeLine;
+      }
+      continue;
+    }
+    const std::vector<dxf::DxfToken> tokens = All(text);
+    ASSERT_EQ(tokens.size(), 2u) << c.codeLine;
+    EXPECT_EQ(tokens[0].code, c.code) << c.codeLine;
+    EXPECT_EQ(tokens[0].codeText, c.codeLine);
+    EXPECT_EQ(tokens[0].value, "value");
+    EXPECT_EQ(tokens[1].line, 3);
+  }
+}

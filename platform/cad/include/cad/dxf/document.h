@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/dxf/output.h"
@@ -35,6 +36,9 @@ struct Record {
   uint16_t typeIndex_ = 0;  // into a table of the record types seen (a few dozen in practice)
 };
 
+// A record's handle and its index in the document's records.
+using HandleEntry = std::pair<uint64_t, uint32_t>;
+
 // Line end and code layout of a file, used for groups that are written anew.
 struct Style {
   std::string eol = "\r\n";
@@ -53,6 +57,9 @@ class CAD_API Document {
   const std::vector<Record>& records() const { return records_; }
   std::vector<Record>& records() { return records_; }
   std::string_view RecordText(const Record& record) const;
+  // Every record with a handle, sorted by handle (handles are unique, Parse made sure),
+  // handed over once to a reader; empty after that.
+  std::vector<HandleEntry> TakeHandleIndex();
   const Style& style() const { return style_; }
 
   // Header values, as written (trimmed).
@@ -77,6 +84,7 @@ class CAD_API Document {
   void ReadHeader(const Record& header);
   std::shared_ptr<const std::string> text_;  // on the heap: records point into it
   std::vector<Record> records_;
+  std::vector<HandleEntry> handleIndex_;
   Style style_;
   std::string acadVersion_;
   std::string dwgCodePage_;

@@ -65,7 +65,11 @@ class CAD_API Drawing {
   TextCodec codec_;
   std::unique_ptr<AcDbDatabase> ownedDatabase_;
   AcDbDatabase* database_;
-  std::vector<std::pair<uint32_t, uint32_t>> recordOfId_;  // object id, record; sorted
+  // By object id from firstLoadedId_: the first record the object was read from, or
+  // kNoRecord (ids of other databases made while this one was read).
+  static constexpr uint32_t kNoRecord = UINT32_MAX;
+  uint32_t firstLoadedId_ = 0;
+  std::vector<uint32_t> recordOfId_;
   std::vector<uint32_t> sequenceEnds_;  // ids of references read with a SEQEND; sorted
   mutable std::map<std::pair<uint32_t, int>, uint64_t> extraHandles_;
   uint64_t loadedHandseed_ = 0;

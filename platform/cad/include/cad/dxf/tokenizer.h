@@ -55,6 +55,8 @@ class CAD_API DxfTokenizer {
   int line() const { return line_; }
 
  private:
+  // Next() for any group, with every check; Next() itself takes the usual ones quicker.
+  bool NextSlowly(DxfToken& token);
   // One line from the current position: its text and line end. False at the end.
   bool ReadLine(std::string_view& text, std::string_view& eol, size_t limit);
   std::string_view text_;
