@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <iterator>
 #include <unordered_map>
 #include <optional>
 
@@ -149,23 +150,36 @@ void RequireHandle(const Record& record) {
   }
 }
 
+// Sorts entries that mostly stand in order already: those that keep the order go first as
+// they are, the few others are sorted and merged in. Equal handles stay in record order.
+void SortMostlyOrdered(std::vector<HandleEntry>& handles) {
+  std::vector<HandleEntry> ordered, others;
+  ordered.reserve(handles.size());
+  for (const HandleEntry& entry : handles) {
+    if (ordered.empty() || ordered.back() < entry) {
+      ordered.push_back(entry);
+    } else {
+      others.push_back(entry);
+    }
+  }
+  std::sort(others.begin(), others.end());
+  handles.clear();
+  std::merge(ordered.begin(), ordered.end(), others.begin(), others.end(), std::back_inserter(handles));
+}
+
 // The records with a handle, sorted by handle and then by record; rejects a handle that two
-// records have. Files mostly list their handles rising or falling, which needs no sort.
+// records have. Files mostly list their handles rising or falling, which needs little sorting.
 std::vector<HandleEntry> SortedHandles(const std::vector<Record>& records) {
   std::vector<HandleEntry> handles;
   handles.reserve(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     if (records[i].handle != 0) handles.emplace_back(records[i].handle, static_cast<uint32_t>(i));
   }
-  const auto falling = [](const HandleEntry& a, const HandleEntry& b) { return a.first > b.first; };
-  if (std::is_sorted(handles.begin(), handles.end(), falling) &&
-      std::adjacent_find(handles.begin(), handles.end(), [](const HandleEntry& a, const HandleEntry& b) {
-        return a.first == b.first;
-      }) == handles.end()) {
-    std::reverse(handles.begin(), handles.end());
-  } else if (!std::is_sorted(handles.begin(), handles.end())) {
-    std::sort(handles.begin(), handles.end());
-  }
+  // Falling handles: reversed, they rise (equal ones are put back in record order).
+  size_t falls = 0;
+  for (size_t i = 1; i < handles.size(); ++i) falls += handles[i].first < handles[i - 1].first ? 1 : 0;
+  if (falls > handles.size() / 2) std::reverse(handles.begin(), handles.end());
+  if (!std::is_sorted(handles.begin(), handles.end())) SortMostlyOrdered(handles);
   for (size_t i = 1; i < handles.size(); ++i) {
     if (handles[i].first == handles[i - 1].first) {
       throw DxfError(std::max(records[handles[i].second].line, records[handles[i - 1].second].line),

@@ -88,6 +88,17 @@ namespace {
 // The code of a code line in its usual form (leading blanks, then digits); -1 for any other
 // form, which ParseGroupCode then reads.
 int UsualGroupCode(std::string_view codeLine) {
+  // The padded layout of most files: three columns, right-aligned ("  0", " 10", "330").
+  if (codeLine.size() == 3) {
+    const unsigned a = static_cast<unsigned char>(codeLine[0]) - unsigned{'0'};
+    const unsigned b = static_cast<unsigned char>(codeLine[1]) - unsigned{'0'};
+    const unsigned c = static_cast<unsigned char>(codeLine[2]) - unsigned{'0'};
+    if (c <= 9) {
+      if (a <= 9 && b <= 9) return static_cast<int>(100 * a + 10 * b + c);
+      if (codeLine[0] == ' ' && b <= 9) return static_cast<int>(10 * b + c);
+      if (codeLine[0] == ' ' && codeLine[1] == ' ') return static_cast<int>(c);
+    }
+  }
   size_t i = 0;
   while (i < codeLine.size() && codeLine[i] == ' ') ++i;
   const size_t digits = i;
@@ -104,30 +115,34 @@ int UsualGroupCode(std::string_view codeLine) {
 }  // namespace
 
 bool DxfTokenizer::Next(DxfToken& token) {
-  // Most groups: a code line in its usual form that ends within the next 16 bytes, where
-  // the checks of ReadLine cannot fail; the value line takes the usual way.
+  // Most groups: a code line in its usual form that ends within the next 16 bytes, then a
+  // value line that ends within its bound. Read here at once, where no check of ReadLine can
+  // fail; any other group, and the end of the text, take NextSlowly from the same place.
+  const size_t rest = text_.size() - pos_;
   if (pos_ < text_.size()) [[likely]] {
-    const char* start = text_.data() + pos_;
-    const size_t window = std::min<size_t>(text_.size() - pos_, 16);
-    const size_t feed = LineFeedIn(start, window);
-    if (feed < window) {
-      const size_t length = feed > 0 && start[feed - 1] == '\r' ? feed - 1 : feed;
-      const std::string_view codeText(start, length);
-      const int code = UsualGroupCode(codeText);
-      if (code >= 0) {
-        token.begin = pos_;
-        token.line = line_;
-        token.code = code;
-        token.codeText = codeText;
-        token.codeEol = std::string_view(start + length, feed + 1 - length);
-        pos_ += feed + 1;
-        ++line_;
-        if (!ReadLine(token.value, token.valueEol, kMaxValueLength)) [[unlikely]] {
-          throw DxfError(token.line, "Datei endet mitten in einer Gruppe");
-        }
-        token.end = pos_;
-        return true;
-      }
+    const char* const start = text_.data() + pos_;
+    const size_t codeWindow = rest < 16 ? rest : 16;
+    const size_t feed = LineFeedIn(start, codeWindow);
+    const size_t codeLength = feed > 0 && feed < codeWindow && start[feed - 1] == '\r' ? feed - 1 : feed;
+    const int code = feed < codeWindow ? UsualGroupCode(std::string_view(start, codeLength)) : -1;
+    const char* const value = start + feed + 1;
+    const size_t valueRest = code >= 0 ? rest - feed - 1 : 0;
+    const size_t valueWindow = valueRest < kMaxValueLength + 2 ? valueRest : kMaxValueLength + 2;
+    const size_t valueFeed = valueRest > 0 ? LineFeedIn(value, valueWindow) : valueWindow;
+    const size_t valueLength =
+        valueFeed > 0 && valueFeed < valueWindow && value[valueFeed - 1] == '\r' ? valueFeed - 1 : valueFeed;
+    if (valueFeed < valueWindow && valueLength <= kMaxValueLength) [[likely]] {
+      token.begin = pos_;
+      token.line = line_;
+      token.code = code;
+      token.codeText = std::string_view(start, codeLength);
+      token.codeEol = std::string_view(start + codeLength, feed + 1 - codeLength);
+      token.value = std::string_view(value, valueLength);
+      token.valueEol = std::string_view(value + valueLength, valueFeed + 1 - valueLength);
+      pos_ += feed + 1 + valueFeed + 1;
+      line_ += 2;
+      token.end = pos_;
+      return true;
     }
   }
   return NextSlowly(token);
