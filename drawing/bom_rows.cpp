@@ -104,6 +104,30 @@ int32_t QuantityOf(const std::string& quantity) {
   return error == std::errc() && last == end ? value : 0;
 }
 
+// The item field that row data under `key` fills; nullptr for a key the item has no field of.
+std::string CBomItem::*FieldOf(std::string_view key) {
+  struct Field {
+    std::string_view key;
+    std::string CBomItem::*field;
+  };
+  static constexpr Field kFields[] = {
+      {"GUPI", &CBomItem::gupi},         {"USERID", &CBomItem::userId},
+      {"DESCR", &CBomItem::descr},       {"DESCR2", &CBomItem::descr2},
+      {"STANDARD", &CBomItem::standard}, {"STANDARD2", &CBomItem::standard2},
+      {"MATERIAL", &CBomItem::material}, {"MATERIAL2", &CBomItem::material2},
+      {"MASS", &CBomItem::mass},         {"PRICE", &CBomItem::price},
+      {"DIM", &CBomItem::dim},           {"USER1", &CBomItem::user1},
+      {"USER2", &CBomItem::user2},       {"USER3", &CBomItem::user3},
+      {"USER4", &CBomItem::user4},       {"USER5", &CBomItem::user5},
+      {"USER6", &CBomItem::user6},       {"USER7", &CBomItem::user7},
+      {"USER8", &CBomItem::user8},       {"NAME", &CBomItem::name},
+  };
+  for (const Field& f : kFields) {
+    if (f.key == key) return f.field;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool CBomRows::SortKeyLess::operator()(const std::string& a, const std::string& b) const {
@@ -223,44 +247,41 @@ void CBomRows::DeleteRows() {
 bool CBomRows::ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item) {
   std::string itemNumber;
   int32_t quantity = 0;
-  BomTextMap data;
-  if (service.GetRowData(row, itemNumber, quantity, data) != 0) return false;
-  item.itemNumber = itemNumber;
-  item.quantity = std::to_string(quantity);
   // A quantity that is no whole number comes as its stored text under QTY; it is the
   // row's quantity, not row data, so it neither fills a field nor counts as data.
-  if (const auto text = data.find(kQuantityKey); text != data.end()) {
-    item.quantity = text->second;
-    data.erase(text);
-  }
+  bool quantityText = false;
+  const int status = service.VisitRowData(
+      row, itemNumber, quantity, [&](std::string_view key, std::string_view value) {
+        if (key == kQuantityKey) {
+          item.quantity.assign(value);
+          quantityText = true;
+        } else {
+          FillField(key, value, item);
+        }
+      });
+  if (status != 0) return false;
+  item.itemNumber = std::move(itemNumber);
+  if (!quantityText) item.quantity = std::to_string(quantity);
   item.rowId = row;
-  FillItemFromRowData(data, item);
   return true;
 }
 
 void CBomRows::FillItemFromRowData(const BomTextMap& data, CBomItem& item) {
-  static const std::map<std::string, std::string CBomItem::*> fields = {
-      {"GUPI", &CBomItem::gupi},           {"USERID", &CBomItem::userId},
-      {"DESCR", &CBomItem::descr},         {"DESCR2", &CBomItem::descr2},
-      {"STANDARD", &CBomItem::standard},   {"STANDARD2", &CBomItem::standard2},
-      {"MATERIAL", &CBomItem::material},   {"MATERIAL2", &CBomItem::material2},
-      {"MASS", &CBomItem::mass},           {"PRICE", &CBomItem::price},
-      {"DIM", &CBomItem::dim},             {"USER1", &CBomItem::user1},
-      {"USER2", &CBomItem::user2},         {"USER3", &CBomItem::user3},
-      {"USER4", &CBomItem::user4},         {"USER5", &CBomItem::user5},
-      {"USER6", &CBomItem::user6},         {"USER7", &CBomItem::user7},
-      {"USER8", &CBomItem::user8},         {"NAME", &CBomItem::name},
-  };
-  for (const auto& [key, value] : data) {
-    if (value.empty()) continue;
-    const auto field = fields.find(key);
-    if (field != fields.end()) {
-      item.*(field->second) = value;
-      if (key == "GUPI") item.hasGupi = 1;
-      if (key == "USERID") item.hasUserId = 1;
-    }
-    item.hasOtherData = item.userId.empty() && item.gupi.empty() ? 1 : 0;
+  for (const auto& [key, value] : data) FillField(key, value, item);
+}
+
+// The item's field of `key` takes a non-empty value; any non-empty value makes the item
+// one with other data unless it has a USERID or a GUPI. The pairs of a row may come in any
+// order: each key names its own field, and what the flags say at the last non-empty value
+// is what they say after all of them.
+void CBomRows::FillField(std::string_view key, std::string_view value, CBomItem& item) {
+  if (value.empty()) return;
+  if (std::string CBomItem::*field = FieldOf(key)) {
+    (item.*field).assign(value);
+    if (field == &CBomItem::gupi) item.hasGupi = 1;
+    if (field == &CBomItem::userId) item.hasUserId = 1;
   }
+  item.hasOtherData = item.userId.empty() && item.gupi.empty() ? 1 : 0;
 }
 
 void CBomRows::FillRowDataFromItem(BomTextMap& keys, const CBomItem& item) {
