@@ -21,10 +21,10 @@ struct Group {
 // index itself, which orders them as their character codes do; others by their texts.
 std::vector<uint32_t> SortedByKey(const CBomRows::CategoryList& list,
                                   std::string CBomItem::*key) {
+  // 24 bytes, so that the sort moves little; a key that is not packed is read from its item.
   struct Entry {
     uint64_t high = 0;  // the first 8 characters, the first in the highest byte
     uint64_t low = 0;   // the next 8
-    std::string_view key;
     uint32_t position = 0;
     bool packed = false;
   };
@@ -39,21 +39,20 @@ std::vector<uint32_t> SortedByKey(const CBomRows::CategoryList& list,
   std::vector<Entry> index(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     Entry& entry = index[i];
-    entry.key = (*list[i]).*key;
+    const std::string_view text = (*list[i]).*key;
     entry.position = static_cast<uint32_t>(i);
     // No key holds a NUL character, so a shorter key padded with zeros sorts first.
-    entry.packed = entry.key.size() <= 16 &&
-                   std::all_of(entry.key.begin(), entry.key.end(), [](char c) {
+    entry.packed = text.size() <= 16 && std::all_of(text.begin(), text.end(), [](char c) {
                      return c != '\0' && static_cast<unsigned char>(c) < 0x80;
                    });
     if (entry.packed) {
-      entry.high = pack(entry.key, 0);
-      entry.low = pack(entry.key, 8);
+      entry.high = pack(text, 0);
+      entry.low = pack(text, 8);
     }
   }
-  std::stable_sort(index.begin(), index.end(), [](const Entry& a, const Entry& b) {
+  std::stable_sort(index.begin(), index.end(), [&list, key](const Entry& a, const Entry& b) {
     if (a.packed && b.packed) return a.high != b.high ? a.high < b.high : a.low < b.low;
-    return os::LessInWindows1252Order(a.key, b.key);
+    return os::LessInWindows1252Order((*list[a.position]).*key, (*list[b.position]).*key);
   });
   std::vector<uint32_t> sorted;
   sorted.reserve(index.size());
@@ -94,6 +93,26 @@ void FillWrittenFields(const std::vector<WrittenField>& fields, const CBomItem& 
   }
 }
 
+// The rows are written back in the order of their keys, which is random in memory. So that
+// their misses overlap, what the write-back of a row some steps ahead reaches starts
+// loading now: the texts of its item that the write-back reads and writes, then its
+// record, then the record's groups. Only those lines, so that the loads in flight stay few.
+void PrefetchAhead(CBomService& service, const CBomRows::CategoryList& list,
+                   const std::vector<uint32_t>& order, size_t k,
+                   const std::vector<WrittenField>& fields) {
+  constexpr size_t kItemAhead = 24, kRecordAhead = 16, kGroupsAhead = 8;
+  if (k + kItemAhead < order.size()) {
+    const CBomItem& item = *list[order[k + kItemAhead]];
+    __builtin_prefetch(&item.itemNumber);
+    __builtin_prefetch(&item.rowId);
+    for (const WrittenField& f : fields) {
+      if (f.field != nullptr) __builtin_prefetch(&(item.*(f.field)));
+    }
+  }
+  if (k + kRecordAhead < order.size()) service.PrefetchRow(list[order[k + kRecordAhead]]->rowId, false);
+  if (k + kGroupsAhead < order.size()) service.PrefetchRow(list[order[k + kGroupsAhead]]->rowId, true);
+}
+
 // The write-back sends the quantity as the BOM manager reported it: the number of a
 // whole-number text, and 0 for a text that travelled as it stands ("1.5", "ca. 2"), which
 // the manager reports as 0 and so keeps as stored.
@@ -102,6 +121,31 @@ int32_t QuantityOf(const std::string& quantity) {
   const char* end = quantity.data() + quantity.size();
   const auto [last, error] = std::from_chars(quantity.data(), end, value);
   return error == std::errc() && last == end ? value : 0;
+}
+
+// The item field that row data under `key` fills; nullptr for a key the item has no field of.
+std::string CBomItem::*FieldOf(std::string_view key) {
+  struct Field {
+    std::string_view key;
+    std::string CBomItem::*field;
+  };
+  static constexpr Field kFields[] = {
+      {"GUPI", &CBomItem::gupi},         {"USERID", &CBomItem::userId},
+      {"DESCR", &CBomItem::descr},       {"DESCR2", &CBomItem::descr2},
+      {"STANDARD", &CBomItem::standard}, {"STANDARD2", &CBomItem::standard2},
+      {"MATERIAL", &CBomItem::material}, {"MATERIAL2", &CBomItem::material2},
+      {"MASS", &CBomItem::mass},         {"PRICE", &CBomItem::price},
+      {"DIM", &CBomItem::dim},           {"USER1", &CBomItem::user1},
+      {"USER2", &CBomItem::user2},       {"USER3", &CBomItem::user3},
+      {"USER4", &CBomItem::user4},       {"USER5", &CBomItem::user5},
+      {"USER6", &CBomItem::user6},       {"USER7", &CBomItem::user7},
+      {"USER8", &CBomItem::user8},       {"NAME", &CBomItem::name},
+  };
+  for (const Field& f : kFields) {
+    // Ten keys have five characters: the first one tells most of them apart.
+    if (f.key.size() == key.size() && f.key[0] == key[0] && f.key == key) return f.field;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -193,8 +237,10 @@ int64_t CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProg
       position += layout.freeNum;
       for (int64_t i = 0; i < gapRows; ++i) rows.push_back(std::make_unique<CBomItem>());
     }
-    for (const uint32_t sorted : SortedByKey(list, groups[g].key)) {
-      std::unique_ptr<CBomItem> item = std::move(list[sorted]);
+    const std::vector<uint32_t> order = SortedByKey(list, groups[g].key);
+    for (size_t k = 0; k < order.size(); ++k) {
+      PrefetchAhead(service, list, order, k, fields);
+      std::unique_ptr<CBomItem> item = std::move(list[order[k]]);
       item->itemNumber = std::to_string(position);
       FillWrittenFields(fields, *item);
       service.SetRowData(item->rowId, item->itemNumber, QuantityOf(item->quantity), bomKeys);
@@ -223,44 +269,41 @@ void CBomRows::DeleteRows() {
 bool CBomRows::ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item) {
   std::string itemNumber;
   int32_t quantity = 0;
-  BomTextMap data;
-  if (service.GetRowData(row, itemNumber, quantity, data) != 0) return false;
-  item.itemNumber = itemNumber;
-  item.quantity = std::to_string(quantity);
   // A quantity that is no whole number comes as its stored text under QTY; it is the
   // row's quantity, not row data, so it neither fills a field nor counts as data.
-  if (const auto text = data.find(kQuantityKey); text != data.end()) {
-    item.quantity = text->second;
-    data.erase(text);
-  }
+  bool quantityText = false;
+  const int status = service.VisitRowData(
+      row, itemNumber, quantity, [&](std::string_view key, std::string_view value) {
+        if (key == kQuantityKey) {
+          item.quantity.assign(value);
+          quantityText = true;
+        } else {
+          FillField(key, value, item);
+        }
+      });
+  if (status != 0) return false;
+  item.itemNumber = std::move(itemNumber);
+  if (!quantityText) item.quantity = std::to_string(quantity);
   item.rowId = row;
-  FillItemFromRowData(data, item);
   return true;
 }
 
 void CBomRows::FillItemFromRowData(const BomTextMap& data, CBomItem& item) {
-  static const std::map<std::string, std::string CBomItem::*> fields = {
-      {"GUPI", &CBomItem::gupi},           {"USERID", &CBomItem::userId},
-      {"DESCR", &CBomItem::descr},         {"DESCR2", &CBomItem::descr2},
-      {"STANDARD", &CBomItem::standard},   {"STANDARD2", &CBomItem::standard2},
-      {"MATERIAL", &CBomItem::material},   {"MATERIAL2", &CBomItem::material2},
-      {"MASS", &CBomItem::mass},           {"PRICE", &CBomItem::price},
-      {"DIM", &CBomItem::dim},             {"USER1", &CBomItem::user1},
-      {"USER2", &CBomItem::user2},         {"USER3", &CBomItem::user3},
-      {"USER4", &CBomItem::user4},         {"USER5", &CBomItem::user5},
-      {"USER6", &CBomItem::user6},         {"USER7", &CBomItem::user7},
-      {"USER8", &CBomItem::user8},         {"NAME", &CBomItem::name},
-  };
-  for (const auto& [key, value] : data) {
-    if (value.empty()) continue;
-    const auto field = fields.find(key);
-    if (field != fields.end()) {
-      item.*(field->second) = value;
-      if (key == "GUPI") item.hasGupi = 1;
-      if (key == "USERID") item.hasUserId = 1;
-    }
-    item.hasOtherData = item.userId.empty() && item.gupi.empty() ? 1 : 0;
+  for (const auto& [key, value] : data) FillField(key, value, item);
+}
+
+// The item's field of `key` takes a non-empty value; any non-empty value makes the item
+// one with other data unless it has a USERID or a GUPI. The pairs of a row may come in any
+// order: each key names its own field, and what the flags say at the last non-empty value
+// is what they say after all of them.
+void CBomRows::FillField(std::string_view key, std::string_view value, CBomItem& item) {
+  if (value.empty()) return;
+  if (std::string CBomItem::*field = FieldOf(key)) {
+    (item.*field).assign(value);
+    if (field == &CBomItem::gupi) item.hasGupi = 1;
+    if (field == &CBomItem::userId) item.hasUserId = 1;
   }
+  item.hasOtherData = item.userId.empty() && item.gupi.empty() ? 1 : 0;
 }
 
 void CBomRows::FillRowDataFromItem(BomTextMap& keys, const CBomItem& item) {

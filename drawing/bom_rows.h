@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "drawing/bom_item.h"
@@ -83,6 +84,7 @@ class CBomRows {
   BomTextMap bomKeys;  // the BOM's key map, sent with every write-back
 
  private:
+  static void FillField(std::string_view key, std::string_view value, CBomItem& item);
   // A row left out for want of data that carries an item number.
   struct DiscardedRow {
     AcDbObjectId rowId;

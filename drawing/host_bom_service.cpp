@@ -26,16 +26,28 @@ class RowIterator : public CBomRowIterator {
 
 class HostService : public CBomService {
  public:
+  // The manager as FindBomManager finds it now: looked up again whenever a dictionary of
+  // the registry may have changed since the last lookup.
+  AcmBOMManager* Manager() {
+    const uint64_t changes = AcRxDictionary::changeCount();
+    if (changes != seenChanges_ || !looked_) {
+      manager_ = FindBomManager();
+      seenChanges_ = changes;
+      looked_ = true;
+    }
+    return manager_;
+  }
+
   int FindBom(AcDbObjectId& bom) override {
-    AcmBOMManager* manager = FindBomManager();
+    AcmBOMManager* manager = Manager();
     return manager ? manager->FindBom(bom) : Acad::eNotApplicable;
   }
   int GetBomData(AcDbObjectId bom, std::string& text, BomTextMap& keys) override {
-    AcmBOMManager* manager = FindBomManager();
+    AcmBOMManager* manager = Manager();
     return manager ? manager->GetBomData(bom, text, keys) : Acad::eNotApplicable;
   }
   std::unique_ptr<CBomRowIterator> NewRowIterator(AcDbObjectId bom) override {
-    AcmBOMManager* manager = FindBomManager();
+    AcmBOMManager* manager = Manager();
     if (manager == nullptr) return nullptr;
     std::unique_ptr<AcmBomRowIterator> rows = manager->NewRowIterator(bom, 0, 0);
     if (!rows) return nullptr;
@@ -43,15 +55,29 @@ class HostService : public CBomService {
   }
   int GetRowData(AcDbObjectId row, std::string& itemNumber, int32_t& quantity,
                  BomTextMap& data) override {
-    AcmBOMManager* manager = FindBomManager();
+    AcmBOMManager* manager = Manager();
     return manager ? manager->GetRowData(row, itemNumber, quantity, data, AcDbObjectId::kNull)
                    : Acad::eNotApplicable;
   }
+  int VisitRowData(AcDbObjectId row, std::string& itemNumber, int32_t& quantity,
+                   const BomPairVisitor& visit) override {
+    AcmBOMManager* manager = Manager();
+    return manager ? manager->VisitRowData(row, itemNumber, quantity, visit)
+                   : Acad::eNotApplicable;
+  }
+  void PrefetchRow(AcDbObjectId row, bool contents) override {
+    if (AcmBOMManager* manager = Manager()) manager->PrefetchRow(row, contents);
+  }
   int SetRowData(AcDbObjectId row, const std::string& itemNumber, int32_t quantity,
                  const BomTextMap& keys) override {
-    AcmBOMManager* manager = FindBomManager();
+    AcmBOMManager* manager = Manager();
     return manager ? manager->SetRowData(row, itemNumber, quantity, keys) : Acad::eNotApplicable;
   }
+
+ private:
+  AcmBOMManager* manager_ = nullptr;
+  uint64_t seenChanges_ = 0;
+  bool looked_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "drawing/title_block.h"
 #include "cad/acmbom.h"
+#include "cad/acmstd.h"
 #include "cad/dxf/drawing.h"
 #include "cad/hostui.h"
 #include "drawing/bom_rows.h"
@@ -50,6 +51,77 @@ class ExampleDrawing : public ::testing::Test {
   }
   std::unique_ptr<dxf::Drawing> drawing;
 };
+
+// A service that offers the rows only as maps, so that the reader takes the pairs from
+// them (CBomService's own VisitRowData).
+class MapsOnly : public CBomService {
+ public:
+  explicit MapsOnly(CBomService& host) : host_(host) {}
+  int FindBom(AcDbObjectId& bom) override { return host_.FindBom(bom); }
+  int GetBomData(AcDbObjectId bom, std::string& text, BomTextMap& keys) override {
+    return host_.GetBomData(bom, text, keys);
+  }
+  std::unique_ptr<CBomRowIterator> NewRowIterator(AcDbObjectId bom) override {
+    return host_.NewRowIterator(bom);
+  }
+  int GetRowData(AcDbObjectId row, std::string& itemNumber, int32_t& quantity,
+                 BomTextMap& data) override {
+    return host_.GetRowData(row, itemNumber, quantity, data);
+  }
+  int SetRowData(AcDbObjectId row, const std::string& itemNumber, int32_t quantity,
+                 const BomTextMap& keys) override {
+    return host_.SetRowData(row, itemNumber, quantity, keys);
+  }
+
+ private:
+  CBomService& host_;
+};
+
+// Every text and flag of an item, for comparing two readings.
+std::string Described(const CBomItem& item) {
+  std::string text;
+  for (const std::string* field :
+       {&item.gupi, &item.itemNumber, &item.quantity, &item.userId, &item.descr, &item.descr2,
+        &item.standard, &item.standard2, &item.material, &item.material2, &item.mass,
+        &item.price, &item.dim, &item.user1, &item.user2, &item.user3, &item.user4, &item.user5,
+        &item.user6, &item.user7, &item.user8, &item.name}) {
+    text += *field + "|";
+  }
+  return text + std::to_string(item.hasUserId) + std::to_string(item.hasGupi) +
+         std::to_string(item.hasOtherData);
+}
+
+// The host hands the reader each row's pairs without a map; the items are the ones the
+// rows' maps give.
+TEST_F(ExampleDrawing, RowsReadThroughTheHostAreTheOnesTheirMapsGive) {
+  auto host = HostBomService();
+  ASSERT_TRUE(host);
+  MapsOnly maps(*host);
+  AcDbObjectId bom;
+  ASSERT_EQ(host->FindBom(bom), 0);
+  size_t count = 0;
+  for (auto rows = host->NewRowIterator(bom); rows && !rows->done(); rows->step(), ++count) {
+    CBomItem direct, mapped;
+    ASSERT_TRUE(CBomRows::ReadBomRow(*host, rows->rowId(), direct));
+    ASSERT_TRUE(CBomRows::ReadBomRow(maps, rows->rowId(), mapped));
+    EXPECT_EQ(Described(direct), Described(mapped)) << count;
+  }
+  EXPECT_GT(count, 10u);
+}
+
+// The service finds the host's BOM manager as the registry has it at each call: one that
+// is removed is not called any more, one registered anew is.
+TEST_F(ExampleDrawing, HostServiceFollowsTheRegistry) {
+  auto service = HostBomService();
+  ASSERT_TRUE(service);
+  AcDbObjectId bom;
+  ASSERT_EQ(service->FindBom(bom), 0);
+  acrxServiceDictionary()->remove("AcmBomManagerService");  // the dictionary deletes it
+  EXPECT_EQ(service->FindBom(bom), Acad::eNotApplicable);
+  cadhost::RegisterDrawingServices();
+  EXPECT_EQ(service->FindBom(bom), 0);
+  EXPECT_FALSE(bom.isNull());
+}
 
 TEST_F(ExampleDrawing, TitleBlockFillsTheTitleData) {
   TitleAttributeMap titleAttributes;

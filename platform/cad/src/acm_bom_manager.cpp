@@ -1,11 +1,16 @@
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "cad/acmbom.h"
 
 #include "cad/dbdict.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/text_format.h"
+#include "object_access.h"
 #include "os/text.h"
 
 namespace {
@@ -15,6 +20,9 @@ AcRxObject* NewBomManager() { return new AcmBOMManager; }
 constexpr const char* kBomEntry = "CADHOST_BOM";
 constexpr int kKeyCode = 3;
 constexpr int kValueCode = 1;
+// Compared as views, which look at the length before the characters.
+constexpr std::string_view kItemKey = "ITEM";
+constexpr std::string_view kQuantityKey = "QTY";
 
 // The id of entry `name` of dictionary `dictionaryId`, if it is an object of class T.
 template <typename T>
@@ -33,128 +41,163 @@ Acad::ErrorStatus EntryOf(AcDbObjectId dictionaryId, const char* name, AcDbObjec
   return Acad::eOk;
 }
 
-int32_t QuantityOf(const std::string& text) {
+// The quantity a QTY text reads as, if it is a whole number that 32 bits hold.
+std::optional<int32_t> WholeQuantity(std::string_view text) {
   const std::optional<int64_t> value = dxf::ParseInteger(text);
-  if (!value || *value < INT32_MIN || *value > INT32_MAX) return 0;
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(*value);
 }
 
-bool IsWholeQuantity(const std::string& text) {
-  const std::optional<int64_t> value = dxf::ParseInteger(text);
-  return value && *value >= INT32_MIN && *value <= INT32_MAX;
-}
+int32_t QuantityOf(std::string_view text) { return WholeQuantity(text).value_or(0); }
 
 // Index of the first key group `key`; npos if the row has none.
-size_t FindKey(const std::vector<DxfGroup>& data, const std::string& key) {
+size_t FindKey(const std::vector<DxfGroup>& data, std::string_view key) {
   for (size_t i = 0; i < data.size(); ++i) {
     if (data[i].code == kKeyCode && data[i].value == key) return i;
   }
   return std::string::npos;
 }
 
-// Sets the value of the first pair with `key`, or appends the pair after the row's groups
-// (the record's extended data is kept apart from them, after them). Every other group keeps
-// its place. True if data changed.
-bool SetPair(std::vector<DxfGroup>& data, const std::string& key, const std::string& value) {
-  const size_t i = FindKey(data, key);
-  if (i == std::string::npos) {
-    data.push_back(DxfGroup{kKeyCode, key});
-    data.push_back(DxfGroup{kValueCode, value});
-    return true;
-  }
-  if (i + 1 < data.size() && data[i + 1].code == kValueCode) {
-    if (data[i + 1].value == value) return false;
-    data[i + 1].value = value;
-  } else {
-    data.insert(data.begin() + static_cast<long>(i) + 1, DxfGroup{kValueCode, value});
-  }
-  return true;
+// True when the key group at `i` (npos: none) is followed by its value group.
+bool HasValueAt(const std::vector<DxfGroup>& data, size_t i) {
+  return i != std::string::npos && i + 1 < data.size() && data[i + 1].code == kValueCode;
 }
 
-// The stored text of the first pair with `key`, or nullptr when the row has no such pair
-// (a key without a value group reads as the empty text). Value groups are never keys, so
-// the first key group of that name is the pair's.
-const std::string* StoredValue(const std::vector<DxfGroup>& data, const std::string& key) {
-  static const std::string kEmpty;
-  const size_t i = FindKey(data, key);
+// The stored text of the pair whose key group is at `i`, or nullptr for npos (no such
+// pair); a key without a value group reads as the empty text.
+const std::string kEmptyText;
+
+const std::string* ValueAt(const std::vector<DxfGroup>& data, size_t i) {
   if (i == std::string::npos) return nullptr;
-  return i + 1 < data.size() && data[i + 1].code == kValueCode ? &data[i + 1].value : &kEmpty;
+  return HasValueAt(data, i) ? &data[i + 1].value : &kEmptyText;
 }
 
-std::optional<std::string> StoredText(const std::vector<DxfGroup>& data, const std::string& key) {
+// The stored text of the first pair with `key`, or nullptr when the row has no such pair.
+// Value groups are never keys, so the first key group of that name is the pair's.
+const std::string* StoredValue(const std::vector<DxfGroup>& data, std::string_view key) {
+  return ValueAt(data, FindKey(data, key));
+}
+
+std::optional<std::string> StoredText(const std::vector<DxfGroup>& data, std::string_view key) {
   const std::string* value = StoredValue(data, key);
   return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-// True when SetPair would change the data.
-bool PairDiffers(const std::vector<DxfGroup>& data, const std::string& key,
-                 const std::string& value) {
+// Sets the value of the first pair with `key`, or appends the pair after the row's groups
+// (the record's extended data is kept apart from them, after them). Every other group keeps
+// its place.
+void SetPair(std::vector<DxfGroup>& data, std::string_view key, const std::string& value) {
   const size_t i = FindKey(data, key);
-  return i == std::string::npos || i + 1 >= data.size() || data[i + 1].code != kValueCode ||
-         data[i + 1].value != value;
+  if (i == std::string::npos) {
+    data.push_back(DxfGroup{kKeyCode, std::string(key)});
+    data.push_back(DxfGroup{kValueCode, value});
+  } else if (HasValueAt(data, i)) {
+    data[i + 1].value = value;
+  } else {
+    data.insert(data.begin() + static_cast<long>(i) + 1, DxfGroup{kValueCode, value});
+  }
 }
 
-// Stores the item number unless the row already reads as it: a row without ITEM, or with
-// an ITEM key but no value, reads as the empty text and stays as it is for it.
-bool ItemNumberDiffers(const std::vector<DxfGroup>& data, const std::string& itemNumber) {
-  const std::string* stored = StoredValue(data, "ITEM");
-  return (stored != nullptr ? *stored : std::string()) != itemNumber;
+// The item number is stored unless the row already reads as it: a row without ITEM, or
+// with an ITEM key but no value, reads as the empty text and stays as it is for it.
+bool ItemNumberDiffers(const std::vector<DxfGroup>& data, size_t item,
+                       const std::string& itemNumber) {
+  const std::string* stored = ValueAt(data, item);
+  return stored != nullptr ? *stored != itemNumber : !itemNumber.empty();
 }
 
-bool SetItemNumber(std::vector<DxfGroup>& data, const std::string& itemNumber) {
-  if (!ItemNumberDiffers(data, itemNumber)) return false;
-  return SetPair(data, "ITEM", itemNumber);
-}
-
-// Stores `quantity` unless the row already says it: a stored text that reads as this
+// The quantity is stored unless the row already says it: a stored text that reads as this
 // quantity ("05", "1.5" for 0) stays as written, and a row without QTY, which reads as 0,
-// gains no QTY for 0. True if data changed.
-bool QuantityDiffers(const std::vector<DxfGroup>& data, int32_t quantity) {
-  const std::string* stored = StoredValue(data, "QTY");
-  return (stored != nullptr ? QuantityOf(*stored) : 0) != quantity;
-}
-
-bool SetQuantity(std::vector<DxfGroup>& data, int32_t quantity) {
-  if (!QuantityDiffers(data, quantity)) return false;
-  return SetPair(data, "QTY", std::to_string(quantity));
+// gains no QTY for 0.
+bool QuantityDiffers(const std::vector<DxfGroup>& data, size_t qty, int32_t quantity) {
+  const std::string* stored = ValueAt(data, qty);
+  if (stored == nullptr) return quantity != 0;
+  // Most rows store the quantity as it is written; only other texts need reading.
+  char written[16];
+  const auto end = std::to_chars(written, written + sizeof written, quantity).ptr;
+  if (std::string_view(written, static_cast<size_t>(end - written)) == *stored) return false;
+  return QuantityOf(*stored) != quantity;
 }
 
 // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
 bool IsWrittenPair(const std::string& key, const std::string& value) {
-  return !value.empty() && !key.empty() && key != "ITEM" && key != "QTY";
+  return !value.empty() && !key.empty() && key != kItemKey && key != kQuantityKey;
 }
 
-// What SetRowData changes in a row: new texts for value groups it has, or the need to add
-// groups (a key without a pair or without a value), which the whole data is written for.
+// True when the pair whose key group is at `i` does not read `value`.
+bool PairDiffers(const std::vector<DxfGroup>& data, size_t i, const std::string& value) {
+  return !HasValueAt(data, i) || data[i + 1].value != value;
+}
+
+// What SetRowData finds in a row before it changes anything: where ITEM and QTY are, what
+// differs, and whether a differing value lacks its group (a key without a pair or without
+// a value), for which the whole data is written. A row that already says all of it is
+// neither copied nor written.
 struct RowEdits {
-  std::vector<std::pair<size_t, std::string>> values;  // group index, new text
+  size_t item = std::string::npos;  // the ITEM key group
+  size_t qty = std::string::npos;   // the QTY key group
+  bool itemDiffers = false;
+  bool quantityDiffers = false;
+  bool pairsDiffer = false;  // some written pair of rowData reads otherwise
   bool addsGroups = false;
-  bool Empty() const { return values.empty() && !addsGroups; }
 };
 
-void NoteEdit(RowEdits& edits, const std::vector<DxfGroup>& data, const std::string& key,
-              std::string value) {
-  const size_t i = FindKey(data, key);
-  if (i == std::string::npos || i + 1 >= data.size() || data[i + 1].code != kValueCode) {
-    edits.addsGroups = true;
-  } else {
-    edits.values.emplace_back(i + 1, std::move(value));
-  }
-}
-
-// The edits SetRowData makes: none for a row that already says all of it, which is then
-// neither copied nor written.
 RowEdits EditsOf(const std::vector<DxfGroup>& data, const std::string& itemNumber,
                  int32_t quantity, const AcmStringMap& rowData) {
   RowEdits edits;
-  if (ItemNumberDiffers(data, itemNumber)) NoteEdit(edits, data, "ITEM", itemNumber);
-  if (QuantityDiffers(data, quantity)) NoteEdit(edits, data, "QTY", std::to_string(quantity));
+  edits.item = FindKey(data, kItemKey);
+  edits.qty = FindKey(data, kQuantityKey);
+  edits.itemDiffers = ItemNumberDiffers(data, edits.item, itemNumber);
+  edits.quantityDiffers = QuantityDiffers(data, edits.qty, quantity);
+  edits.addsGroups = (edits.itemDiffers && !HasValueAt(data, edits.item)) ||
+                     (edits.quantityDiffers && !HasValueAt(data, edits.qty));
   for (const auto& [key, value] : rowData) {
-    if (IsWrittenPair(key, value) && PairDiffers(data, key, value)) {
-      NoteEdit(edits, data, key, value);
-    }
+    if (!IsWrittenPair(key, value)) continue;
+    const size_t i = FindKey(data, key);
+    if (!PairDiffers(data, i, value)) continue;
+    edits.pairsDiffer = true;
+    if (!HasValueAt(data, i)) edits.addsGroups = true;
   }
   return edits;
+}
+
+// The row's data with the edits made, groups added where they are missing.
+std::vector<DxfGroup> EditedData(const std::vector<DxfGroup>& stored, const RowEdits& edits,
+                                 const std::string& itemNumber, int32_t quantity,
+                                 const AcmStringMap& rowData) {
+  std::vector<DxfGroup> data = stored;
+  if (edits.itemDiffers) SetPair(data, "ITEM", itemNumber);
+  if (edits.quantityDiffers) SetPair(data, "QTY", std::to_string(quantity));
+  for (const auto& [key, value] : rowData) {
+    if (IsWrittenPair(key, value)) SetPair(data, key, value);
+  }
+  return data;
+}
+
+// Makes the differing values of a row whose groups are all there, each in its place.
+Acad::ErrorStatus EditValues(AcDbXrecord& row, const RowEdits& edits,
+                             const std::string& itemNumber, int32_t quantity,
+                             const AcmStringMap& rowData) {
+  Acad::ErrorStatus status = Acad::eOk;
+  if (edits.itemDiffers) status = row.setValueAt(edits.item + 1, itemNumber);
+  if (status == Acad::eOk && edits.quantityDiffers) {
+    status = row.setValueAt(edits.qty + 1, std::to_string(quantity));
+  }
+  if (!edits.pairsDiffer) return status;
+  for (auto pair = rowData.begin(); status == Acad::eOk && pair != rowData.end(); ++pair) {
+    if (!IsWrittenPair(pair->first, pair->second)) continue;
+    const size_t i = FindKey(row.data(), pair->first);
+    if (PairDiffers(row.data(), i, pair->second)) status = row.setValueAt(i + 1, pair->second);
+  }
+  return status;
+}
+
+// True when a key group before `i` names `key`: the row's first pair of a key counts.
+bool KeyBefore(const std::vector<DxfGroup>& data, size_t i, const std::string& key) {
+  for (size_t j = 0; j < i; ++j) {
+    if (data[j].code == kKeyCode && data[j].value == key) return true;
+  }
+  return false;
 }
 
 // Makes the item number attribute of every part reference linked to `row` read
@@ -218,33 +261,42 @@ std::unique_ptr<AcmBomRowIterator> AcmBOMManager::NewRowIterator(AcDbObjectId bo
 Acad::ErrorStatus AcmBOMManager::GetRowData(AcDbObjectId rowId, std::string& itemNumber,
                                             int32_t& quantity, AcmStringMap& rowData,
                                             AcDbObjectId) const {
+  rowData.clear();
+  return VisitRowData(rowId, itemNumber, quantity,
+                      [&rowData](std::string_view key, std::string_view value) {
+                        rowData.emplace(key, value);
+                      });
+}
+
+Acad::ErrorStatus AcmBOMManager::VisitRowData(AcDbObjectId rowId, std::string& itemNumber,
+                                              int32_t& quantity,
+                                              const AcmRowPairVisitor& visit) const {
   itemNumber.clear();
   quantity = 0;
-  rowData.clear();
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForRead);
   if (row.status() != Acad::eOk) return row.status();
-  // The first pair of a key counts, as it is the one SetRowData writes.
   bool hasItem = false, hasQuantity = false;
   const std::vector<DxfGroup>& data = row->data();
   for (size_t i = 0; i < data.size(); ++i) {
     if (data[i].code != kKeyCode) continue;
+    const size_t keyAt = i;
     const std::string& key = data[i].value;
-    static const std::string kNoValue;
-    const bool hasValue = i + 1 < data.size() && data[i + 1].code == kValueCode;
-    const std::string& value = hasValue ? data[i + 1].value : kNoValue;
+    const bool hasValue = HasValueAt(data, i);
+    const std::string_view value = hasValue ? std::string_view(data[i + 1].value) : std::string_view();
     if (hasValue) ++i;
-    if (key == "ITEM") {
+    if (key == kItemKey) {
       if (!hasItem) itemNumber = value;
       hasItem = true;
-    } else if (key == "QTY") {
+    } else if (key == kQuantityKey) {
       if (!hasQuantity) {
-        quantity = QuantityOf(value);
+        const std::optional<int32_t> whole = WholeQuantity(value);
+        quantity = whole.value_or(0);
         // A text that no whole number holds ("1.5", "ca. 2", "") travels as it stands.
-        if (!IsWholeQuantity(value)) rowData.emplace(key, value);
+        if (!whole) visit(key, value);
       }
       hasQuantity = true;
-    } else {
-      rowData.emplace(key, value);
+    } else if (!KeyBefore(data, keyAt, key)) {
+      visit(key, value);
     }
   }
   return Acad::eOk;
@@ -256,28 +308,38 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
   if (AcDbDatabase* database = rowId.database()) database->prefetchPartReferences(rowId);
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
-  RowEdits edits = EditsOf(row->data(), itemNumber, quantity, rowData);
+  const RowEdits edits = EditsOf(row->data(), itemNumber, quantity, rowData);
+  size_t item = edits.item;
   if (edits.addsGroups) {
-    std::vector<DxfGroup> data = row->data();
-    SetItemNumber(data, itemNumber);
-    SetQuantity(data, quantity);
-    for (const auto& [key, value] : rowData) {
-      if (IsWrittenPair(key, value)) SetPair(data, key, value);
-    }
-    const Acad::ErrorStatus status = row->setData(std::move(data));
+    const Acad::ErrorStatus status =
+        row->setData(EditedData(row->data(), edits, itemNumber, quantity, rowData));
     if (status != Acad::eOk) return status;
+    item = FindKey(row->data(), "ITEM");
   } else {
-    // Only values change: each in its place.
-    for (auto& [index, value] : edits.values) {
-      const Acad::ErrorStatus status = row->setValueAt(index, std::move(value));
-      if (status != Acad::eOk) return status;
-    }
+    const Acad::ErrorStatus status = EditValues(*row, edits, itemNumber, quantity, rowData);
+    if (status != Acad::eOk) return status;
   }
   // The part references show the row's stored number; a row without one leaves them be.
-  if (const std::string* stored = StoredValue(row->data(), "ITEM")) {
-    ShowItemNumber(*row.get(), *stored);
-  }
+  if (const std::string* stored = ValueAt(row->data(), item)) ShowItemNumber(*row.get(), *stored);
   return Acad::eOk;
+}
+
+void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
+  const uint32_t raw = rowId.asOldId();
+  const std::vector<AcDbObject*>& table = cadhost::ObjectTable();
+  if (raw == 0 || raw > table.size() || table[raw - 1] == nullptr) return;
+  const AcDbObject* object = table[raw - 1];
+  if (!contents) {
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(AcDbXrecord); offset += 64) __builtin_prefetch(bytes + offset);
+    return;
+  }
+  const auto* row = AcDbXrecord::cast(object);
+  if (row == nullptr) return;
+  // The groups and their short texts, which are held in the groups; a few hundred bytes.
+  const char* bytes = reinterpret_cast<const char*>(row->data().data());
+  const size_t size = std::min<size_t>(row->data().size() * sizeof(DxfGroup), 2048);
+  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
 Acad::ErrorStatus AcmBOMManager::GetPartReferences(AcDbObjectId rowId,

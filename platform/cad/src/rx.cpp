@@ -1,5 +1,7 @@
 #include "cad/rx.h"
 
+#include <string_view>
+
 #include "cad/commands.h"
 #include "cad/linker.h"
 
@@ -39,21 +41,29 @@ bool AcRxClass::isDerivedFrom(const AcRxClass* other) const {
 
 CAD_RX_DEFINE(AcRxDictionary, AcRxObject, "", nullptr)
 
+namespace {
+uint64_t dictionaryChanges = 0;
+}  // namespace
+
+uint64_t AcRxDictionary::changeCount() { return dictionaryChanges; }
+
 AcRxDictionary::AcRxDictionary(bool ownsObjects) : ownsObjects_(ownsObjects) {}
 
 AcRxDictionary::~AcRxDictionary() {
+  ++dictionaryChanges;  // its entries are gone
   if (!ownsObjects_) return;
   for (auto& entry : entries_) delete entry.second;  // owned entries, by construction
 }
 
 AcRxObject* AcRxDictionary::at(const char* key) const {
   if (key == nullptr) return nullptr;
-  const auto found = entries_.find(key);
+  const auto found = entries_.find(std::string_view(key));
   return found == entries_.end() ? nullptr : found->second;
 }
 
 AcRxObject* AcRxDictionary::atPut(const char* key, AcRxObject* object) {
   if (key == nullptr) return nullptr;
+  ++dictionaryChanges;
   AcRxObject*& slot = entries_[key];
   AcRxObject* previous = slot;
   slot = object;
@@ -66,8 +76,9 @@ AcRxObject* AcRxDictionary::atPut(const char* key, AcRxObject* object) {
 
 AcRxObject* AcRxDictionary::remove(const char* key) {
   if (key == nullptr) return nullptr;
-  const auto found = entries_.find(key);
+  const auto found = entries_.find(std::string_view(key));
   if (found == entries_.end()) return nullptr;
+  ++dictionaryChanges;
   AcRxObject* object = found->second;
   entries_.erase(found);
   if (ownsObjects_) {

@@ -264,6 +264,8 @@ struct Context {
   int depth = 0;
 };
 
+constexpr uint32_t kMaxTextLines = (uint32_t{1} << 28) - 1;  // what SceneText::lineCount holds
+
 constexpr int kMaxInsertDepth = 32;  // the reader refuses cycles; this bounds odd nesting
 
 // ---- What expanding blocks costs
@@ -751,13 +753,18 @@ class SceneBuilder {
     text.rotation += transform.Rotation();
     const SceneBox box = EstimatedTextBox(text, lines);
     if (!Finite({box.minX, box.minY}) || !Finite({box.maxX, box.maxY})) return;
+    // Line starts are 32-bit offsets: a text that would pass them is left out.
+    const size_t count = std::min<size_t>(lines.size(), kMaxTextLines);
+    size_t letters = scene_.characters_.size();
+    for (size_t i = 0; i < count; ++i) letters += lines[i].size();
+    if (letters > std::numeric_limits<uint32_t>::max()) return;
     SceneItem& item = NewItem(SceneItem::Text);
     item.first = static_cast<uint32_t>(scene_.texts_.size());
     item.box = box;
     text.firstLine = static_cast<uint32_t>(scene_.lineStarts_.size() - 1);
-    text.lineCount = static_cast<uint32_t>(lines.size());
-    for (const std::string& line : lines) {
-      scene_.characters_ += line;
+    text.lineCount = static_cast<uint32_t>(count) & kMaxTextLines;
+    for (size_t i = 0; i < count; ++i) {
+      scene_.characters_ += lines[i];
       scene_.lineStarts_.push_back(static_cast<uint32_t>(scene_.characters_.size()));
     }
     scene_.texts_.push_back(text);
@@ -777,8 +784,8 @@ class SceneBuilder {
     text.rotation = extras.rotation;
     // Aligned and fit texts (3, 5) are placed by their first point; middle (4) is centred.
     const int h = extras.hAlign;
-    text.hAlign = static_cast<uint8_t>(h == 1 || h == 2 ? h : h == 4 ? 1 : 0);
-    text.vAlign = static_cast<uint8_t>(h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3));
+    text.hAlign = static_cast<uint32_t>(h == 1 || h == 2 ? h : h == 4 ? 1 : 0) & 3;
+    text.vAlign = static_cast<uint32_t>(h == 4 ? 2 : std::clamp(extras.vAlign, 0, 3)) & 3;
     if ((text.hAlign != 0 || text.vAlign != 0) && extras.hasAlignPoint) {
       text.at = extras.alignPoint;
     }
@@ -793,8 +800,8 @@ class SceneBuilder {
     text.rotation = extras.rotation;
     // Attachment 1 to 9: top, middle, bottom rows of left, centre, right.
     const int attachment = std::clamp(extras.attachment, 1, 9);
-    text.hAlign = static_cast<uint8_t>((attachment - 1) % 3);
-    text.vAlign = static_cast<uint8_t>(3 - (attachment - 1) / 3);  // top 3, middle 2, bottom 1
+    text.hAlign = static_cast<uint32_t>((attachment - 1) % 3) & 3;
+    text.vAlign = static_cast<uint32_t>(3 - (attachment - 1) / 3) & 3;  // top 3, middle 2, bottom 1
     PushText(text, PlainMTextLines(mtext.contents()), transform);
   }
 
@@ -931,10 +938,15 @@ void DrawingScene::BuildIndex() {
   });
 }
 
+size_t DrawingScene::ShownItemCount() const {
+  return static_cast<size_t>(std::count_if(items_.begin(), items_.end(),
+                                           [&](const SceneItem& item) { return IsShown(item); }));
+}
+
 std::vector<uint32_t> DrawingScene::ItemsIn(const SceneBox& area) const {
   std::vector<uint32_t> found;
   if (items_.empty() || !area.Intersects(gridBox_)) return found;
-  if (area.Contains(gridBox_)) {  // everything: no need to ask the grid
+  if (ShowsAllOf(area)) {  // everything: no need to ask the grid
     found.reserve(items_.size());
     for (uint32_t i = 0; i < items_.size(); ++i) {
       if (IsShown(items_[i])) found.push_back(i);

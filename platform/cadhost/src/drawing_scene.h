@@ -61,10 +61,10 @@ struct SceneText {
   ScenePoint at;
   double height = 2.5;
   double rotation = 0;
-  uint32_t firstLine = 0;  // into the scene's lines
-  uint32_t lineCount = 0;
-  uint8_t hAlign = 0;
-  uint8_t vAlign = 0;
+  uint32_t firstLine = 0;       // into the scene's lines
+  uint32_t lineCount : 28 = 0;  // a text has fewer lines than a scene can hold letters
+  uint32_t hAlign : 2 = 0;
+  uint32_t vAlign : 2 = 0;
 };
 
 // An arc: centre, radius, start angle and sweep (radians, counter-clockwise; 2 pi: circle).
@@ -144,6 +144,9 @@ class DrawingScene {
 
   // Indexes of the items whose boxes meet `area`, in drawing order.
   std::vector<uint32_t> ItemsIn(const SceneBox& area) const;
+  // True when ItemsIn(area) is every shown item (`area` holds every item's box).
+  bool ShowsAllOf(const SceneBox& area) const { return !items_.empty() && area.Contains(gridBox_); }
+  size_t ShownItemCount() const;
 
   // The entity drawn nearest to `at` within `tolerance` (drawing units): for texts, inside
   // their box grown by the tolerance. Among equally near ones the one drawn last wins.

@@ -28,7 +28,7 @@ constexpr double kMinTextPixels = 4.0;  // smaller texts are drawn as a line of 
 
 // Lines a strip holds before drawing them: without a bound the whole drawing's lines would be
 // held at once at the extents (tens of MB for a large drawing).
-constexpr size_t kHeldLines = 16384;
+constexpr size_t kHeldLines = 8192;
 
 // The view's mapping of drawing points to pixels, its offsets worked out once for the
 // drawing loops (the same as DrawingView::ToPixel).
@@ -310,9 +310,15 @@ void DrawingView::Invalidate() {
 // the time goes into turning items into pixels, which the strips share out.
 void DrawingView::RenderScene(QImage& image) const {
   image.fill(kBackground);
-  const std::vector<uint32_t> visible = scene_->ItemsIn(VisibleArea());
+  // A view of everything draws every shown item: no list of them is made (a large
+  // drawing's would be a MB more at the moment the picture is drawn).
+  const SceneBox area = VisibleArea();
+  const bool everything = scene_->ShowsAllOf(area);
+  const std::vector<uint32_t> listed = everything ? std::vector<uint32_t>{} : scene_->ItemsIn(area);
+  const std::vector<uint32_t>* visible = everything ? nullptr : &listed;
+  const size_t shown = everything ? scene_->ShownItemCount() : listed.size();
   const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-  const int strips = visible.size() < 500 ? 1 : threads;
+  const int strips = shown < 500 ? 1 : threads;
   const int stripHeight = (image.height() + strips - 1) / strips;
   auto drawStrip = [&](int index) {
     const int top = index * stripHeight;
@@ -329,7 +335,7 @@ void DrawingView::RenderScene(QImage& image) const {
   for (std::thread& worker : workers) worker.join();
 }
 
-void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>& visible,
+void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>* visible,
                             int top, int bottom) const {
   const DrawingScene& scene = *scene_;
   const PixelMap pixel = PixelMapOf(center_, scale_, width(), height());
@@ -338,11 +344,18 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
 
   LineBatches batches(strip, top, kHeldLines);
   std::vector<uint32_t> texts;
-  for (const uint32_t index : visible) {
+  auto add = [&](uint32_t index) {
     const SceneItem& item = scene.items()[index];
     // Items of other strips are left to them.
-    if (cy - item.box.maxY * s > bottom + 1 || cy - item.box.minY * s < top - 1) continue;
+    if (cy - item.box.maxY * s > bottom + 1 || cy - item.box.minY * s < top - 1) return;
     if (AddItemLines(item, scene, pixel, s, batches.For(item.rgb))) texts.push_back(index);
+  };
+  if (visible != nullptr) {
+    for (const uint32_t index : *visible) add(index);
+  } else {
+    for (uint32_t index = 0; index < scene.items().size(); ++index) {
+      if (scene.IsShown(scene.items()[index])) add(index);
+    }
   }
   painter.setRenderHint(QPainter::Antialiasing, false);
   batches.Draw();

@@ -116,7 +116,8 @@ class DrawingView : public QWidget {
   void RenderScene(QImage& image) const;
   // Draws the visible items that reach into the rows top..bottom into `strip` (those rows),
   // lines straight into its pixels, texts through `painter`.
-  void DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>& visible, int top,
+  // `visible`: the items to draw, in order; null for every shown item.
+  void DrawItems(QImage& strip, QPainter& painter, const std::vector<uint32_t>* visible, int top,
                  int bottom) const;
   void PaintOverlays(QPainter& painter) const;
   void PaintCrosshair(QPainter& painter) const;

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QUndoStack>
+#include <malloc.h>
 
 #include "cad/ads.h"
 #include "cad/db.h"
@@ -98,6 +99,12 @@ MainWindow::MainWindow()
       commandLine_(new CommandLineWindow),
       coordinates_(new QLabel),
       recent_(new RecentFilesMenu(this)) {
+  // The view's scene is a few vectors of several MB each, made again after each command.
+  // glibc raises its mmap threshold when the drawing reader frees its large buffers; the
+  // scene's growing vectors would then come from the heap, where each doubling leaves the
+  // storage it grew out of resident (some 10 MB for a drawing of 200,000 entities). A fixed
+  // threshold keeps large blocks mapped on their own and returns them whole when freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   setObjectName(QStringLiteral("cadhostMainWindow"));
   setWindowIcon(AppIcon());
   auto* splitter = new QSplitter(Qt::Vertical, this);

@@ -7,8 +7,9 @@
 namespace sheet {
 namespace {
 
-Ref<Dispatch> ObjectOf(const Variant& value) {
-  return value.IsObject() ? value.AsObject() : Ref<Dispatch>();
+// Takes the object out of a call's result, which is not used again.
+Ref<Dispatch> ObjectOf(Variant value) {
+  return value.IsObject() ? value.TakeObject() : Ref<Dispatch>();
 }
 
 int32_t IntOf(const Variant& value) {

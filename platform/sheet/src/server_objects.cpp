@@ -52,6 +52,7 @@ class ServerObject : public Dispatch {
                  ExceptionInfo* exception) final {
     try {
       if (Disconnected()) return hr::kDisconnected;
+      if (result != nullptr && result->IsEmpty()) return CallInto(id, kind, args, *result);
       Variant value;
       const HResult code = Call(id, kind, args, value);
       if (!Failed(code) && result != nullptr) *result = std::move(value);
@@ -70,6 +71,21 @@ class ServerObject : public Dispatch {
   }
 
  protected:
+  // Calls with the caller's empty result as the value (every call through sheet::Call
+  // passes one), which saves moving it; a call that fails or throws leaves it empty.
+  HResult CallInto(DispId id, InvokeKind kind, std::span<const Variant> args, Variant& result) {
+    struct Emptied {
+      Variant& value;
+      bool keep = false;
+      ~Emptied() {
+        if (!keep) value = Variant();
+      }
+    } guard{result};
+    const HResult code = Call(id, kind, args, result);
+    guard.keep = !Failed(code);
+    return code;
+  }
+
   virtual bool Disconnected() const = 0;
   virtual HResult Call(DispId id, InvokeKind kind, std::span<const Variant> args,
                        Variant& result) = 0;

@@ -200,6 +200,65 @@ TEST_F(WorkbookTest, UntouchedRowsKeepTheirStoredBytesUnlessTheyMustChange) {
   EXPECT_EQ(cells.at("A34").formula, "B5*2");
 }
 
+// The cell-less rows that end a template's sheet data (formatted rows below its last line)
+// are read from the stored part, not parsed: those that no line reaches keep their bytes,
+// those that take a line keep their attributes and style but their column span hint, and
+// rows out of order are refused as in the rest of the sheet.
+TEST_F(WorkbookTest, TheCellLessRowsThatEndTheSheetTakeLinesAndKeepTheRestAsStored) {
+  auto withRows = [&](const std::string& rows, const std::string& name,
+                      const std::string& part = "xl/worksheets/sheet1.xml") {
+    std::string sheet = sheet_test::ReadZip(templatePath).at(part).data;
+    sheet.insert(sheet.find("</sheetData>"), rows);
+    auto entries = sheet_test::StandardTemplate();
+    sheet_test::SetEntry(entries, part, sheet);
+    const std::string path = folder.File(name);
+    sheet_test::WriteZip(path, entries);
+    return path;
+  };
+  const std::string path = withRows(
+      "<row r=\"30\" ht=\"15\" customHeight=\"1\"/>\n"
+      "<row r='31' s=\"2\" customFormat=\"true\" ></row>"
+      "<row r=\"32\" spans=\"1:3\" ht=\"15\"/>"
+      "<row r = \"33\"  ht=\"15\"/><row r=\"34\" ht=\"15\" customHeight=\"1\"/>",
+      "zeilen.xltx");
+  sheet_test::WriteAndSave(path, {{"B31", "Welle"}, {"D32", "5"}}, target);
+  const WrittenWorkbook out(target);
+  const std::string& written = out.Entry("xl/worksheets/sheet1.xml");
+  for (const char* row : {"<row r=\"30\" ht=\"15\" customHeight=\"1\"/>",
+                          "<row r=\"31\" s=\"2\" customFormat=\"true\"><c r=\"B31\" s=\"2\" t=\"s\">",
+                          "<row r=\"32\" ht=\"15\"><c r=\"D32\"><v>5</v></c></row>",
+                          "<row r = \"33\"  ht=\"15\"/><row r=\"34\" ht=\"15\" customHeight=\"1\"/>"}) {
+    EXPECT_NE(written.find(row), std::string::npos) << row;
+  }
+  const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(cells.at("B31").text, "Welle");
+  EXPECT_EQ(cells.at("D32").value, "5");
+  const pugi::xml_document sheet = out.Parse("xl/worksheets/sheet1.xml");
+  std::vector<int> rows;
+  for (const pugi::xpath_node& row : sheet.select_nodes("//row")) {
+    rows.push_back(row.node().attribute("r").as_int());
+  }
+  EXPECT_EQ(rows, (std::vector<int>{1, 4, 6, 7, 20, 30, 31, 32, 33, 34}));
+
+  const std::string disordered = withRows("<row r=\"30\"/><row r=\"29\"/>", "ungeordnet.xltx");
+  ServerSession s(disordered);
+  try {
+    s.Put("B5", "1");
+    FAIL() << "no error";
+  } catch (const sheet::AutomationError& error) {
+    EXPECT_NE(error.Description().find("Zeile 29 steht nicht in aufsteigender Folge"),
+              std::string::npos) << error.Description();
+  }
+  s.app.Quit();
+  // A sheet no line is written into is written as it was read, its rows unchecked.
+  const std::string other = withRows("<row r=\"30\"/>\n<row r=\"29\"  ht=\"15\"/>", "daten.xltx",
+                                     "xl/worksheets/sheet2.xml");
+  sheet_test::WriteAndSave(other, {{"B5", "3"}}, target);
+  EXPECT_NE(WrittenWorkbook(target).Entry("xl/worksheets/sheet2.xml")
+                .find("<row r=\"30\"/>\n<row r=\"29\"  ht=\"15\"/></sheetData>"),
+            std::string::npos);
+}
+
 TEST_F(WorkbookTest, FormulasLoseTheirStoredResultsSoThatTheyAreCalculatedAgain) {
   sheet_test::WriteAndSave(templatePath, {{"B5", "3"}}, target);
   const WrittenWorkbook out(target);

@@ -9,14 +9,19 @@
 // database objects (the BOM is the CADHOST_BOM dictionary, a row its XRECORD).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cad/db.h"
 
 // Text key to text value, in key order.
 using AcmStringMap = std::map<std::string, std::string>;
+// Called with one pair of a row: its key and its value, texts of the row that stay valid
+// during the call only.
+using AcmRowPairVisitor = std::function<void(std::string_view key, std::string_view value)>;
 
 // Visits the rows of one BOM, once each, in BOM order.
 class CAD_API AcmBomRowIterator {
@@ -53,6 +58,11 @@ class CAD_API AcmBOMManager : public AcRxObject {
   Acad::ErrorStatus GetRowData(AcDbObjectId rowId, std::string& itemNumber, int32_t& quantity,
                                AcmStringMap& rowData,
                                AcDbObjectId reserved = AcDbObjectId::kNull) const;
+  // The same as GetRowData without building a map: `visit` is called for each pair that
+  // GetRowData puts into the row data (the first pair of each key, QTY only as a text that
+  // is no whole number), in the row's order, and for nothing when the row cannot be read.
+  Acad::ErrorStatus VisitRowData(AcDbObjectId rowId, std::string& itemNumber, int32_t& quantity,
+                                 const AcmRowPairVisitor& visit) const;
   // Stores the item number and the quantity (a full 32-bit number) and, for each pair of
   // `rowData` with a non-empty value, that value; a pair with the empty text keeps the
   // row's stored value, and stored pairs that `rowData` does not name stay as they are.
@@ -66,6 +76,12 @@ class CAD_API AcmBOMManager : public AcRxObject {
   // same command as the row. Nothing else changes.
   Acad::ErrorStatus SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                int32_t quantity, const AcmStringMap& rowData);
+
+  // A hint that the row is asked for soon, which changes nothing: starts loading the row's
+  // record into the processor's cache, or with `contents` its groups (the record itself
+  // should have been hinted a while before). For callers that visit many rows in an order
+  // of their own; an id that is no row is ignored.
+  void PrefetchRow(AcDbObjectId rowId, bool contents) const;
 
   // Part references (balloons) are block references whose attribute kPartReferenceTag
   // shows a row's item number and which name the row by its handle

@@ -142,13 +142,17 @@ class CAD_API AcRxDictionary : public AcRxObject {
   // Removes the entry; returns its object (nullptr when absent or deleted as owned).
   AcRxObject* remove(const char* key);
   bool has(const char* key) const { return at(key) != nullptr; }
+  // Counts every store and removal in any dictionary of the process, and the end of every
+  // dictionary: while it stays the same, whatever `at` found is still what it would find.
+  static uint64_t changeCount();
   uint32_t numEntries() const { return static_cast<uint32_t>(entries_.size()); }
   // Entries in key order; the caller owns the iterator.
   std::unique_ptr<AcRxDictionaryIterator> newIterator() const;
 
  private:
   friend class AcRxDictionaryIterator;
-  std::map<std::string, AcRxObject*> entries_;
+  // Looked up by the key's characters, without making a string of them.
+  std::map<std::string, AcRxObject*, std::less<>> entries_;
   bool ownsObjects_;
 };
 

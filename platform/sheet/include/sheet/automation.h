@@ -117,6 +117,8 @@ class Variant {
   int32_t AsInt() const { return std::get<int32_t>(value_); }
   const std::string& AsText() const { return std::get<std::string>(value_); }
   const Ref<Dispatch>& AsObject() const { return std::get<Ref<Dispatch>>(value_); }
+  // Moves the reference out of an object value, which is left holding an empty Ref.
+  Ref<Dispatch> TakeObject() { return std::move(std::get<Ref<Dispatch>>(value_)); }
 
  private:
   std::variant<std::monostate, Missing, bool, int32_t, std::string, Ref<Dispatch>> value_;

@@ -24,20 +24,24 @@ uint32_t ParseColumnLetters(std::string_view text, size_t* used) {
 }
 
 std::optional<CellPos> ParseCellAddress(std::string_view text) {
-  size_t pos = 0;
-  if (pos < text.size() && text[pos] == '$') ++pos;
-  size_t letters = 0;
-  const uint32_t col = ParseColumnLetters(text.substr(pos), &letters);
-  if (col == 0 || letters == 0) return std::nullopt;
-  pos += letters;
-  if (pos < text.size() && text[pos] == '$') ++pos;
-  const std::string_view digits = text.substr(pos);
-  if (digits.empty() || digits.size() > 7 || digits.front() == '0') return std::nullopt;
-  for (char c : digits) {
-    if (!IsDigit(c)) return std::nullopt;
+  // One pass over the characters: a list asks for an address with every cell it writes.
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  if (at < end && *at == '$') ++at;
+  uint32_t col = 0;
+  int letters = 0;
+  for (; at < end && IsLetter(*at); ++at) {
+    if (++letters > 3) return std::nullopt;
+    col = col * 26 + static_cast<uint32_t>((*at & ~0x20) - 'A' + 1);
   }
+  if (letters == 0 || col > kMaxColumn) return std::nullopt;
+  if (at < end && *at == '$') ++at;
+  if (at == end || *at == '0' || end - at > 7) return std::nullopt;
   uint32_t row = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), row);
+  for (; at < end; ++at) {
+    if (!IsDigit(*at)) return std::nullopt;
+    row = row * 10 + static_cast<uint32_t>(*at - '0');
+  }
   if (row > kMaxRow) return std::nullopt;
   return CellPos{row, col};
 }

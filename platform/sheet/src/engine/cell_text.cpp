@@ -1,5 +1,6 @@
 #include "engine/cell_text.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -139,10 +140,16 @@ size_t Utf16Length(std::string_view utf8) {
 void AppendCellText(std::string& out, std::string_view s) {
   size_t start = 0;
   auto flush = [&](size_t end) { out.append(s.substr(start, end - start)); };
+  // The bytes that may need an escape; every other byte is passed over by one lookup.
+  static constexpr auto kMayEscape = [] {
+    std::array<bool, 256> may{};
+    for (int c = 0; c < 0x20; ++c) may[c] = c != '\t' && c != '\n';
+    for (const unsigned char c : {'&', '<', '>', '_', '\xEF'}) may[c] = true;
+    return may;
+  }();
   for (size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '_' && c != 0xEF) continue;
-    if (c == '\t' || c == '\n') continue;
+    if (!kMayEscape[c]) continue;
     flush(i);
     start = i + 1;
     switch (c) {

@@ -41,10 +41,11 @@ void DeflateChunk(z_stream& stream, DeflatePiece& piece) {
   std::string& input = piece.input;
   piece.crc = Crc(input);
   if (deflateReset(&stream) != Z_OK) Fail("die Daten lassen sich nicht komprimieren");
-  // The bound of a whole stream, and room for the sync flush's empty stored block. A
+  // Room for what XML deflates to (a tenth of it, mostly), grown below when a chunk needs
+  // more: a buffer sized for the worst case would be filled, page by page, for nothing. A
   // reused buffer that is large enough is not filled again.
-  const size_t bound = deflateBound(&stream, input.size()) + 16;
-  if (piece.compressed.size() < bound) piece.compressed.resize(bound);
+  const size_t room = input.size() / 4 + 1024;
+  if (piece.compressed.size() < room) piece.compressed.resize(room);
   stream.next_in = reinterpret_cast<Bytef*>(input.data());
   stream.avail_in = static_cast<uInt>(input.size());
   const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;

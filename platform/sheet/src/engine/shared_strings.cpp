@@ -1,12 +1,39 @@
 #include "engine/shared_strings.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/cell_text.h"
 #include "engine/engine_error.h"
 #include "engine/xml_util.h"
 
 namespace sheet::engine {
+namespace {
+
+// A hash of a text taken eight bytes at a time, finished as MurmurHash3 finishes its
+// 64-bit hash, so that the low bits that pick a slot depend on every byte. Cell texts are
+// short: this is a few dozen instructions where a byte-wise hash takes a few hundred.
+size_t TextHash(std::string_view text) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    h = (h ^ word) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, text.data() + i, text.size() - i);
+  h ^= tail;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ull;
+  h ^= h >> 33;
+  return static_cast<size_t>(h);
+}
+
+}  // namespace
 
 void SharedStrings::Load(pugi::xml_document* doc) {
   doc_ = doc;
@@ -39,9 +66,10 @@ void SharedStrings::IndexExistingEntries() {
     // A stored text with "_x" may hold escapes and so mean another text than it reads.
     const std::string_view stored = only.text().get();
     if (elements == 1 && LocalName(only) == "t" && stored.find("_x") == std::string_view::npos) {
-      if (!Find(stored, std::hash<std::string_view>()(stored))) {
+      const size_t hash = TextHash(stored);
+      if (!Find(stored, hash)) {
         loadedTexts_[index] = stored;
-        Insert(stored, index);
+        Insert(index, hash);
       }
     }
     ++index;
@@ -104,9 +132,8 @@ void SharedStrings::Grow() {
   }
 }
 
-void SharedStrings::Insert(std::string_view text, uint32_t entry) {
+void SharedStrings::Insert(uint32_t entry, size_t hash) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
-  const size_t hash = std::hash<std::string_view>()(text);
   const size_t mask = slots_.size() - 1;
   size_t slot = hash & mask;
   while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
@@ -116,10 +143,11 @@ void SharedStrings::Insert(std::string_view text, uint32_t entry) {
 
 uint32_t SharedStrings::Index(std::string_view text) {
   if (!indexed_) IndexExistingEntries();
-  if (const auto found = Find(text, std::hash<std::string_view>()(text))) return *found;
+  const size_t hash = TextHash(text);
+  if (const auto found = Find(text, hash)) return *found;
   const uint32_t index = existing_ + static_cast<uint32_t>(added_.size());
   added_.push_back(Store(text));
-  Insert(text, index);
+  Insert(index, hash);
   addedBytes_ += text.size();
   return index;
 }

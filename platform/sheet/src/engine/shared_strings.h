@@ -62,7 +62,7 @@ class SharedStrings {
     uint32_t entry = 0;
   };
   std::optional<uint32_t> Find(std::string_view text, size_t hash) const;
-  void Insert(std::string_view text, uint32_t entry);
+  void Insert(uint32_t entry, size_t hash);
   void Grow();
 
   std::vector<Slot> slots_;

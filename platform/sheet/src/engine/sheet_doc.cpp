@@ -38,14 +38,15 @@ std::unique_ptr<SheetDoc> SheetDoc::Parse(std::string partName, std::string xml,
                                            std::string& problem) {
   std::unique_ptr<SheetDoc> sheet(new SheetDoc());
   sheet->partName_ = std::move(partName);
+  // The cell-less rows that end the sheet's data are indexed from the stored bytes; the
+  // parser gets the part without them.
+  std::optional<StoredRun> run = FindStoredRun(xml);
+  if (run && !sheet->ParseStored(xml, run->begin, run->end - run->begin, problem)) run.reset();
   // Parsed in a copy, since parsing in place overwrites what it reads: the part as stored
-  // stays, and the names and values of the parsed nodes tell where they stand in it.
-  sheet->parsedSize_ = xml.size();
-  sheet->parsed_ = std::make_unique_for_overwrite<char[]>(xml.size() + 1);
-  std::memcpy(sheet->parsed_.get(), xml.data(), xml.size());
-  sheet->doc_ = std::make_unique<pugi::xml_document>();
-  problem = ParseXmlInPlace(*sheet->doc_, sheet->parsed_.get(), xml.size());
-  if (!problem.empty()) return nullptr;
+  // stays, and the names and values of the parsed nodes tell where they stand in it. A
+  // part that does not parse without its run is parsed whole, which says what is wrong.
+  if (!run && !sheet->ParseStored(xml, 0, 0, problem)) return nullptr;
+  if (run) sheet->storedRun_ = std::move(run->rows);
   sheet->stored_ = std::move(xml);
   const pugi::xml_node root = sheet->doc_->document_element();
   // A part in another encoding was converted and its nodes point elsewhere; entities that a
@@ -56,7 +57,22 @@ std::unique_ptr<SheetDoc> SheetDoc::Parse(std::string partName, std::string xml,
                            std::string_view::npos;
   const pugi::xml_node protection = ChildByLocalName(root, "sheetProtection");
   sheet->protected_ = IsTrue(protection.attribute("sheet"));
+  sheet->sheetData_ = ChildByLocalName(root, "sheetData");
   return sheet;
+}
+
+bool SheetDoc::ParseStored(const std::string& xml, size_t spliceAt, size_t spliceLength,
+                           std::string& problem) {
+  spliceAt_ = spliceAt;
+  spliceLength_ = spliceLength;
+  parsedSize_ = xml.size() - spliceLength;
+  parsed_ = std::make_unique_for_overwrite<char[]>(parsedSize_ + 1);
+  std::memcpy(parsed_.get(), xml.data(), spliceAt);
+  std::memcpy(parsed_.get() + spliceAt, xml.data() + spliceAt + spliceLength,
+              xml.size() - spliceAt - spliceLength);
+  doc_ = std::make_unique<pugi::xml_document>();
+  problem = ParseXmlInPlace(*doc_, parsed_.get(), parsedSize_);
+  return problem.empty();
 }
 
 std::optional<size_t> SheetDoc::StoredOffset(const char* parsed) const {
@@ -64,7 +80,8 @@ std::optional<size_t> SheetDoc::StoredOffset(const char* parsed) const {
   const auto at = reinterpret_cast<uintptr_t>(parsed);
   const auto begin = reinterpret_cast<uintptr_t>(parsed_.get());
   if (at < begin || at >= begin + parsedSize_) return std::nullopt;
-  return static_cast<size_t>(at - begin);
+  const auto offset = static_cast<size_t>(at - begin);
+  return offset < spliceAt_ ? offset : offset + spliceLength_;
 }
 
 void SheetDoc::BuildIndex() {
@@ -107,6 +124,21 @@ void SheetDoc::BuildIndex() {
     rows_.push_back(std::move(indexed));
     previous = number;
   }
+  for (const StoredRow& stored : storedRun_) {
+    if (stored.number <= previous || stored.number > kMaxRow) {
+      Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: Zeile " +
+           std::to_string(stored.number) + " steht nicht in aufsteigender Folge.");
+    }
+    Row indexed;
+    indexed.number = stored.number;
+    indexed.styled = stored.styled;
+    indexed.style = stored.style;
+    indexed.storedBegin = stored.begin;
+    indexed.storedEnd = stored.end;
+    rows_.push_back(std::move(indexed));
+    previous = stored.number;
+  }
+  std::vector<StoredRow>().swap(storedRun_);  // the index holds them now
   indexed_ = true;
 }
 
@@ -294,11 +326,13 @@ void SheetDoc::UpdateDimension() {
 }
 
 void SheetDoc::Serialize(PartSink& sink) {
-  if (!indexed_) {
+  if (!indexed_ && storedRun_.empty()) {
     sink.AppendNode(*doc_);
     return;
   }
-  UpdateDimension();
+  // A sheet no cell was written into is written as parsed, with the stored run where it
+  // stood (AppendRoot); the sheet's rows are not indexed for it.
+  if (indexed_) UpdateDimension();
   for (pugi::xml_node child = doc_->first_child(); child; child = child.next_sibling()) {
     if (child == doc_->document_element()) {
       AppendRoot(sink);
@@ -319,8 +353,10 @@ void SheetDoc::AppendRoot(PartSink& sink) {
   AppendStartTag(sink.Text(), root);
   sink.Text() += '>';
   for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-    if (child == sheetData_) {
+    if (child == sheetData_ && indexed_) {
       AppendSheetData(sink);
+    } else if (child == sheetData_) {
+      AppendParsedSheetData(sink);
     } else {
       sink.AppendNode(child);
     }
@@ -328,6 +364,19 @@ void SheetDoc::AppendRoot(PartSink& sink) {
   std::string& out = sink.Text();
   out += "</";
   out += root.name();
+  out += '>';
+}
+
+void SheetDoc::AppendParsedSheetData(PartSink& sink) {
+  std::string& out = sink.Text();
+  AppendStartTag(out, sheetData_);
+  out += '>';
+  for (pugi::xml_node child = sheetData_.first_child(); child; child = child.next_sibling()) {
+    sink.AppendNode(child);
+  }
+  sink.Append(std::string_view(stored_).substr(spliceAt_, spliceLength_));
+  out += "</";
+  out += sheetData_.name();
   out += '>';
 }
 
@@ -342,7 +391,7 @@ void SheetDoc::AppendSheetData(PartSink& sink) {
   for (const Row& row : rows_) {
     if (row.materialized) {
       AppendRow(sink, row.number, row);
-    } else if (const std::optional<std::string_view> stored = StoredRow(row)) {
+    } else if (const std::optional<std::string_view> stored = StoredBytes(row)) {
       sink.Append(*stored);
     } else {
       sink.AppendNode(row.node);
@@ -419,7 +468,10 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 
 }  // namespace
 
-std::optional<std::string_view> SheetDoc::StoredRow(const Row& row) const {
+std::optional<std::string_view> SheetDoc::StoredBytes(const Row& row) const {
+  if (row.storedEnd != 0) {
+    return std::string_view(stored_).substr(row.storedBegin, row.storedEnd - row.storedBegin);
+  }
   if (!storedRows_ || row.numbered) return std::nullopt;
   // A row ends where the node after it begins; the last one of the sheet's data, whose end
   // no node tells, is written by pugixml.
@@ -451,9 +503,14 @@ void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
   if (row.node) {
     // The row's own attributes stay; its column span hint would be stale, so it goes.
     AppendAttributes(out, row.node, {"r", "spans"});
+  } else if (row.storedEnd != 0) {
+    AppendStoredAttributes(out, *StoredBytes(row));
   }
   out += '>';
-  for (const Cell& cell : row.cells) AppendCell(out, rowNumber, cell);
+  char digits[12];  // the row's number, which every cell's address ends with
+  const std::string_view rowDigits(
+      digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, rowNumber).ptr - digits));
+  for (const Cell& cell : row.cells) AppendCell(out, rowNumber, rowDigits, cell);
   if (row.node) {
     for (pugi::xml_node child = row.node.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element && LocalName(child) != "c") AppendNode(out, child);
@@ -493,6 +550,10 @@ class CellWriter {
     *at_++ = '.';
     Put({digits + length - scale, scale});
   }
+  // A namespace prefix, which is empty in most sheets.
+  void PutPrefix(std::string_view prefix) {
+    if (!prefix.empty()) Put(prefix);
+  }
   void PutColumn(uint32_t col) {
     char letters[4];
     int n = 0;
@@ -515,7 +576,8 @@ class CellWriter {
 
 }  // namespace
 
-void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell) {
+void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
+                          const Cell& cell) {
   if (cell.kind == CellKind::Original) {
     AppendNode(out, pugi::xml_node(cell.node));
     return;
@@ -527,10 +589,10 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
   }
   CellWriter w;
   w.Put("<");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("c r=\"");
   w.PutColumn(cell.col);
-  w.PutNumber(rowNumber);
+  w.Put(rowDigits);
   w.Put("\"");
   if (cell.style != 0) {
     w.Put(" s=\"");
@@ -545,7 +607,7 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
   if (cell.kind == CellKind::SharedString) w.Put(" t=\"s\"");
   if (cell.kind == CellKind::Bool) w.Put(" t=\"b\"");
   w.Put("><");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("v>");
   if (cell.kind == CellKind::Number && cell.scale > 0) {
     w.PutDecimal(cell.value, cell.scale);
@@ -553,9 +615,9 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell
     w.PutNumber(cell.value);
   }
   w.Put("</");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("v></");
-  w.Put(prefix_);
+  w.PutPrefix(prefix_);
   w.Put("c>");
   w.AppendTo(out);
 }

@@ -14,6 +14,7 @@
 
 #include "engine/cell_address.h"
 #include "engine/part_sink.h"
+#include "engine/stored_rows.h"
 
 namespace sheet::engine {
 
@@ -85,6 +86,9 @@ class SheetDoc {
     bool materialized = false;
     bool styled = false;  // `style` applies to the row's new cells
     bool numbered = false;  // the row had no number, the index gave it one
+    // A row of the stored run, which was never parsed: its bytes in stored_.
+    uint32_t storedBegin = 0;
+    uint32_t storedEnd = 0;
   };
   struct ColumnStyle {
     uint32_t min = 0;
@@ -93,6 +97,9 @@ class SheetDoc {
   };
 
   SheetDoc() = default;
+  // Parses `xml` without the bytes from `spliceAt` on for `spliceLength` into doc_.
+  bool ParseStored(const std::string& xml, size_t spliceAt, size_t spliceLength,
+                   std::string& problem);
   // The offset in stored_ of a name or value of the parsed part.
   std::optional<size_t> StoredOffset(const char* parsed) const;
   void BuildIndex();
@@ -100,15 +107,18 @@ class SheetDoc {
   // a UTF-8 part without a document type, a row the engine did not change and whose
   // content pugixml would write the same way in substance (no references, no characters it
   // escapes, no formula that a save or a rename could change).
-  std::optional<std::string_view> StoredRow(const Row& row) const;
+  std::optional<std::string_view> StoredBytes(const Row& row) const;
   Row& RowAt(uint32_t number);
   void Materialize(uint32_t rowNumber, Row& row);
   uint32_t InheritedStyle(const Row& row, uint32_t col) const;
   void UpdateDimension();
   void AppendRoot(PartSink& sink);
   void AppendSheetData(PartSink& sink);
+  // The sheet data as parsed, and the stored run after it: for a sheet without writes.
+  void AppendParsedSheetData(PartSink& sink);
   void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
-  void AppendCell(std::string& out, uint32_t rowNumber, const Cell& cell);
+  void AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
+                  const Cell& cell);
   // The same for a sheet with a long namespace prefix, append by append; AppendCell has
   // passed on original cells and empty cells without style already.
   void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell);
@@ -118,6 +128,11 @@ class SheetDoc {
   std::unique_ptr<char[]> parsed_;  // the buffer doc_ was parsed in; it lives as long
   size_t parsedSize_ = 0;
   bool storedRows_ = false;  // stored_ may give rows (a UTF-8 part without a document type)
+  // The cell-less rows that end the sheet's data, left out of what was parsed: parsed_
+  // holds stored_ without the bytes from spliceAt_ on for spliceLength_.
+  std::vector<StoredRow> storedRun_;
+  size_t spliceAt_ = 0;
+  size_t spliceLength_ = 0;
   std::unique_ptr<pugi::xml_document> doc_;
   bool modified_ = false;
   bool protected_ = false;

@@ -382,6 +382,62 @@ TEST_F(OneRow, QuantityTextThatIsNoWholeNumberIsHandedOverAsItStands) {
   }
 }
 
+// VisitRowData hands over, pair by pair in the row's order, what GetRowData puts into its
+// map: the first pair of each key, a key without value as the empty text, QTY only as a
+// text that is no whole number; item number and quantity are the same.
+TEST_F(OneRow, VisitRowDataHandsOverWhatGetRowDataPutsIntoTheMap) {
+  using dxf_samples::Lines;
+  struct Case {
+    std::string name;
+    std::string row;
+    std::vector<std::string> visited;  // "key=value" in the order of the visits
+  };
+  const std::vector<Case> cases = {
+      {"plain", Lines({{3, "ITEM"}, {1, "4"}, {3, "QTY"}, {1, "2"}, {3, "USERID"}, {1, "W-1"},
+                       {3, "DESCR"}, {1, "Welle"}}),
+       {"USERID=W-1", "DESCR=Welle"}},
+      {"first pair counts", Lines({{3, "DESCR"}, {1, "a"}, {3, "GUPI"}, {1, "g"}, {3, "DESCR"},
+                                   {1, "b"}, {3, "ITEM"}, {1, "1"}, {3, "ITEM"}, {1, "2"}}),
+       {"DESCR=a", "GUPI=g"}},
+      {"key without value", Lines({{3, "MASS"}, {3, "NAME"}, {1, "n"}, {3, "MASS"}, {1, "5"}}),
+       {"MASS=", "NAME=n"}},
+      {"quantity text", Lines({{3, "QTY"}, {1, "ca. 2"}, {3, "QTY"}, {1, "3"}, {3, "DIM"},
+                               {1, "40x62"}}),
+       {"QTY=ca. 2", "DIM=40x62"}},
+      {"empty quantity", Lines({{3, "QTY"}, {3, "USER1"}, {1, ""}}), {"QTY=", "USER1="}},
+      {"no pairs", Lines({{1, "lonely value"}, {70, "3"}}), {}},
+  };
+  for (const Case& c : cases) {
+    const AcDbObjectId row = Load(c.row);
+    ASSERT_FALSE(row.isNull()) << c.name;
+    std::string item, visitedItem = "x";
+    int32_t quantity = 0, visitedQuantity = -1;
+    AcmStringMap data;
+    ASSERT_EQ(Bom()->GetRowData(row, item, quantity, data), Acad::eOk) << c.name;
+    std::vector<std::string> visited;
+    AcmStringMap visitedData;
+    ASSERT_EQ(Bom()->VisitRowData(row, visitedItem, visitedQuantity,
+                                  [&](std::string_view key, std::string_view value) {
+                                    visited.push_back(std::string(key) + "=" + std::string(value));
+                                    visitedData.emplace(key, value);
+                                  }),
+              Acad::eOk)
+        << c.name;
+    EXPECT_EQ(visited, c.visited) << c.name;
+    EXPECT_EQ(visitedData, data) << c.name;
+    EXPECT_EQ(visitedItem, item) << c.name;
+    EXPECT_EQ(visitedQuantity, quantity) << c.name;
+  }
+  // A row that cannot be read is visited for nothing.
+  bool called = false;
+  std::string item;
+  int32_t quantity = 0;
+  EXPECT_NE(Bom()->VisitRowData(AcDbObjectId::kNull, item, quantity,
+                                [&](std::string_view, std::string_view) { called = true; }),
+            Acad::eOk);
+  EXPECT_FALSE(called);
+}
+
 // A drawing with a BOM of two rows (handles 10 and 11) and part references: INSERTs of the
 // block POSNUMMER whose POSNR attribute shows a number and whose extended data names a row.
 std::string DrawingWithPartReferences(const std::vector<std::pair<std::string, std::string>>& references) {
