@@ -304,8 +304,6 @@ Acad::ErrorStatus AcmBOMManager::VisitRowData(AcDbObjectId rowId, std::string& i
 
 Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                             int32_t quantity, const AcmStringMap& rowData) {
-  // The balloons are updated after the row; their attributes load meanwhile.
-  if (AcDbDatabase* database = rowId.database()) database->prefetchPartReferences(rowId);
   AcDbOpened<AcDbXrecord> row(rowId, AcDb::kForWrite);
   if (row.status() != Acad::eOk) return row.status();
   const RowEdits edits = EditsOf(row->data(), itemNumber, quantity, rowData);
@@ -336,8 +334,18 @@ void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
   }
   const auto* row = AcDbXrecord::cast(object);
   if (row == nullptr) return;
-  // The attributes of its balloons, which the write-back updates.
-  if (AcDbDatabase* database = row->database()) database->prefetchPartReferences(rowId);
+  // The attributes of its balloons, which the write-back opens, compares and sets: the
+  // object's header and its text only, so that the loads in flight stay few.
+  if (const AcDbDatabase* database = row->database()) {
+    for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(rowId)) {
+      const uint32_t id = link.attribute.asOldId();
+      if (id == 0 || id > table.size() || table[id - 1] == nullptr) continue;
+      const auto* attribute = static_cast<const AcDbAttribute*>(table[id - 1]);
+      __builtin_prefetch(attribute);
+      __builtin_prefetch(reinterpret_cast<const char*>(attribute) + 64);
+      __builtin_prefetch(&attribute->text());
+    }
+  }
   // The groups and their short texts, which are held in the groups; a few hundred bytes.
   const char* bytes = reinterpret_cast<const char*>(row->data().data());
   const size_t size = std::min<size_t>(row->data().size() * sizeof(DxfGroup), 2048);
