@@ -336,6 +336,8 @@ void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
   }
   const auto* row = AcDbXrecord::cast(object);
   if (row == nullptr) return;
+  // The attributes of its balloons, which the write-back updates.
+  if (AcDbDatabase* database = row->database()) database->prefetchPartReferences(rowId);
   // The groups and their short texts, which are held in the groups; a few hundred bytes.
   const char* bytes = reinterpret_cast<const char*>(row->data().data());
   const size_t size = std::min<size_t>(row->data().size() * sizeof(DxfGroup), 2048);

@@ -78,8 +78,8 @@ class CAD_API AcmBOMManager : public AcRxObject {
                                int32_t quantity, const AcmStringMap& rowData);
 
   // A hint that the row is asked for soon, which changes nothing: starts loading the row's
-  // record into the processor's cache, or with `contents` its groups (the record itself
-  // should have been hinted a while before). For callers that visit many rows in an order
+  // record into the processor's cache, or with `contents` its groups and the attributes of
+  // its part references (the record itself should have been hinted a while before). For callers that visit many rows in an order
   // of their own; an id that is no row is ignored.
   void PrefetchRow(AcDbObjectId rowId, bool contents) const;
 
