@@ -21,10 +21,10 @@ struct Group {
 // index itself, which orders them as their character codes do; others by their texts.
 std::vector<uint32_t> SortedByKey(const CBomRows::CategoryList& list,
                                   std::string CBomItem::*key) {
+  // 24 bytes, so that the sort moves little; a key that is not packed is read from its item.
   struct Entry {
     uint64_t high = 0;  // the first 8 characters, the first in the highest byte
     uint64_t low = 0;   // the next 8
-    std::string_view key;
     uint32_t position = 0;
     bool packed = false;
   };
@@ -39,21 +39,20 @@ std::vector<uint32_t> SortedByKey(const CBomRows::CategoryList& list,
   std::vector<Entry> index(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     Entry& entry = index[i];
-    entry.key = (*list[i]).*key;
+    const std::string_view text = (*list[i]).*key;
     entry.position = static_cast<uint32_t>(i);
     // No key holds a NUL character, so a shorter key padded with zeros sorts first.
-    entry.packed = entry.key.size() <= 16 &&
-                   std::all_of(entry.key.begin(), entry.key.end(), [](char c) {
+    entry.packed = text.size() <= 16 && std::all_of(text.begin(), text.end(), [](char c) {
                      return c != '\0' && static_cast<unsigned char>(c) < 0x80;
                    });
     if (entry.packed) {
-      entry.high = pack(entry.key, 0);
-      entry.low = pack(entry.key, 8);
+      entry.high = pack(text, 0);
+      entry.low = pack(text, 8);
     }
   }
-  std::stable_sort(index.begin(), index.end(), [](const Entry& a, const Entry& b) {
+  std::stable_sort(index.begin(), index.end(), [&list, key](const Entry& a, const Entry& b) {
     if (a.packed && b.packed) return a.high != b.high ? a.high < b.high : a.low < b.low;
-    return os::LessInWindows1252Order(a.key, b.key);
+    return os::LessInWindows1252Order((*list[a.position]).*key, (*list[b.position]).*key);
   });
   std::vector<uint32_t> sorted;
   sorted.reserve(index.size());
@@ -94,6 +93,26 @@ void FillWrittenFields(const std::vector<WrittenField>& fields, const CBomItem& 
   }
 }
 
+// The rows are written back in the order of their keys, which is random in memory. So that
+// their misses overlap, what the write-back of a row some steps ahead reaches starts
+// loading now: the texts of its item that the write-back reads and writes, then its
+// record, then the record's groups. Only those lines, so that the loads in flight stay few.
+void PrefetchAhead(CBomService& service, const CBomRows::CategoryList& list,
+                   const std::vector<uint32_t>& order, size_t k,
+                   const std::vector<WrittenField>& fields) {
+  constexpr size_t kItemAhead = 24, kRecordAhead = 16, kGroupsAhead = 8;
+  if (k + kItemAhead < order.size()) {
+    const CBomItem& item = *list[order[k + kItemAhead]];
+    __builtin_prefetch(&item.itemNumber);
+    __builtin_prefetch(&item.rowId);
+    for (const WrittenField& f : fields) {
+      if (f.field != nullptr) __builtin_prefetch(&(item.*(f.field)));
+    }
+  }
+  if (k + kRecordAhead < order.size()) service.PrefetchRow(list[order[k + kRecordAhead]]->rowId, false);
+  if (k + kGroupsAhead < order.size()) service.PrefetchRow(list[order[k + kGroupsAhead]]->rowId, true);
+}
+
 // The write-back sends the quantity as the BOM manager reported it: the number of a
 // whole-number text, and 0 for a text that travelled as it stands ("1.5", "ca. 2"), which
 // the manager reports as 0 and so keeps as stored.
@@ -123,7 +142,8 @@ std::string CBomItem::*FieldOf(std::string_view key) {
       {"USER8", &CBomItem::user8},       {"NAME", &CBomItem::name},
   };
   for (const Field& f : kFields) {
-    if (f.key == key) return f.field;
+    // Ten keys have five characters: the first one tells most of them apart.
+    if (f.key.size() == key.size() && f.key[0] == key[0] && f.key == key) return f.field;
   }
   return nullptr;
 }
@@ -217,8 +237,10 @@ int64_t CBomRows::LayOut(CBomService& service, const BomLayout& layout, CBomProg
       position += layout.freeNum;
       for (int64_t i = 0; i < gapRows; ++i) rows.push_back(std::make_unique<CBomItem>());
     }
-    for (const uint32_t sorted : SortedByKey(list, groups[g].key)) {
-      std::unique_ptr<CBomItem> item = std::move(list[sorted]);
+    const std::vector<uint32_t> order = SortedByKey(list, groups[g].key);
+    for (size_t k = 0; k < order.size(); ++k) {
+      PrefetchAhead(service, list, order, k, fields);
+      std::unique_ptr<CBomItem> item = std::move(list[order[k]]);
       item->itemNumber = std::to_string(position);
       FillWrittenFields(fields, *item);
       service.SetRowData(item->rowId, item->itemNumber, QuantityOf(item->quantity), bomKeys);

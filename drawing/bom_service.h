@@ -44,6 +44,9 @@ class CBomService {
     for (const auto& [key, value] : data) visit(key, value);
     return 0;
   }
+  // A hint that the row is asked for soon, which changes nothing: the record first, some
+  // rows later its `contents`. By default nothing.
+  virtual void PrefetchRow(AcDbObjectId /*row*/, bool /*contents*/) {}
   // An empty text in `keys` leaves the row's stored value as it is.
   virtual int SetRowData(AcDbObjectId row, const std::string& itemNumber, int32_t quantity,
                          const BomTextMap& keys) = 0;

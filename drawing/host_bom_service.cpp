@@ -65,6 +65,9 @@ class HostService : public CBomService {
     return manager ? manager->VisitRowData(row, itemNumber, quantity, visit)
                    : Acad::eNotApplicable;
   }
+  void PrefetchRow(AcDbObjectId row, bool contents) override {
+    if (AcmBOMManager* manager = Manager()) manager->PrefetchRow(row, contents);
+  }
   int SetRowData(AcDbObjectId row, const std::string& itemNumber, int32_t quantity,
                  const BomTextMap& keys) override {
     AcmBOMManager* manager = Manager();

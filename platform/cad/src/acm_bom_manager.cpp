@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "cad/dbdict.h"
 #include "cad/dbopened.h"
 #include "cad/dxf/text_format.h"
+#include "object_access.h"
 #include "os/text.h"
 
 namespace {
@@ -18,6 +20,9 @@ AcRxObject* NewBomManager() { return new AcmBOMManager; }
 constexpr const char* kBomEntry = "CADHOST_BOM";
 constexpr int kKeyCode = 3;
 constexpr int kValueCode = 1;
+// Compared as views, which look at the length before the characters.
+constexpr std::string_view kItemKey = "ITEM";
+constexpr std::string_view kQuantityKey = "QTY";
 
 // The id of entry `name` of dictionary `dictionaryId`, if it is an object of class T.
 template <typename T>
@@ -60,10 +65,11 @@ bool HasValueAt(const std::vector<DxfGroup>& data, size_t i) {
 
 // The stored text of the pair whose key group is at `i`, or nullptr for npos (no such
 // pair); a key without a value group reads as the empty text.
+const std::string kEmptyText;
+
 const std::string* ValueAt(const std::vector<DxfGroup>& data, size_t i) {
-  static const std::string kEmpty;
   if (i == std::string::npos) return nullptr;
-  return HasValueAt(data, i) ? &data[i + 1].value : &kEmpty;
+  return HasValueAt(data, i) ? &data[i + 1].value : &kEmptyText;
 }
 
 // The stored text of the first pair with `key`, or nullptr when the row has no such pair.
@@ -105,12 +111,17 @@ bool ItemNumberDiffers(const std::vector<DxfGroup>& data, size_t item,
 // gains no QTY for 0.
 bool QuantityDiffers(const std::vector<DxfGroup>& data, size_t qty, int32_t quantity) {
   const std::string* stored = ValueAt(data, qty);
-  return (stored != nullptr ? QuantityOf(*stored) : 0) != quantity;
+  if (stored == nullptr) return quantity != 0;
+  // Most rows store the quantity as it is written; only other texts need reading.
+  char written[16];
+  const auto end = std::to_chars(written, written + sizeof written, quantity).ptr;
+  if (std::string_view(written, static_cast<size_t>(end - written)) == *stored) return false;
+  return QuantityOf(*stored) != quantity;
 }
 
 // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
 bool IsWrittenPair(const std::string& key, const std::string& value) {
-  return !value.empty() && !key.empty() && key != "ITEM" && key != "QTY";
+  return !value.empty() && !key.empty() && key != kItemKey && key != kQuantityKey;
 }
 
 // True when the pair whose key group is at `i` does not read `value`.
@@ -134,8 +145,8 @@ struct RowEdits {
 RowEdits EditsOf(const std::vector<DxfGroup>& data, const std::string& itemNumber,
                  int32_t quantity, const AcmStringMap& rowData) {
   RowEdits edits;
-  edits.item = FindKey(data, "ITEM");
-  edits.qty = FindKey(data, "QTY");
+  edits.item = FindKey(data, kItemKey);
+  edits.qty = FindKey(data, kQuantityKey);
   edits.itemDiffers = ItemNumberDiffers(data, edits.item, itemNumber);
   edits.quantityDiffers = QuantityDiffers(data, edits.qty, quantity);
   edits.addsGroups = (edits.itemDiffers && !HasValueAt(data, edits.item)) ||
@@ -273,10 +284,10 @@ Acad::ErrorStatus AcmBOMManager::VisitRowData(AcDbObjectId rowId, std::string& i
     const bool hasValue = HasValueAt(data, i);
     const std::string_view value = hasValue ? std::string_view(data[i + 1].value) : std::string_view();
     if (hasValue) ++i;
-    if (key == "ITEM") {
+    if (key == kItemKey) {
       if (!hasItem) itemNumber = value;
       hasItem = true;
-    } else if (key == "QTY") {
+    } else if (key == kQuantityKey) {
       if (!hasQuantity) {
         const std::optional<int32_t> whole = WholeQuantity(value);
         quantity = whole.value_or(0);
@@ -311,6 +322,26 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
   // The part references show the row's stored number; a row without one leaves them be.
   if (const std::string* stored = ValueAt(row->data(), item)) ShowItemNumber(*row.get(), *stored);
   return Acad::eOk;
+}
+
+void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
+  const uint32_t raw = rowId.asOldId();
+  const std::vector<AcDbObject*>& table = cadhost::ObjectTable();
+  if (raw == 0 || raw > table.size() || table[raw - 1] == nullptr) return;
+  const AcDbObject* object = table[raw - 1];
+  if (!contents) {
+    const char* bytes = reinterpret_cast<const char*>(object);
+    for (size_t offset = 0; offset < sizeof(AcDbXrecord); offset += 64) __builtin_prefetch(bytes + offset);
+    return;
+  }
+  const auto* row = AcDbXrecord::cast(object);
+  if (row == nullptr) return;
+  // The attributes of its balloons, which the write-back updates.
+  if (AcDbDatabase* database = row->database()) database->prefetchPartReferences(rowId);
+  // The groups and their short texts, which are held in the groups; a few hundred bytes.
+  const char* bytes = reinterpret_cast<const char*>(row->data().data());
+  const size_t size = std::min<size_t>(row->data().size() * sizeof(DxfGroup), 2048);
+  for (size_t offset = 0; offset < size; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
 Acad::ErrorStatus AcmBOMManager::GetPartReferences(AcDbObjectId rowId,

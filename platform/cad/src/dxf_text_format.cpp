@@ -146,12 +146,21 @@ std::string FormatReal(double value) {
   return text;
 }
 
+// Read on every record (its handle and its owner's): one pass over at most 16 digits, which
+// cannot overflow.
 std::optional<uint64_t> ParseHandle(std::string_view text) {
   text = TrimBlanks(text);
   if (text.empty() || text.size() > 16) return std::nullopt;
   uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  for (const char c : text) {
+    unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) {
+      const unsigned letter = (static_cast<unsigned char>(c) | 0x20u) - unsigned{'a'};
+      if (letter > 5) return std::nullopt;
+      digit = 10 + letter;
+    }
+    value = value << 4 | digit;
+  }
   return value;
 }
 

@@ -353,13 +353,16 @@ class SceneBuilder {
   void AddModelSpace(AcDbDatabase& db) {
     AcDbOpened<AcDbBlockTableRecord> space(db.modelSpaceId(), AcDb::kForRead);
     if (space.status() != Acad::eOk) return;
-    const std::vector<AcDbObjectId> ids = space->entityIds();
-    const std::vector<size_t> reserved = ReserveWholeInserts(ids);
+    const std::vector<AcDbObjectId>& ids = space->entityIds();  // the space stays open
+    const std::vector<std::pair<size_t, size_t>> reserved = ReserveWholeInserts(ids);
+    auto next = reserved.begin();
     for (size_t i = 0; i < ids.size(); ++i) {
       AcDbOpened<AcDbEntity> entity(ids[i], AcDb::kForRead);
       if (entity.status() != Acad::eOk) continue;
       const auto firstItem = static_cast<uint32_t>(scene_.items_.size());
-      budget_ += reserved[i];  // what is left of it goes back to the common part
+      while (next != reserved.end() && next->first < i) ++next;
+      // What is left of an INSERT's part goes back to the common part.
+      if (next != reserved.end() && next->first == i) budget_ += next->second;
       AddEntity(*entity, Context{});
       if (scene_.items_.size() == firstItem) continue;
       for (uint32_t item = firstItem; item < scene_.items_.size(); ++item) {
@@ -373,9 +376,9 @@ class SceneBuilder {
  private:
   // The budget goes first to the INSERTs of model space that fit whole, the cheapest
   // first, so that a few huge ones leave the ordinary ones whole. Returns the part kept
-  // for each entity and leaves the rest in budget_ for all others.
-  std::vector<size_t> ReserveWholeInserts(const std::vector<AcDbObjectId>& ids) {
-    std::vector<size_t> reserved(ids.size(), 0);
+  // for each of those INSERTs (index into `ids`, part), by index, and leaves the rest in
+  // budget_ for all others.
+  std::vector<std::pair<size_t, size_t>> ReserveWholeInserts(const std::vector<AcDbObjectId>& ids) {
     std::vector<std::pair<size_t, size_t>> inserts;  // cost, index
     for (size_t i = 0; i < ids.size(); ++i) {
       AcDbOpened<AcDbBlockReference> reference(ids[i], AcDb::kForRead);
@@ -383,11 +386,13 @@ class SceneBuilder {
       inserts.emplace_back(CostOf(reference->blockTableRecord(), 1).total, i);
     }
     std::sort(inserts.begin(), inserts.end());
+    std::vector<std::pair<size_t, size_t>> reserved;  // index, part
     for (const auto& [cost, index] : inserts) {
       if (cost > budget_) break;
       budget_ -= cost;
-      reserved[index] = cost;
+      reserved.emplace_back(index, cost);
     }
+    std::sort(reserved.begin(), reserved.end());
     return reserved;
   }
 

@@ -37,9 +37,9 @@ bool Clip(double& x0, double& y0, double& x1, double& y1, double maxX, double ma
 
 // `ranks`, when given, holds one rank per pixel of `image` (row by row): a pixel is set only
 // where no higher rank was drawn, and takes `rank`.
-template <bool kRanked>
-void Raster(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lines, uint16_t* ranks,
-            uint16_t rank) {
+template <bool kRanked, typename Rank = uint16_t>
+void Raster(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lines, Rank* ranks,
+            Rank rank) {
   const int width = image.width(), height = image.height();
   if (width <= 0 || height <= 0 || image.depth() != 32) return;
   const uint32_t pixel = 0xff000000u | rgb;
@@ -63,7 +63,7 @@ void Raster(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lin
     int error = dx + dy;
     for (;;) {
       if constexpr (kRanked) {
-        uint16_t& at = ranks[static_cast<size_t>(ay) * width + ax];
+        Rank& at = ranks[static_cast<size_t>(ay) * width + ax];
         if (at <= rank) {
           at = rank;
           reinterpret_cast<uint32_t*>(bits + ay * stride)[ax] = pixel;
@@ -88,7 +88,7 @@ void Raster(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lin
 }  // namespace
 
 void RasterLines(QImage& image, int top, uint32_t rgb, const std::vector<QLineF>& lines) {
-  Raster<false>(image, top, rgb, lines, nullptr, 0);
+  Raster<false, uint16_t>(image, top, rgb, lines, nullptr, 0);
 }
 
 LineBatches::LineBatches(QImage& strip, int top, size_t limit) : strip_(strip), top_(top), limit_(limit) {}
@@ -110,7 +110,7 @@ std::vector<QLineF>& LineBatches::For(uint32_t rgb) {
 }
 
 void LineBatches::Draw() {
-  if (ranks_.empty()) {  // nothing drawn yet: each colour over the ones before
+  if (ranks_.empty() && narrowRanks_.empty()) {  // nothing drawn yet: each colour over the ones before
     for (const auto& [rgb, lines] : batches_) RasterLines(strip_, top_, rgb, lines);
     return;
   }
@@ -118,10 +118,26 @@ void LineBatches::Draw() {
 }
 
 void LineBatches::DrawHeld() {
-  if (ranks_.empty()) ranks_.assign(static_cast<size_t>(std::max(0, strip_.width())) * std::max(0, strip_.height()), 0);
+  const size_t pixels = static_cast<size_t>(std::max(0, strip_.width())) * std::max(0, strip_.height());
+  // Ranks of a byte while the colours are few (as they are in most drawings), of two bytes
+  // from the first round with more; the ranks drawn so far carry over.
+  const bool narrow = ranks_.empty() && batches_.size() <= std::numeric_limits<uint8_t>::max();
+  if (narrow && narrowRanks_.empty()) narrowRanks_.assign(pixels, 0);
+  if (!narrow && ranks_.empty()) {
+    if (narrowRanks_.empty()) {
+      ranks_.assign(pixels, 0);
+    } else {
+      ranks_.assign(narrowRanks_.begin(), narrowRanks_.end());
+      std::vector<uint8_t>().swap(narrowRanks_);
+    }
+  }
   for (size_t i = 0; i < batches_.size(); ++i) {
     std::vector<QLineF>& lines = batches_[i].second;
-    Raster<true>(strip_, top_, batches_[i].first, lines, ranks_.data(), static_cast<uint16_t>(i + 1));
+    if (narrow) {
+      Raster<true, uint8_t>(strip_, top_, batches_[i].first, lines, narrowRanks_.data(), static_cast<uint8_t>(i + 1));
+    } else {
+      Raster<true, uint16_t>(strip_, top_, batches_[i].first, lines, ranks_.data(), static_cast<uint16_t>(i + 1));
+    }
     std::vector<QLineF>().swap(lines);  // what one colour held is not kept for the next round
   }
   held_ = 0;

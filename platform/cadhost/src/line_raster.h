@@ -48,7 +48,10 @@ class LineBatches {
   size_t last_ = 0;
   size_t held_ = 0;        // lines held, not counting those added since the last For()
   size_t handedOut_ = 0;   // size of batches_[last_] when For() handed it out
-  std::vector<uint16_t> ranks_;  // per pixel: 1 + the batch drawn there last; once drawn early
+  // Per pixel: 1 + the batch drawn there last; once drawn early. A byte each while there
+  // are at most 255 batches, two bytes from then on.
+  std::vector<uint8_t> narrowRanks_;
+  std::vector<uint16_t> ranks_;
 };
 
 }  // namespace cadhost

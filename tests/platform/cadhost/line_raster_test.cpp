@@ -91,23 +91,29 @@ TEST(LineBatches, DrawingEarlyGivesTheSamePictureAsDrawingAtTheEnd) {
     const char* what;
     int top;
     size_t limit;
+    bool manyColours;  // more than a byte of ranks tells: they become two bytes on the way
   };
   const std::vector<Case> cases = {
-      {"a line at a time", 0, 0},
-      {"a few at a time", 0, 7},
-      {"in a lower strip", 20, 5},
-      {"more than all", 0, 100000},
+      {"a line at a time", 0, 0, false},
+      {"a few at a time", 0, 7, false},
+      {"in a lower strip", 20, 5, false},
+      {"more than all", 0, 100000, false},
+      {"hundreds of colours, some coming back", 0, 7, true},
   };
   // Crossing lines of four colours, the colours coming back in turn, so that a colour drawn
   // early is crossed later by one that first came before it.
   const uint32_t colours[] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x00ffff00};
-  auto draw = [&](int top, size_t limit) {
+  auto colourOf = [&](int i, bool many) {
+    if (!many || i % 3 == 0) return colours[(i / 3 + i % 5) % 4];
+    return 0x00010000u * static_cast<uint32_t>(i % 256) + 0x100u * static_cast<uint32_t>(i / 256) + 0x40u;
+  };
+  auto draw = [&](int top, size_t limit, bool many) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::black);
     cadhost::LineBatches batches(image, top, limit);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < (many ? 600 : 300); ++i) {
       const double a = i * 0.37;
-      std::vector<QLineF>& lines = batches.For(colours[(i / 3 + i % 5) % 4]);
+      std::vector<QLineF>& lines = batches.For(colourOf(i, many));
       lines.emplace_back(20 + 25 * std::cos(a), top + 15 + 25 * std::sin(a), 20 - 25 * std::cos(a),
                          top + 15 - 25 * std::sin(a));
       if (i % 4 == 0) lines.emplace_back(i % 40, top, 39 - i % 40, top + 29);
@@ -116,6 +122,8 @@ TEST(LineBatches, DrawingEarlyGivesTheSamePictureAsDrawingAtTheEnd) {
     return image;
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(draw(c.top, c.limit), draw(c.top, cadhost::LineBatches::kUnlimited)) << c.what;
+    EXPECT_EQ(draw(c.top, c.limit, c.manyColours),
+              draw(c.top, cadhost::LineBatches::kUnlimited, c.manyColours))
+        << c.what;
   }
 }

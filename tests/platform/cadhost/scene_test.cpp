@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 
 #include "aci_colors.h"
+#include "cad/dbopened.h"
 #include "cadhost_test_support.h"
 
 namespace {
@@ -338,6 +340,83 @@ TEST(DrawingScene, BlocksInsertingBlocksManyTimesOverAreDrawnWithinABudget) {
   for (size_t i = 1; i < scene.entities().size(); ++i) {
     ASSERT_EQ(scene.entities()[i].itemCount, 50u) << i;
   }
+}
+
+// Display groups that are no numbers (a colour, a rotation, a scale, an alignment) leave
+// their defaults: the drawing opens and the entity shows as if the group were missing.
+TEST(DrawingScene, DisplayGroupsThatAreNoNumbersLeaveTheirDefaults) {
+  struct Case {
+    const char* what;
+    std::function<std::string(TestDxf&, bool spoilt)> add;  // returns the handle
+    std::string group, bad;                                  // the group as written, and spoilt
+  };
+  const std::vector<Case> cases = {
+      {"colour", [](TestDxf& d, bool spoilt) { return d.Line(0, 0, 10, 0, "0", spoilt ? 3 : 256); },
+       " 62\n3\n", " 62\nrot\n"},
+      {"text rotation",
+       [](TestDxf& d, bool spoilt) { return d.Text(0, 0, 2.5, "Schild", "0", 256, spoilt ? 33 : 0); },
+       " 50\n33\n", " 50\nschief\n"},
+      {"insert scale",
+       [](TestDxf& d, bool spoilt) { return d.Insert("B", 50, 0, spoilt ? 2 : 1, 0, "0", 256, {}, 2); },
+       " 41\n2\n", " 41\nzwei\n"},
+      {"insert rotation",
+       [](TestDxf& d, bool spoilt) { return d.Insert("B", 50, 0, 1, spoilt ? 90 : 0); },
+       " 50\n90\n", " 50\nquer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDxf spoilt, reference;
+    for (TestDxf* dxf : {&spoilt, &reference}) {
+      dxf->BeginBlock("B");
+      dxf->Line(0, 0, 10, 5, "0", 5);
+      dxf->EndBlock();
+    }
+    const std::string handle = c.add(spoilt, true);
+    ASSERT_EQ(c.add(reference, false), handle);
+    std::string text = spoilt.Text();
+    const size_t record = text.find("  5\n" + handle + "\n");
+    const size_t group = text.find(c.group, record);
+    ASSERT_NE(group, std::string::npos);
+    text.replace(group, c.group.size(), c.bad);
+    dxf::ReadResult read = dxf::ReadDrawing(text, "test.dxf");
+    ASSERT_TRUE(read.drawing) << read.reason;
+    const auto expected = reference.Read();
+    const DrawingScene scene = hosttest::SceneOf(*read.drawing);
+    const DrawingScene wanted = hosttest::SceneOf(*expected);
+    EXPECT_EQ(ColorsOf(scene, handle), ColorsOf(wanted, handle));
+    const SceneBox box = BoxOf(scene, handle), wantedBox = BoxOf(wanted, handle);
+    ASSERT_FALSE(wantedBox.IsEmpty());
+    EXPECT_EQ(box.minX, wantedBox.minX);
+    EXPECT_EQ(box.minY, wantedBox.minY);
+    EXPECT_EQ(box.maxX, wantedBox.maxX);
+    EXPECT_EQ(box.maxY, wantedBox.maxY);
+  }
+}
+
+// What undo keeps of an object is a copy of it (clone): the copy shows as the object did.
+TEST(DrawingScene, ACopyOfATextOrInsertKeepsHowItIsPlaced) {
+  TestDxf dxf;
+  dxf.BeginBlock("B");
+  dxf.Line(0, 0, 10, 5);
+  dxf.EndBlock();
+  const std::string text = dxf.Text(5, 5, 2.5, "Schild", "0", 256, 33);
+  const std::string insert = dxf.Insert("B", 50, 0, 2, 90);
+  const auto drawing = dxf.Read();
+  AcDbDatabase& db = *drawing->database();
+  {
+    AcDbOpened<AcDbText> original(db.objectIdOfHandle(TestDxf::HandleValue(text)), AcDb::kForRead);
+    ASSERT_EQ(original.status(), Acad::eOk);
+    const std::unique_ptr<AcRxObject> copy(original->clone());
+    ASSERT_NE(AcDbText::cast(copy.get()), nullptr);
+    EXPECT_NEAR(original->placement().rotation, 33 * std::numbers::pi / 180, 1e-12);
+    EXPECT_EQ(AcDbText::cast(copy.get())->placement(), original->placement());
+  }
+  AcDbOpened<AcDbBlockReference> original(db.objectIdOfHandle(TestDxf::HandleValue(insert)), AcDb::kForRead);
+  ASSERT_EQ(original.status(), Acad::eOk);
+  const std::unique_ptr<AcRxObject> copy(original->clone());
+  ASSERT_NE(AcDbBlockReference::cast(copy.get()), nullptr);
+  EXPECT_EQ(original->placement().scaleX, 2);
+  EXPECT_EQ(AcDbBlockReference::cast(copy.get())->placement(), original->placement());
 }
 
 // The most negative colours (group 62) have no positive counterpart: a layer is off as for

@@ -77,6 +77,12 @@ class CAD_API AcmBOMManager : public AcRxObject {
   Acad::ErrorStatus SetRowData(AcDbObjectId rowId, const std::string& itemNumber,
                                int32_t quantity, const AcmStringMap& rowData);
 
+  // A hint that the row is asked for soon, which changes nothing: starts loading the row's
+  // record into the processor's cache, or with `contents` its groups and the attributes of
+  // its part references (the record itself should have been hinted a while before). For callers that visit many rows in an order
+  // of their own; an id that is no row is ignored.
+  void PrefetchRow(AcDbObjectId rowId, bool contents) const;
+
   // Part references (balloons) are block references whose attribute kPartReferenceTag
   // shows a row's item number and which name the row by its handle
   // (AcDbBlockReference::bomRowHandle). The live ones linked to the row, in drawing order;

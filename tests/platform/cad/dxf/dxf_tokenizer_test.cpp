@@ -106,6 +106,9 @@ TEST(DxfTextFormat, NumbersAndHandlesReadAndWriteBack) {
   EXPECT_FALSE(dxf::ParseHandle("10000000000000000").has_value());
   EXPECT_FALSE(dxf::ParseHandle("G1").has_value());
   EXPECT_FALSE(dxf::ParseHandle("-1").has_value());
+  EXPECT_EQ(dxf::ParseHandle(" \taB09 "), 0xAB09u);
+  EXPECT_FALSE(dxf::ParseHandle("1 2").has_value());
+  EXPECT_FALSE(dxf::ParseHandle("0x1F").has_value());
   EXPECT_EQ(dxf::FormatHandle(0x2AB), "2AB");
   EXPECT_EQ(dxf::FormatGroupCode(0), "  0");
   EXPECT_EQ(dxf::FormatGroupCode(330), "330");
