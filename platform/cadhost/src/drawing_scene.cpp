@@ -368,7 +368,7 @@ class SceneBuilder {
       for (uint32_t item = firstItem; item < scene_.items_.size(); ++item) {
         scene_.gridBox_.Add(scene_.items_[item].box);
       }
-      scene_.handles_.push_back(entity->handle());
+      scene_.AddHandle(entity->handle());
       scene_.firstItems_.push_back(firstItem);
     }
   }
@@ -878,12 +878,24 @@ uint32_t DrawingScene::EntityOfItem(uint32_t item) const {
   return static_cast<uint32_t>(after - firstItems_.begin()) - 1;
 }
 
-size_t SceneEntities::size() const { return scene_->handles_.size(); }
+void DrawingScene::AddHandle(uint64_t handle) {
+  const auto high = static_cast<uint32_t>(handle >> 32);
+  if (high != 0 && handleHighs_.empty()) handleHighs_.assign(handleLows_.size(), 0);
+  handleLows_.push_back(static_cast<uint32_t>(handle));
+  if (!handleHighs_.empty()) handleHighs_.push_back(high);
+}
+
+uint64_t DrawingScene::HandleOf(uint32_t entity) const {
+  const uint64_t high = handleHighs_.empty() ? 0 : handleHighs_[entity];
+  return high << 32 | handleLows_[entity];
+}
+
+size_t SceneEntities::size() const { return scene_->handleLows_.size(); }
 
 SceneEntity SceneEntities::operator[](size_t index) const {
   const DrawingScene& scene = *scene_;
   SceneEntity entity;
-  entity.handle = scene.handles_[index];
+  entity.handle = scene.HandleOf(static_cast<uint32_t>(index));
   entity.firstItem = scene.firstItems_[index];
   const uint32_t end = index + 1 < scene.firstItems_.size() ? scene.firstItems_[index + 1]
                                                             : static_cast<uint32_t>(scene.items_.size());
@@ -909,7 +921,7 @@ bool DrawingScene::CellRange(const SceneBox& box, int& x0, int& x1, int& y0, int
 
 void DrawingScene::BuildIndex() {
   if (items_.empty()) return;
-  const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 4.0)), 1, 512);
+  const int side = std::clamp(static_cast<int>(std::sqrt(items_.size() / 16.0)), 1, 512);
   columns_ = rows_ = side;
   cellWidth_ = std::max(gridBox_.Width() / columns_, 1e-9);
   cellHeight_ = std::max(gridBox_.Height() / rows_, 1e-9);
@@ -1117,7 +1129,7 @@ std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossi
       }
     }
   } else {
-    for (uint32_t e = 0; e < handles_.size(); ++e) {
+    for (uint32_t e = 0; e < handleLows_.size(); ++e) {
       if (area.Contains(ShownBox(e))) found.push_back(e);
     }
   }
@@ -1126,8 +1138,8 @@ std::vector<uint32_t> DrawingScene::EntitiesIn(const SceneBox& area, bool crossi
 }
 
 std::optional<uint32_t> DrawingScene::EntityOfHandle(uint64_t handle) const {
-  for (uint32_t e = 0; e < handles_.size(); ++e) {
-    if (handles_[e] == handle) return e;
+  for (uint32_t e = 0; e < handleLows_.size(); ++e) {
+    if (HandleOf(e) == handle) return e;
   }
   return std::nullopt;
 }

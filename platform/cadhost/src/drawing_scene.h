@@ -172,6 +172,8 @@ class DrawingScene {
 
   friend class SceneEntities;
   SceneBox ShownBox(uint32_t entity) const;
+  void AddHandle(uint64_t handle);
+  uint64_t HandleOf(uint32_t entity) const;
 
   std::vector<SceneItem> items_;
   std::vector<ScenePoint> points_;
@@ -181,7 +183,10 @@ class DrawingScene {
   std::vector<uint32_t> lineStarts_{0};  // where each line begins, and the end of the last
   // Per entity its handle and its first item; the items of entity e end where those of
   // e + 1 begin (the last's at the end of items_).
-  std::vector<uint64_t> handles_;
+  // Handles in two halves: the high ones only once a handle needs them (most drawings' all
+  // fit in 32 bits).
+  std::vector<uint32_t> handleLows_;
+  std::vector<uint32_t> handleHighs_;
   std::vector<uint32_t> firstItems_;
   std::vector<Layer> layers_;
   SceneBox extents_;

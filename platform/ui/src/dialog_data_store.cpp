@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -47,10 +48,27 @@ class Statement {
   }
   void Bind(int i, long long number) { sqlite3_bind_int64(stmt_, i, number); }
   int Step() { return sqlite3_step(stmt_); }
+  // Makes a kept statement ready for its next use; ends the transaction a step began.
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   sqlite3_stmt* get() const { return stmt_; }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a kept statement when a call is done with it, on every path.
+class ResetWhenDone {
+ public:
+  explicit ResetWhenDone(Statement& statement) : statement_(statement) {}
+  ~ResetWhenDone() { statement_.Reset(); }
+  ResetWhenDone(const ResetWhenDone&) = delete;
+  ResetWhenDone& operator=(const ResetWhenDone&) = delete;
+
+ private:
+  Statement& statement_;
 };
 
 enum Kind { kText = 0, kNumber = 1 };
@@ -89,6 +107,10 @@ std::string FileUri(const std::string& path) {
 struct DialogDataStore::Impl {
   std::string folder = DefaultDirectory();
   sqlite3* db = nullptr;
+  // The read query, prepared once per connection instead of once per value (the export's
+  // start reads some 45 values); reset after each read, so that it holds no read transaction
+  // between reads.
+  std::unique_ptr<Statement> readQuery;
   bool readOnly = false;
   std::function<void(const std::string&)> reporter;
   // Said once per folder.
@@ -125,6 +147,7 @@ struct DialogDataStore::Impl {
   }
 
   void CloseDb() {
+    readQuery.reset();  // a connection with a statement left would not close
     if (db) sqlite3_close(db);
     db = nullptr;
     readOnly = false;
@@ -349,13 +372,18 @@ struct DialogDataStore::Impl {
             uint32_t* number) {
     StartCall();
     if (!Ensure()) return false;
-    Statement q(db,
-                "SELECT kind, text_value, number_value FROM dialog_data "
-                "WHERE section_key = ?1 AND name_key = ?2");
-    if (!q.ok()) {  // a read-only store without the table has no values
-      NoteFailure(sqlite3_errcode(db));
-      return false;
+    if (!readQuery) {
+      readQuery = std::make_unique<Statement>(db,
+                                              "SELECT kind, text_value, number_value FROM "
+                                              "dialog_data WHERE section_key = ?1 AND name_key = ?2");
+      if (!readQuery->ok()) {  // a read-only store without the table has no values
+        readQuery.reset();
+        NoteFailure(sqlite3_errcode(db));
+        return false;
+      }
     }
+    Statement& q = *readQuery;
+    const ResetWhenDone reset(q);
     q.Bind(1, os::FoldCase(section));
     q.Bind(2, os::FoldCase(name));
     const int step = q.Step();

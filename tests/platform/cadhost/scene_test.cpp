@@ -393,6 +393,31 @@ TEST(DrawingScene, DisplayGroupsThatAreNoNumbersLeaveTheirDefaults) {
   }
 }
 
+// Handles beyond 32 bits (the scene keeps their high halves only once one needs them) are
+// found and told whole, as are the ordinary ones before and after them.
+TEST(DrawingScene, HandlesBeyondThirtyTwoBitsArePickedWhole) {
+  TestDxf dxf;
+  const std::string before = dxf.Line(0, 0, 10, 0);
+  const std::string large = dxf.Line(0, 5, 10, 5);
+  const std::string after = dxf.Line(0, 9, 10, 9);
+  std::string text = dxf.Text();
+  const std::string record = "  5\n" + large + "\n";
+  const size_t at = text.find(record);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, record.size(), "  5\nABCDEF012345\n");
+  dxf::ReadResult read = dxf::ReadDrawing(text, "test.dxf");
+  ASSERT_TRUE(read.drawing) << read.reason;
+  const DrawingScene scene = hosttest::SceneOf(*read.drawing);
+  for (const uint64_t handle : {TestDxf::HandleValue(before), uint64_t{0xABCDEF012345}, TestDxf::HandleValue(after)}) {
+    const auto entity = scene.EntityOfHandle(handle);
+    ASSERT_TRUE(entity) << std::hex << handle;
+    EXPECT_EQ(scene.entities()[*entity].handle, handle);
+  }
+  const auto picked = scene.EntityAt({5, 5}, 0.5);
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(scene.entities()[*picked].handle, uint64_t{0xABCDEF012345});
+}
+
 // What undo keeps of an object is a copy of it (clone): the copy shows as the object did.
 TEST(DrawingScene, ACopyOfATextOrInsertKeepsHowItIsPlaced) {
   TestDxf dxf;
