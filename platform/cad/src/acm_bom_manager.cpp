@@ -209,10 +209,11 @@ void ShowItemNumber(const AcDbXrecord& row, const std::string& itemNumber) {
   if (database == nullptr) return;
   for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(row.objectId())) {
     if (link.attribute.isNull()) continue;
-    AcDbOpened<AcDbAttribute> attribute(link.attribute, AcDb::kForWrite);
-    if (attribute.status() == Acad::eOk && attribute->text() != itemNumber) {
-      attribute->setTextString(itemNumber);
-    }
+    // The index links attributes only, so the object is opened without a class test.
+    AcDbOpened<AcDbObject> opened(link.attribute, AcDb::kForWrite);
+    if (opened.status() != Acad::eOk) continue;
+    auto* attribute = static_cast<AcDbAttribute*>(opened.get());
+    if (attribute->text() != itemNumber) attribute->setTextString(itemNumber);
   }
 }
 

@@ -163,7 +163,9 @@ std::span<const AcDbDatabase::PartReferenceLink> AcDbDatabase::partReferencesOf(
       last = std::max(last, target.asOldId());
       bool numbered = false;
       for (const AcDbObjectId attributeId : reference->attributeIds()) {
-        const auto* attribute = AcDbAttribute::cast(Lookup(attributeId));
+        // A reference lists only attributes (appendAttribute and the owner links add no
+        // other kind), so no class test per attribute.
+        const auto* attribute = static_cast<const AcDbAttribute*>(Lookup(attributeId));
         if (attribute == nullptr) continue;
         const std::string& tag = attribute->tagName();
         if (tag != AcDbBlockReference::kPartReferenceTag &&
