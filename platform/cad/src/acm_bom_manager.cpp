@@ -325,9 +325,9 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
 
 void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
   const uint32_t raw = rowId.asOldId();
-  const std::vector<AcDbObject*>& table = cadhost::ObjectTable();
-  if (raw == 0 || raw > table.size() || table[raw - 1] == nullptr) return;
-  const AcDbObject* object = table[raw - 1];
+  const cadhost::ObjectIdTable& table = cadhost::ObjectTable();
+  const AcDbObject* object = raw == 0 || raw > table.size() ? nullptr : table.Get(raw - 1);
+  if (object == nullptr) return;
   if (!contents) {
     const char* bytes = reinterpret_cast<const char*>(object);
     for (size_t offset = 0; offset < sizeof(AcDbXrecord); offset += 64) __builtin_prefetch(bytes + offset);
@@ -340,8 +340,9 @@ void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
   if (const AcDbDatabase* database = row->database()) {
     for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(rowId)) {
       const uint32_t id = link.attribute.asOldId();
-      if (id == 0 || id > table.size() || table[id - 1] == nullptr) continue;
-      const auto* attribute = static_cast<const AcDbAttribute*>(table[id - 1]);
+      const AcDbObject* found = id == 0 || id > table.size() ? nullptr : table.Get(id - 1);
+      if (found == nullptr) continue;
+      const auto* attribute = static_cast<const AcDbAttribute*>(found);
       __builtin_prefetch(attribute);
       __builtin_prefetch(reinterpret_cast<const char*>(attribute) + 64);
       __builtin_prefetch(&attribute->text());

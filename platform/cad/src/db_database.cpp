@@ -1,5 +1,6 @@
 // Databases, the process-wide table of object ids, and opening objects.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "cad/db.h"
@@ -13,7 +14,7 @@ AcDbObject* Lookup(AcDbObjectId id) {
   const uint32_t raw = id.asOldId();
   auto& table = cadhost::ObjectTable();
   if (raw == 0 || raw > table.size()) return nullptr;
-  return table[raw - 1];
+  return table.Get(raw - 1);
 }
 
 constexpr int64_t kEntityNameTag = 0x454E414D45;  // marks an entity name made by this host
@@ -26,9 +27,37 @@ namespace cadhost {
 // object in whichever database holds it. Entries of destroyed databases become null.
 // The table is never destroyed: drawings still open when the process ends are destroyed by
 // statics made before the table (the host's document list), which run after it would be gone.
-std::vector<AcDbObject*>& ObjectTable() {
-  static std::vector<AcDbObject*>* const table = new std::vector<AcDbObject*>();
+ObjectIdTable& ObjectTable() {
+  static ObjectIdTable* const table = new ObjectIdTable();
   return *table;
+}
+
+void ObjectIdTable::Set(size_t index, AcDbObject* object) {
+  const size_t page = index / kPageEntries;
+  if (page >= pages_.size()) pages_.resize(page + 1);
+  if (!pages_[page]) {
+    if (object == nullptr) return;
+    pages_[page] = std::make_unique<AcDbObject*[]>(kPageEntries);  // null entries
+  }
+  pages_[page][index % kPageEntries] = object;
+}
+
+size_t ObjectIdTable::HeldPages() const {
+  return static_cast<size_t>(std::count_if(pages_.begin(), pages_.end(), [](const auto& page) { return page != nullptr; }));
+}
+
+void ObjectIdTable::Release(const std::vector<AcDbObjectId>& ids) {
+  size_t checked = SIZE_MAX;
+  for (const AcDbObjectId id : ids) {
+    const size_t page = (id.asOldId() - 1) / kPageEntries;
+    if (page == checked || page >= pages_.size()) continue;
+    checked = page;
+    AcDbObject* const* const entries = pages_[page].get();
+    if (entries == nullptr) continue;
+    if (std::all_of(entries, entries + kPageEntries, [](const AcDbObject* o) { return o == nullptr; })) {
+      pages_[page].reset();
+    }
+  }
 }
 
 }  // namespace cadhost
@@ -67,7 +96,8 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing) {
 AcDbDatabase::~AcDbDatabase() {
   cadhost::ForgetRecordingOf(this);
   auto& table = cadhost::ObjectTable();
-  for (const AcDbObjectId id : order_) table[id.asOldId() - 1] = nullptr;
+  for (const AcDbObjectId id : order_) table.Set(id.asOldId() - 1, nullptr);
+  table.Release(order_);
 }
 
 AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
@@ -92,8 +122,6 @@ AcDbObjectId AcDbDatabase::addObject(std::unique_ptr<AcDbObject> object, AcDbObj
 }
 
 void AcDbDatabase::reserveObjects(size_t count) {
-  auto& table = cadhost::ObjectTable();
-  table.reserve(table.size() + count);
   objects_.reserve(objects_.size() + count);
   order_.reserve(order_.size() + count);
   handles_.reserve(handles_.size() + count);

@@ -140,7 +140,7 @@ void UndoStep::SwapChanged() {
     ObjectAccess::Adopt(*change.other, database_, change.id, change.other->ownerId(),
                         owned->handle());
     std::swap(owned, change.other);
-    table[change.id.asOldId() - 1] = owned.get();
+    table.Set(change.id.asOldId() - 1, owned.get());
   }
 }
 
@@ -152,7 +152,7 @@ void UndoStep::DetachAdded() {
     it->detached = std::move(database_->objects_[index]);
     database_->objects_.erase(database_->objects_.begin() + static_cast<long>(index));
     database_->order_.erase(database_->order_.begin() + static_cast<long>(index));
-    table[it->id.asOldId() - 1] = nullptr;
+    table.Set(it->id.asOldId() - 1, nullptr);
     const auto handle = database_->handles_.find(it->detached->handle());
     if (handle != database_->handles_.end() && handle->second == it->id) {
       database_->handles_.erase(handle);
@@ -168,7 +168,7 @@ void UndoStep::AttachAdded() {
     const auto at = std::lower_bound(order.begin(), order.end(), added.id);
     const auto index = at - order.begin();
     database_->handles_.try_emplace(added.detached->handle(), added.id);
-    table[added.id.asOldId() - 1] = added.detached.get();
+    table.Set(added.id.asOldId() - 1, added.detached.get());
     order.insert(at, added.id);
     database_->objects_.insert(database_->objects_.begin() + index, std::move(added.detached));
   }

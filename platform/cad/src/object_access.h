@@ -2,14 +2,39 @@
 // Inside the runtime: the process-wide table of objects by id, and access to the private
 // state of the objects a database owns (adoption, opening, the undo exchange).
 
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "cad/db.h"
 
 namespace cadhost {
 
-// Index id - 1 holds the object of that id, null once it is gone.
-std::vector<AcDbObject*>& ObjectTable();
+// The objects by id: index id - 1 holds the object of that id, null once it is gone. Ids are
+// never given twice, so an id of a destroyed database stays null. The entries are held in
+// pages; a page whose entries are all gone is freed (Release), so that a process that opens
+// and closes drawings one after another holds the entries of the open ones only.
+class ObjectIdTable {
+ public:
+  size_t size() const { return size_; }
+  AcDbObject* Get(size_t index) const {
+    const size_t page = index / kPageEntries;
+    return page < pages_.size() && pages_[page] ? pages_[page][index % kPageEntries] : nullptr;
+  }
+  void Set(size_t index, AcDbObject* object);
+  void push_back(AcDbObject* object) { Set(size_++, object); }
+  // Frees the pages holding `ids` (sorted) whose entries are all null.
+  void Release(const std::vector<AcDbObjectId>& ids);
+  // Pages of entries held now.
+  size_t HeldPages() const;
+
+ private:
+  static constexpr size_t kPageEntries = 8192;
+  size_t size_ = 0;
+  std::vector<std::unique_ptr<AcDbObject*[]>> pages_;
+};
+
+ObjectIdTable& ObjectTable();
 // Called by a database's destructor: a recording that runs in it ends without a step.
 void ForgetRecordingOf(const AcDbDatabase* database);
 

@@ -3,6 +3,7 @@
 #include "cad/db.h"
 #include "drawing_builder.h"
 #include "drawing_fixture.h"
+#include "object_access.h"
 
 namespace {
 
@@ -151,6 +152,35 @@ TEST(Database, IdsOfADestroyedDatabaseAreNoLongerValid) {
   EXPECT_FALSE(text.isValid());
   AcDbObject* object = nullptr;
   EXPECT_EQ(acdbOpenObject(object, text, AcDb::kForRead), Acad::eInvalidObjectId);
+}
+
+// Ids are never given twice, so a process that opens drawings one after another would hold
+// an entry for every object it ever read; the entries of a destroyed database are freed.
+TEST(Database, ADestroyedDatabaseFreesItsIdEntriesAndItsIdsAreNotGivenAgain) {
+  const cadhost::ObjectIdTable& table = cadhost::ObjectTable();
+  SmallDrawing kept;
+  const size_t before = table.HeldPages();
+  std::vector<AcDbObjectId> gone;
+  {
+    AcDbDatabase large;
+    for (int i = 0; i < 40000; ++i) {
+      gone.push_back(large.addObject(std::make_unique<AcDbText>(), large.modelSpaceId()));
+    }
+    EXPECT_GE(table.HeldPages(), before + 4);
+  }
+  // At most the page shared with the ids before and the one after may stay.
+  EXPECT_LE(table.HeldPages(), before + 1);
+  for (const AcDbObjectId id : {gone.front(), gone[gone.size() / 2], gone.back()}) {
+    EXPECT_FALSE(id.isValid());
+  }
+  EXPECT_TRUE(kept.text.isValid());
+  // New ids come after the freed ones, in a page made again.
+  const AcDbObjectId added = kept.db->addObject(std::make_unique<AcDbText>(), kept.db->modelSpaceId());
+  EXPECT_GT(added.asOldId(), gone.back().asOldId());
+  EXPECT_TRUE(added.isValid());
+  AcDbObject* object = nullptr;
+  ASSERT_EQ(acdbOpenObject(object, added, AcDb::kForRead), Acad::eOk);
+  object->close();
 }
 
 }  // namespace
