@@ -36,6 +36,7 @@ double BestOpen(int runs, const std::string& path,
   for (int i = 0; i < runs; ++i) {
     release();
     kept.reset();
+    malloc_trim(0);  // what the run before freed goes back to the system, as in a fresh process
     const double time = Milliseconds([&] {
       kept = dxf::ReadDrawingFile(path).drawing;
       if (kept) then(kept);

@@ -342,37 +342,35 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
   const double s = pixel.s;
   const double cy = pixel.cy;
 
-  LineBatches batches(strip, top, kHeldLines);
   std::vector<uint32_t> texts;
-  auto add = [&](uint32_t index) {
-    const SceneItem& item = scene.items()[index];
-    // Items of other strips are left to them.
-    if (cy - item.box.maxY * s > bottom + 1 || cy - item.box.minY * s < top - 1) return;
-    if (AddItemLines(item, scene, pixel, s, batches.For(item.rgb))) texts.push_back(index);
-  };
-  if (visible != nullptr) {
-    for (const uint32_t index : *visible) add(index);
-  } else {
-    for (uint32_t index = 0; index < scene.items().size(); ++index) {
-      if (scene.IsShown(scene.items()[index])) add(index);
+  {
+    LineBatches batches(strip, top, kHeldLines);
+    auto add = [&](uint32_t index) {
+      const SceneItem& item = scene.items()[index];
+      // Items of other strips are left to them.
+      if (cy - item.box.maxY * s > bottom + 1 || cy - item.box.minY * s < top - 1) return;
+      if (AddItemLines(item, scene, pixel, s, batches.For(item.rgb))) texts.push_back(index);
+    };
+    if (visible != nullptr) {
+      for (const uint32_t index : *visible) add(index);
+    } else {
+      for (uint32_t index = 0; index < scene.items().size(); ++index) {
+        if (scene.IsShown(scene.items()[index])) add(index);
+      }
     }
-  }
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  batches.Draw();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    batches.Draw();
+  }  // its ranks are freed before the texts' lines are gathered
 
-  // Texts: as letters when large enough, else a line along their box's middle.
+  // Texts: as letters when large enough, else a line along their box's middle. The lines
+  // come over all letters: gathered once the letters are drawn, they can be drawn in rounds.
+  auto greekedText = [&](const SceneText& text) { return text.height * s < kMinTextPixels; };
   std::map<int, QRawFont> rawFonts;  // by pixel size
-  LineBatches greeked(strip, top);  // drawn over the letters: held to the end
   for (const uint32_t index : texts) {
     const SceneItem& item = scene.items()[index];
     const SceneText& text = scene.texts()[item.first];
     const double heightPixels = text.height * s;
-    if (heightPixels < kMinTextPixels) {
-      const QPointF a = pixel({item.box.minX, (item.box.minY + item.box.maxY) / 2});
-      const QPointF b = pixel({item.box.maxX, (item.box.minY + item.box.maxY) / 2});
-      greeked.For(item.rgb).emplace_back(a, b);
-      continue;
-    }
+    if (greekedText(text)) continue;
     const int pixelSize = TextPixelSize(heightPixels);
     auto found = rawFonts.find(pixelSize);
     if (found == rawFonts.end()) found = rawFonts.emplace(pixelSize, TextFont(pixelSize)).first;
@@ -401,6 +399,14 @@ void DrawingView::DrawItems(QImage& strip, QPainter& painter, const std::vector<
       painter.drawGlyphRun(frame.At(x, baseline), run);
       baseline += lineStep;
     }
+  }
+  LineBatches greeked(strip, top, kHeldLines);
+  for (const uint32_t index : texts) {
+    const SceneItem& item = scene.items()[index];
+    if (!greekedText(scene.texts()[item.first])) continue;
+    const QPointF a = pixel({item.box.minX, (item.box.minY + item.box.maxY) / 2});
+    const QPointF b = pixel({item.box.maxX, (item.box.minY + item.box.maxY) / 2});
+    greeked.For(item.rgb).emplace_back(a, b);
   }
   greeked.Draw();
 }
