@@ -11,6 +11,7 @@
 #include "cad/hostui.h"
 #include "drawing/bom_rows.h"
 #include "drawing/host_bom_service.h"
+#include "fake_bom.h"
 
 namespace fs = std::filesystem;
 
@@ -52,31 +53,6 @@ class ExampleDrawing : public ::testing::Test {
   std::unique_ptr<dxf::Drawing> drawing;
 };
 
-// A service that offers the rows only as maps, so that the reader takes the pairs from
-// them (CBomService's own VisitRowData).
-class MapsOnly : public CBomService {
- public:
-  explicit MapsOnly(CBomService& host) : host_(host) {}
-  int FindBom(AcDbObjectId& bom) override { return host_.FindBom(bom); }
-  int GetBomData(AcDbObjectId bom, std::string& text, BomTextMap& keys) override {
-    return host_.GetBomData(bom, text, keys);
-  }
-  std::unique_ptr<CBomRowIterator> NewRowIterator(AcDbObjectId bom) override {
-    return host_.NewRowIterator(bom);
-  }
-  int GetRowData(AcDbObjectId row, std::string& itemNumber, int32_t& quantity,
-                 BomTextMap& data) override {
-    return host_.GetRowData(row, itemNumber, quantity, data);
-  }
-  int SetRowData(AcDbObjectId row, const std::string& itemNumber, int32_t quantity,
-                 const BomTextMap& keys) override {
-    return host_.SetRowData(row, itemNumber, quantity, keys);
-  }
-
- private:
-  CBomService& host_;
-};
-
 // Every text and flag of an item, for comparing two readings.
 std::string Described(const CBomItem& item) {
   std::string text;
@@ -96,7 +72,8 @@ std::string Described(const CBomItem& item) {
 TEST_F(ExampleDrawing, RowsReadThroughTheHostAreTheOnesTheirMapsGive) {
   auto host = HostBomService();
   ASSERT_TRUE(host);
-  MapsOnly maps(*host);
+  // A forwarding service offers the rows only as maps (CBomService's own VisitRowData).
+  BorrowedBom maps(*host);
   AcDbObjectId bom;
   ASSERT_EQ(host->FindBom(bom), 0);
   size_t count = 0;
