@@ -324,9 +324,8 @@ Acad::ErrorStatus AcmBOMManager::SetRowData(AcDbObjectId rowId, const std::strin
 }
 
 void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
-  const uint32_t raw = rowId.asOldId();
   const cadhost::ObjectIdTable& table = cadhost::ObjectTable();
-  const AcDbObject* object = raw == 0 || raw > table.size() ? nullptr : table.Get(raw - 1);
+  const AcDbObject* object = table.Find(rowId);
   if (object == nullptr) return;
   if (!contents) {
     const char* bytes = reinterpret_cast<const char*>(object);
@@ -339,8 +338,7 @@ void AcmBOMManager::PrefetchRow(AcDbObjectId rowId, bool contents) const {
   // object's header and its text only, so that the loads in flight stay few.
   if (const AcDbDatabase* database = row->database()) {
     for (const AcDbDatabase::PartReferenceLink& link : database->partReferencesOf(rowId)) {
-      const uint32_t id = link.attribute.asOldId();
-      const AcDbObject* found = id == 0 || id > table.size() ? nullptr : table.Get(id - 1);
+      const AcDbObject* found = table.Find(link.attribute);
       if (found == nullptr) continue;
       const auto* attribute = static_cast<const AcDbAttribute*>(found);
       __builtin_prefetch(attribute);

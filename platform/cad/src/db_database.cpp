@@ -11,10 +11,7 @@
 namespace {
 
 AcDbObject* Lookup(AcDbObjectId id) {
-  const uint32_t raw = id.asOldId();
-  auto& table = cadhost::ObjectTable();
-  if (raw == 0 || raw > table.size()) return nullptr;
-  return table.Get(raw - 1);
+  return cadhost::ObjectTable().Find(id);
 }
 
 constexpr int64_t kEntityNameTag = 0x454E414D45;  // marks an entity name made by this host

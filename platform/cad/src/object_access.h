@@ -21,6 +21,11 @@ class ObjectIdTable {
     const size_t page = index / kPageEntries;
     return page < pages_.size() && pages_[page] ? pages_[page][index % kPageEntries] : nullptr;
   }
+  // The object of `id`; null for the null id, an id not given yet, or an object gone.
+  AcDbObject* Find(AcDbObjectId id) const {
+    const uint32_t raw = id.asOldId();
+    return raw == 0 || raw > size_ ? nullptr : Get(raw - 1);
+  }
   void Set(size_t index, AcDbObject* object);
   void push_back(AcDbObject* object) { Set(size_++, object); }
   // Frees the pages holding `ids` (sorted) whose entries are all null.
