@@ -14,6 +14,10 @@ void RecordGroups::Read(std::string_view recordText, int firstLine) {
   DxfTokenizer tokens(recordText, 0, firstLine);
   DxfToken token;
   while (tokens.Next(token)) tokens_.push_back(token);
+  Finish();
+}
+
+void RecordGroups::Finish() {
   ownEnd_ = tokens_.size();
   for (size_t i = 1; i < tokens_.size(); ++i) {
     if (tokens_[i].code == 101 || tokens_[i].code >= 1000) {

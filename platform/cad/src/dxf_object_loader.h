@@ -24,6 +24,10 @@ class RecordGroups {
   RecordGroups() = default;
   RecordGroups(std::string_view recordText, int firstLine) { Read(recordText, firstLine); }
   void Read(std::string_view recordText, int firstLine);
+  // The same from groups read elsewhere: Clear, Add each group (the 0 group first), Finish.
+  void Clear() { tokens_.clear(); }
+  void Add(const DxfToken& token) { tokens_.push_back(token); }
+  void Finish();
   const std::vector<DxfToken>& all() const { return tokens_; }
   // Groups that belong to the record's own values: before an embedded object (101) and
   // before extended data (codes from 1000 on).
