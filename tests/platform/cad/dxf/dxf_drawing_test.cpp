@@ -431,6 +431,39 @@ TEST(DxfDrawing, EntitiesWithoutOwnerGoToTheSpaceTheirGroup67Names) {
   EXPECT_EQ(Written(*drawing), text);
 }
 
+// An entity's values are its own groups: those of an embedded object (after 101) and of its
+// extended data (codes from 1000 on) are kept in the record but are none of its values.
+TEST(DxfDrawing, ValuesAfterAnEmbeddedObjectOrInExtendedDataAreNotTheEntitys) {
+  const std::string text =
+      Header() +
+      Lines({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
+             {100, "AcDbSymbolTable"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"},
+             {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+             {0, "LINE"}, {5, "40"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+             {11, "4"}, {101, "Embedded Object"}, {10, "7"}, {11, "8"}, {8, "EINGEBETTET"},
+             {0, "LINE"}, {5, "41"}, {330, "1F"}, {100, "AcDbEntity"}, {100, "AcDbLine"}, {10, "2"},
+             {1001, "ACME"}, {1000, "x"}, {11, "9"},
+             {0, "ENDSEC"}, {0, "EOF"}});
+  const auto drawing = Read(text);
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  struct Case {
+    uint64_t handle;
+    double startX, endX;
+    std::string layer;
+  };
+  for (const Case& c : std::vector<Case>{{0x40, 0, 4, "0"}, {0x41, 2, 0, ""}}) {
+    Open<AcDbLine> line(db->objectIdOfHandle(c.handle));
+    ASSERT_TRUE(line) << std::hex << c.handle;
+    EXPECT_EQ(line->startPoint().x, c.startX) << std::hex << c.handle;
+    EXPECT_EQ(line->endPoint().x, c.endX) << std::hex << c.handle;
+    if (!c.layer.empty()) {
+      EXPECT_EQ(std::string(line->layer()), c.layer) << std::hex << c.handle;
+    }
+  }
+  EXPECT_EQ(Written(*drawing), text);
+}
+
 TEST(DxfDrawing, ReadsAndWritesTextsInTheDrawingsCodePage) {
   const std::string text =
       Header("AC1015", "ANSI_1251") +
