@@ -19,7 +19,7 @@ PREFIX     ?= /usr/local
 # Build toolchain, libraries, fonts, and the peers that tests and benchmarks compare against.
 PACKAGES := cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev \
             qt6-base-dev qt6-translations-l10n libzip-dev libpugixml-dev libsqlite3-dev \
-            libdeflate-dev libminizip-dev \
+            libdeflate-dev libminizip-dev libisal-dev \
             fonts-dejavu-extra clang libclang-rt-14-dev \
             python3-openpyxl python3-ezdxf libreoffice-calc-nogui libxlsxwriter-dev poppler-utils
 

@@ -1,7 +1,9 @@
 // What makes zelvant_core a loadable module: the operating system's attach and detach,
-// and the two exported functions the host looks for.
+// the two exported functions the host looks for, and the line pauses' totals for
+// measurements.
 #include "app/export_app.h"
 #include "cad/linker.h"
+#include "export/line_pause.h"
 #include "resources/zelvant_resources.h"
 
 namespace {
@@ -32,3 +34,13 @@ extern "C" __attribute__((visibility("default"))) AcRx::AppRetCode acrxEntryPoin
 }
 
 CAD_IMPLEMENT_API_VERSION()
+
+// The wall time in nanoseconds and the number of the export's line pauses in this process
+// so far, for a tool that measures a run from outside (it looks the function up in the
+// loaded module).
+extern "C" __attribute__((visibility("default"))) void zelvantLinePauses(long long* nanoseconds,
+                                                                         long long* count) {
+  const LinePauseTotal total = LinePausesSoFar();
+  *nanoseconds = total.time.count();
+  *count = total.count;
+}

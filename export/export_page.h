@@ -17,7 +17,6 @@
 // only at the end of a successful run, and owns message boxes by MessageBoxOwner(). The
 // page's BOM row lists (CBomRows) are read, written back and emptied by the run.
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,10 +70,6 @@ enum class LinePause { kAfterEachLine, kNone };
 
 // Runs the export on `page` (see above). Never throws.
 void RunExcelExport(CExportPage& page, LinePause pause = LinePause::kAfterEachLine);
-
-// The time that the export runs of this process have spent in the 2 ms pause after each
-// line, so that a benchmark can tell the run's own work from its pauses.
-std::chrono::nanoseconds ExportLinePauseTotal();
 
 // The worksheet's new name for the setting `worksheetName`: the text of the title block
 // attribute whose tag is exactly `worksheetName` (letter case significant), otherwise

@@ -1,15 +1,11 @@
-#include <sys/prctl.h>
-#include <time.h>
-
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cad/ads.h"
 #include "drawing/host_bom_service.h"
 #include "export/export_page.h"
+#include "export/line_pause.h"
 #include "export/print_area.h"
 #include "export/workbook_extension.h"
 #include "resources/zelvant_resources.h"
@@ -51,43 +47,6 @@ constexpr BomColumn kBomColumns[] = {
     {&ExportSettings::ExcelUser7Column, &CBomItem::user7},
     {&ExportSettings::ExcelUser8Column, &CBomItem::user8},
     {&ExportSettings::ExcelNameColumn, &CBomItem::name},
-};
-
-constexpr int64_t kLinePauseNanoseconds = 2'000'000;  // 2 ms
-std::atomic<int64_t> pausedNanoseconds{0};
-
-int64_t MonotonicNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// The pause after each line, counted so that benchmarks can leave it out. A signal that
-// wakes it early is followed by a sleep for the rest.
-void PauseAfterLine() {
-  const int64_t start = MonotonicNanoseconds();
-  timespec rest{0, kLinePauseNanoseconds};
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &rest, &rest) == EINTR) {
-  }
-  pausedNanoseconds.fetch_add(MonotonicNanoseconds() - start, std::memory_order_relaxed);
-}
-
-// While the lines are written, the thread's timer slack is 1 ns instead of the default
-// 50 us, by which the kernel may otherwise let each 2 ms pause run late; the old slack
-// comes back afterwards.
-class ExactPauses {
- public:
-  ExactPauses() : previous_(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0)) {
-    if (previous_ > 0) prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-  }
-  ~ExactPauses() {
-    if (previous_ > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(previous_), 0, 0, 0);
-  }
-  ExactPauses(const ExactPauses&) = delete;
-  ExactPauses& operator=(const ExactPauses&) = delete;
-
- private:
-  int previous_;
 };
 
 // "%s%d": the column letters and the row number.
@@ -208,12 +167,13 @@ bool FillAndSave(CExportPage& page, const sheet::Workbook& workbook, LinePause p
   rows.ReadBom(service.get(), BomLayoutOf(settings), &page);
   const size_t count = rows.RowCount();
   int32_t lastWrittenRow = 0;
-  const ExactPauses exactPauses;
+  std::optional<LinePauses> pauses;
+  if (pause == LinePause::kAfterEachLine) pauses.emplace();
   for (size_t i = 0; i < count; ++i) {
     const auto row = static_cast<int32_t>(settings.PartListFirstRow + static_cast<int64_t>(i));
     if (WriteBomLine(settings, worksheet, *rows.GetRow(i), row)) lastWrittenRow = row;
     page.SetProgressPos(static_cast<int>(i));
-    if (pause == LinePause::kAfterEachLine) PauseAfterLine();
+    if (pauses) pauses->Pause();
   }
   page.SetProgressPos(static_cast<int>(count + 1));
   rows.DeleteRows();
@@ -311,8 +271,4 @@ void RunExcelExport(CExportPage& page, LinePause pause) {
   } catch (...) {
     acutPrintf("\nFehler beim Export.\n");
   }
-}
-
-std::chrono::nanoseconds ExportLinePauseTotal() {
-  return std::chrono::nanoseconds(pausedNanoseconds.load(std::memory_order_relaxed));
 }

@@ -11,9 +11,10 @@ Run from the repository (the example configuration names examples/Stueckliste.xl
 figure is the least of --runs runs (3). cadhost runs twice over:
 - "own work": the preloaded pause meter makes the sleeps return at once, so the run is the
   export's own work;
-- with the pauses made: the meter measures the time spent in the 2 ms pause after every line
-  inside the process; "outside" is the run without that time, and "per pause" the pause's
-  mean length.
+- with the pauses made: the meter reads the export module's own totals of the 2 ms pause
+  after every line (each pause timed whole, its sleep and its wait on the clock; a build
+  without them: the time inside the process's sleep calls); "outside" is the run without
+  that time, and "per pause" the pause's mean length.
 Reports wall time and peak memory (maximum resident set size); ratios are peer / cadhost."""
 
 import argparse
@@ -29,6 +30,7 @@ import measure  # noqa: E402  (bench/measure.py)
 SOURCE = HERE.parent.parent
 CONFIG = "examples/zelvant.cfg"
 TEMPLATE = "examples/Stueckliste.xltx"
+SOURCES = set()  # where the meter took the pauses' figures from
 
 # Set-up, not timed: the configuration dialog imports the example configuration into the
 # store (every value is written durably, which takes a few tenths of a second).
@@ -78,6 +80,8 @@ def ours(build, drawing, target, folder, runs, skip_pauses):
         fields = pauses.read_text().split()
         paused = int(fields[0]) / 1e9
         count = int(fields[1]) if len(fields) > 1 else 0
+        if len(fields) > 2:
+            SOURCES.add(fields[2])
         outside = wall - (0 if skip_pauses else paused)
         per_pause = paused / count if count else 0.0
         if best is None or outside < best[3]:
@@ -122,6 +126,7 @@ def main():
                 peer_memory / own_memory))
     print("ratios: peer / ours (own: the export's own work, the sleeps returning at once; "
           "outside: the run with its pauses, less their time)")
+    print("pauses timed by: %s" % ", ".join(sorted(SOURCES)))
 
 
 if __name__ == "__main__":

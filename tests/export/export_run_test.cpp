@@ -13,6 +13,7 @@
 
 #include "cad/hostui.h"
 #include "export/export_page.h"
+#include "export/line_pause.h"
 #include "export/print_area.h"
 #include "fake_bom.h"
 #include "office_programs.h"
@@ -171,15 +172,16 @@ TEST_F(ExportRunTest, WithoutThePauseTheSameCellsProgressAndCountAndNoTimePaused
   RunExcelExport(Page());
   const auto pausedCells = Cells();
   const std::vector<int> pausedPositions = Page().positions;
-  const auto pausedSoFar = ExportLinePauseTotal();
-  ASSERT_GT(pausedSoFar.count(), 0);
+  const LinePauseTotal pausedSoFar = LinePausesSoFar();
+  ASSERT_GT(pausedSoFar.count, 0);
 
   Reset();
   RunExcelExport(Page(), LinePause::kNone);
   EXPECT_EQ(Cells(), pausedCells);
   EXPECT_EQ(Page().positions, pausedPositions);
   EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
-  EXPECT_EQ(ExportLinePauseTotal(), pausedSoFar);
+  EXPECT_EQ(LinePausesSoFar().time, pausedSoFar.time);
+  EXPECT_EQ(LinePausesSoFar().count, pausedSoFar.count);
   ExpectEverythingReleased();
 }
 
@@ -188,10 +190,12 @@ TEST_F(ExportRunTest, WithoutThePauseTheSameCellsProgressAndCountAndNoTimePaused
 TEST_F(ExportRunTest, PausesLastTheirTwoMillisecondsAndTheTimerSlackComesBack) {
   const int slackBefore = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
   ASSERT_GT(slackBefore, 1);
-  const auto pausedBefore = ExportLinePauseTotal();
+  const LinePauseTotal pausedBefore = LinePausesSoFar();
   RunExcelExport(Page());
   EXPECT_EQ(Page().shownStatus, "2 Einträge wurden erfolgreich exportiert");
-  EXPECT_GE(ExportLinePauseTotal() - pausedBefore, std::chrono::milliseconds(2 * 2));
+  // One pause after each of the run's three lines (progress positions 0 to 2).
+  EXPECT_EQ(LinePausesSoFar().count - pausedBefore.count, 3);
+  EXPECT_GE(LinePausesSoFar().time - pausedBefore.time, std::chrono::milliseconds(3 * 2));
   EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slackBefore);
 }
 

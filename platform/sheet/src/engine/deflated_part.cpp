@@ -1,10 +1,13 @@
 #include "engine/deflated_part.h"
 
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/engine_error.h"
 
@@ -12,9 +15,10 @@ namespace sheet::engine {
 namespace {
 
 constexpr int kLevel = 1;
-// Chunks compressed at the same time; more gain little against a writer of XML that is
-// about twice as fast as one compressing thread.
-constexpr unsigned kMaxThreads = 4;
+// Chunks compressed at the same time. One compressing thread is about three times as fast
+// as the writer of the XML; a second one keeps the writer from waiting when the machine is
+// busy.
+constexpr unsigned kMaxThreads = 2;
 
 struct CompressorFree {
   void operator()(libdeflate_compressor* compressor) const {
@@ -35,31 +39,41 @@ uint32_t Crc(std::string_view data) {
   return static_cast<uint32_t>(libdeflate_crc32(0, data.data(), data.size()));
 }
 
+// A worker's compressor (ISA-L's igzip: at level 1 several times as fast as zlib for the
+// same size, and it can end a piece with a sync flush), with the buffer its level needs.
+struct ChunkCompressor {
+  isal_zstream stream{};
+  std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+};
+
 // Compresses `piece.input` into `piece.compressed` (whose buffer is reused) as a raw
 // deflate stream: the last chunk of a part ends it, the others end with a sync flush.
-void DeflateChunk(z_stream& stream, DeflatePiece& piece) {
+void DeflateChunk(ChunkCompressor& compressor, DeflatePiece& piece) {
   std::string& input = piece.input;
   piece.crc = Crc(input);
-  if (deflateReset(&stream) != Z_OK) Fail("die Daten lassen sich nicht komprimieren");
+  isal_zstream& stream = compressor.stream;
+  isal_deflate_init(&stream);
+  stream.level = kLevel;
+  stream.level_buf = compressor.levelBuffer.data();
+  stream.level_buf_size = static_cast<uint32_t>(compressor.levelBuffer.size());
+  stream.flush = piece.last ? NO_FLUSH : SYNC_FLUSH;
+  stream.end_of_stream = piece.last ? 1 : 0;
   // Room for what XML deflates to (a tenth of it, mostly), grown below when a chunk needs
   // more: a buffer sized for the worst case would be filled, page by page, for nothing. A
   // reused buffer that is large enough is not filled again.
   const size_t room = input.size() / 4 + 1024;
   if (piece.compressed.size() < room) piece.compressed.resize(room);
-  stream.next_in = reinterpret_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  const int flush = piece.last ? Z_FINISH : Z_SYNC_FLUSH;
-  int result = Z_OK;
+  stream.next_in = reinterpret_cast<uint8_t*>(input.data());
+  stream.avail_in = static_cast<uint32_t>(input.size());
   for (;;) {
-    stream.next_out = reinterpret_cast<Bytef*>(piece.compressed.data() + stream.total_out);
-    stream.avail_out = static_cast<uInt>(piece.compressed.size() - stream.total_out);
-    result = deflate(&stream, flush);
-    const bool done = piece.last ? result == Z_STREAM_END : stream.avail_out != 0;
-    if (done || (result != Z_OK && result != Z_BUF_ERROR)) break;
+    stream.next_out = reinterpret_cast<uint8_t*>(piece.compressed.data() + stream.total_out);
+    stream.avail_out = static_cast<uint32_t>(piece.compressed.size() - stream.total_out);
+    if (isal_deflate(&stream) != COMP_OK) Fail("die Daten lassen sich nicht komprimieren");
+    // A full output buffer may hold back the end of the stream or of the flush.
+    const bool done = piece.last ? stream.internal_state.state == ZSTATE_END
+                                 : stream.avail_in == 0 && stream.avail_out != 0;
+    if (done) break;
     piece.compressed.resize(piece.compressed.size() * 2);
-  }
-  if (piece.last ? result != Z_STREAM_END : result != Z_OK) {
-    Fail("die Daten lassen sich nicht komprimieren");
   }
   piece.compressedSize = stream.total_out;
 }
@@ -107,9 +121,12 @@ DeflatePiece DeflateWorkers::TakeSpare() {
 }
 
 void DeflateWorkers::Work() {
-  z_stream stream{};
-  const bool ready =
-      deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  std::unique_ptr<ChunkCompressor> compressor;
+  try {
+    compressor = std::make_unique<ChunkCompressor>();
+  } catch (const std::bad_alloc&) {
+    // Every chunk this worker takes then fails as out of memory.
+  }
   for (;;) {
     Job job;
     {
@@ -120,14 +137,13 @@ void DeflateWorkers::Work() {
       jobs_.pop_front();
     }
     try {
-      if (!ready) throw std::bad_alloc();
-      DeflateChunk(stream, job.piece);
+      if (!compressor) throw std::bad_alloc();
+      DeflateChunk(*compressor, job.piece);
       job.done.set_value(std::move(job.piece));
     } catch (...) {
       job.done.set_exception(std::current_exception());
     }
   }
-  if (ready) deflateEnd(&stream);
 }
 
 DeflatedPart::DeflatedPart(ZipWriter& zip, DeflateWorkers& workers, ZipWriter::Entry entry)
@@ -159,7 +175,7 @@ void DeflatedPart::Submit(bool last) {
   std::swap(piece.input, text_);
   text_.clear();
   piece.last = last;
-  // Room for the chunk's stream (above zlib's bound), taken here so that it comes from this
+  // Room for the chunk's stream (above deflate's bound for data it cannot shrink), taken here so that it comes from this
   // thread's heap and returns to it.
   piece.compressed.reserve(piece.input.size() + piece.input.size() / 64 + 64);
   size_ += piece.input.size();

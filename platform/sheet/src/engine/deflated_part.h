@@ -2,10 +2,8 @@
 // A part written into a zip entry as deflated data (level 1: speed before size) while its
 // text is produced. A part that ends within its first chunk is compressed whole by
 // libdeflate. A larger part is compressed chunk by chunk on worker threads, each chunk a
-// deflate stream of its own that ends on a byte boundary with a sync flush (zlib), so that
+// deflate stream of its own that ends on a byte boundary with a sync flush (igzip), so that
 // the chunks joined in order are one stream; at most a few chunks are in memory at once.
-
-#include <zlib.h>
 
 #include <condition_variable>
 #include <cstdint>
