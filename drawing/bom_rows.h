@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/bom_item.h"
+#include "drawing/bom_row_store.h"
 #include "drawing/bom_service.h"
 
 // The settings that shape the numbering and the layout.
@@ -44,57 +45,77 @@ class CBomRows {
   struct SortKeyLess {
     bool operator()(const std::string& a, const std::string& b) const;
   };
-  // A category list in the order of insertion; the lay-out sorts it by its key (the
-  // manufactured parts' USERID, the others' STANDARD) with a stable sort of an index of the
-  // keys, so that equal keys keep the order of insertion.
-  using CategoryList = std::vector<std::unique_ptr<CBomItem>>;
+  // A category list in the order of insertion: the rows' places in the compact store of
+  // the rows as read. The lay-out sorts it by its key (the manufactured parts'
+  // USERID, the others' STANDARD) with a stable sort of an index of the keys, so that equal
+  // keys keep the order of insertion.
+  using CategoryList = std::vector<uint32_t>;
 
   CBomRows() = default;
   virtual ~CBomRows() = default;
   CBomRows(const CBomRows&) = delete;
   CBomRows& operator=(const CBomRows&) = delete;
 
-  // Reads, classifies, sorts and numbers all rows; afterwards `rows` holds the worksheet
-  // lines and the category lists are empty. Rows left out (no values) that carry an item
-  // number are numbered after the last line's number, so that no number is stored twice. Failures are printed on the command line and
-  // leave `rows` empty. A missing service counts as a drawing without BOM.
+  // Reads, classifies, sorts and numbers all rows; afterwards the reader holds the
+  // worksheet lines and the category lists are empty. Rows left out (no values) that carry
+  // an item number are numbered after the last line's number, so that no number is stored
+  // twice. Failures are printed on the command line and leave no lines. A missing service
+  // counts as a drawing without BOM. The lines are kept compactly; an item is made for a
+  // line only when GetRow asks for it.
   void ReadBom(CBomService* service, const BomLayout& layout, CBomProgress* progress);
-  // The line at `index`; the caller keeps the index below RowCount().
-  CBomItem* GetRow(size_t index) const { return rows[index].get(); }
-  size_t RowCount() const { return rows.size(); }
-  // Destroys every line, from the last to the first.
+  // The line at `index` as an item (a gap line has every text empty and a null row id); the
+  // caller keeps the index below RowCount(). The reader makes it on demand into one item
+  // of its own, so the item stays valid and keeps what it says only until GetRow is asked
+  // for another line, or until DeleteRows or ReadBom; changes made to it are not kept.
+  // Asking for the lines in order makes each line's texts once.
+  CBomItem* GetRow(size_t index) const;
+  size_t RowCount() const { return lines_.size(); }
+  // Forgets every line.
   void DeleteRows();
 
-  // The steps of ReadBom. ReadBomRow takes the quantity as the manager reports it: the
-  // decimal whole number, or the stored text itself when the row data carries it under
-  // kQuantityKey (a QTY such as "1.5" or "ca. 2", which the whole number cannot hold).
+  // One step of ReadBom: reads the row into `item`, every field of which it sets (the
+  // texts the row has, the others empty); false, with `item` as it was, when the row cannot
+  // be read. It takes the quantity as the manager reports it: the decimal whole number, or
+  // the stored text itself when the row data carries it under kQuantityKey (a QTY such as
+  // "1.5" or "ca. 2", which the whole number cannot hold).
   static constexpr const char* kQuantityKey = "QTY";
   static bool ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item);
-  static void FillItemFromRowData(const BomTextMap& data, CBomItem& item);
-  static void FillRowDataFromItem(BomTextMap& keys, const CBomItem& item);
-  void InsertManufactured(std::unique_ptr<CBomItem> item);
-  void InsertPurchased(std::unique_ptr<CBomItem> item);
-  void InsertStandard(std::unique_ptr<CBomItem> item);
 
   CategoryList manufacturedRows;
   CategoryList purchasedRows;
   CategoryList standardRows;
-  std::vector<std::unique_ptr<CBomItem>> rows;
   int32_t exportedCount = 0;
   BomTextMap bomKeys;  // the BOM's key map, sent with every write-back
 
  private:
-  static void FillField(std::string_view key, std::string_view value, CBomItem& item);
+  // A worksheet line: a row of store_ with its new number, or a gap line.
+  struct Line {
+    static constexpr uint32_t kGap = UINT32_MAX;
+    uint32_t row = kGap;
+    int64_t position = 0;
+  };
   // A row left out for want of data that carries an item number.
   struct DiscardedRow {
     AcDbObjectId rowId;
     int32_t quantity = 0;
   };
+  // Reads the row into the store as its last row; false, with the store as it was, when
+  // the row cannot be read.
+  static bool ReadRow(CBomService& service, AcDbObjectId row, BomRowStore& store);
   // Numbers and lays out the groups; returns the number that would come next.
-  int64_t LayOut(CBomService& service, const BomLayout& layout, CBomProgress* progress);
+  // The lines' rows are copied from `read` into the reader's store in line order, so that
+  // the lines are reached one after the other in memory.
+  int64_t LayOut(CBomService& service, const BomRowStore& read, const BomLayout& layout,
+                 CBomProgress* progress);
   // So that no number is stored twice, rows left out that carry an item number take the
   // numbers after the last one given (from `next`, by the step width), in drawing order;
   // every other stored value stays.
   static void NumberDiscarded(CBomService& service, const std::vector<DiscardedRow>& discarded,
                               int64_t next, const BomLayout& layout);
+
+  BomRowStore store_;  // the rows of the lines, in line order
+  std::vector<Line> lines_;
+  // The item GetRow made last, and the line it shows.
+  mutable std::unique_ptr<CBomItem> shown_;
+  mutable size_t shownLine_ = SIZE_MAX;
 };

@@ -2,7 +2,8 @@
 // generated drawing, for the given row counts. Beside it, the same rows put into sorted lists
 // by a linear search for the place (each insertion scans the list), which is what a reader
 // without binary search costs. Prints the least wall time of three runs, the growth from the
-// smallest count, and the process's peak memory.
+// smallest count, the least time of asking the reader for every line in order afterwards
+// (as the export does, each line made an item), and the process's peak memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -81,14 +82,15 @@ int main(int argc, char** argv) {
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {10000, 100000};
-  std::printf("%10s %12s %10s %14s %12s %10s\n", "rows", "ReadBom s", "growth", "n log n growth",
-              "linear s", "peak MiB");
+  std::printf("%10s %12s %10s %14s %10s %12s %10s\n", "rows", "ReadBom s", "growth",
+              "n log n growth", "lines s", "linear s", "peak MiB");
   double firstTime = 0;
   int firstCount = 0;
   constexpr int kRuns = 3;  // the least time of these counts, each on a freshly read drawing
   for (const int count : counts) {
     const std::string text = BomDrawing(count);
     double time = 0;
+    double lines = 0;
     double linear = 0;
     for (int run = 0; run < kRuns; ++run) {
       dxf::ReadResult read = dxf::ReadDrawing(text, "bench.dxf");
@@ -110,6 +112,15 @@ int main(int argc, char** argv) {
         return 1;
       }
       time = run == 0 ? seconds : std::min(time, seconds);
+      const auto linesStart = std::chrono::steady_clock::now();
+      size_t texts = 0;
+      for (size_t i = 0; i < reader.RowCount(); ++i) texts += reader.GetRow(i)->itemNumber.size();
+      const double linesSeconds = Seconds(linesStart);
+      if (texts == 0) {
+        std::fprintf(stderr, "no line has a number\n");
+        return 1;
+      }
+      lines = run == 0 ? linesSeconds : std::min(lines, linesSeconds);
       reader.DeleteRows();
       acdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
@@ -120,8 +131,8 @@ int main(int argc, char** argv) {
     const double growth = time / firstTime;
     const double nlogn = (count * std::log(static_cast<double>(count))) /
                          (firstCount * std::log(static_cast<double>(firstCount)));
-    std::printf("%10d %12.3f %10.2f %14.2f %12.3f %10.1f\n", count, time, growth, nlogn, linear,
-                PeakMiB());
+    std::printf("%10d %12.3f %10.2f %14.2f %10.3f %12.3f %10.1f\n", count, time, growth, nlogn,
+                lines, linear, PeakMiB());
   }
   return 0;
 }

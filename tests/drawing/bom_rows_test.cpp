@@ -220,6 +220,56 @@ TEST_F(BomRowsTest, ValuesAreCopiedAndWrittenBackWithTheNewNumber) {
                                             {"MATERIAL", ""}, {"USER3", "u3"}}));
 }
 
+// The non-empty texts of an item by name, then its flags and its row, for comparing lines
+// whole.
+std::string Described(const CBomItem& item) {
+  static const std::pair<const char*, std::string CBomItem::*> kFields[] = {
+      {"gupi", &CBomItem::gupi},           {"item", &CBomItem::itemNumber},
+      {"qty", &CBomItem::quantity},        {"userId", &CBomItem::userId},
+      {"descr", &CBomItem::descr},         {"descr2", &CBomItem::descr2},
+      {"standard", &CBomItem::standard},   {"standard2", &CBomItem::standard2},
+      {"material", &CBomItem::material},   {"material2", &CBomItem::material2},
+      {"mass", &CBomItem::mass},           {"price", &CBomItem::price},
+      {"dim", &CBomItem::dim},             {"user1", &CBomItem::user1},
+      {"user2", &CBomItem::user2},         {"user3", &CBomItem::user3},
+      {"user4", &CBomItem::user4},         {"user5", &CBomItem::user5},
+      {"user6", &CBomItem::user6},         {"user7", &CBomItem::user7},
+      {"user8", &CBomItem::user8},         {"name", &CBomItem::name},
+  };
+  std::string text;
+  for (const auto& [name, field] : kFields) {
+    if (!(item.*field).empty()) text += std::string(name) + "=" + item.*field + " ";
+  }
+  return text + std::to_string(item.hasUserId) + std::to_string(item.hasGupi) +
+         std::to_string(item.hasOtherData) + " row " + std::to_string(item.rowId.asOldId());
+}
+
+// The lines are items made when asked for: whichever line was asked for before, a line
+// shows its own texts only (none of another row's), a gap line none at all.
+TEST_F(BomRowsTest, EachLineShowsItsOwnTextsWhateverWasAskedBefore) {
+  bom.Add({{"USERID", "M-2"}, {"DESCR", "Welle"}, {"MATERIAL", "C45"}, {"USER8", "u8"}}, 3);
+  bom.Add({{"USERID", "M-1"}});
+  bom.Add({{"GUPI", "g"}, {"STANDARD", "DIN 125"}, {"NAME", "Scheibe"}, {"QTY", "ca. 2"}}, 0);
+  layout = {1, 1, 0, 1, 1, 2, 3};
+  Read();
+  const std::vector<std::string> expected = {
+      "item=1 qty=1 userId=M-1 100 row 2",
+      "item=2 qty=3 userId=M-2 descr=Welle material=C45 user8=u8 100 row 1",
+      "000 row 0",
+      "gupi=g item=3 qty=ca. 2 standard=DIN 125 name=Scheibe 010 row 3",
+  };
+  ASSERT_EQ(reader.RowCount(), expected.size());
+  for (const size_t line : {0, 1, 2, 3, 3, 1, 0, 2, 1}) {
+    EXPECT_EQ(Described(*reader.GetRow(line)), expected[line]) << "line " << line;
+  }
+  // A row read on its own sets every field of the item it is read into.
+  CBomItem item;
+  item.descr = item.dim = "left over";
+  item.hasUserId = 1;
+  ASSERT_TRUE(CBomRows::ReadBomRow(bom, AcDbObjectId::fromOldId(3), item));
+  EXPECT_EQ(Described(item), "gupi=g item=? qty=ca. 2 standard=DIN 125 name=Scheibe 010 row 3");
+}
+
 TEST_F(BomRowsTest, FailuresArePrintedAndLeaveNoRows) {
   struct Case {
     bool hasBom, hasTable, hasIterator;

@@ -24,6 +24,14 @@ constexpr int kValueCode = 1;
 constexpr std::string_view kItemKey = "ITEM";
 constexpr std::string_view kQuantityKey = "QTY";
 
+// True when the texts are equal. Keys of the same length mostly differ in their first
+// character, which is compared before the call that compares the rest.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.empty()) return true;
+  return a[0] == b[0] && std::memcmp(a.data() + 1, b.data() + 1, a.size() - 1) == 0;
+}
+
 // The id of entry `name` of dictionary `dictionaryId`, if it is an object of class T.
 template <typename T>
 Acad::ErrorStatus EntryOf(AcDbObjectId dictionaryId, const char* name, AcDbObjectId& id) {
@@ -53,7 +61,7 @@ int32_t QuantityOf(std::string_view text) { return WholeQuantity(text).value_or(
 // Index of the first key group `key`; npos if the row has none.
 size_t FindKey(const std::vector<DxfGroup>& data, std::string_view key) {
   for (size_t i = 0; i < data.size(); ++i) {
-    if (data[i].code == kKeyCode && data[i].value == key) return i;
+    if (data[i].code == kKeyCode && SameText(data[i].value, key)) return i;
   }
   return std::string::npos;
 }
@@ -103,7 +111,7 @@ void SetPair(std::vector<DxfGroup>& data, std::string_view key, const std::strin
 bool ItemNumberDiffers(const std::vector<DxfGroup>& data, size_t item,
                        const std::string& itemNumber) {
   const std::string* stored = ValueAt(data, item);
-  return stored != nullptr ? *stored != itemNumber : !itemNumber.empty();
+  return stored != nullptr ? !SameText(*stored, itemNumber) : !itemNumber.empty();
 }
 
 // The quantity is stored unless the row already says it: a stored text that reads as this
@@ -121,12 +129,12 @@ bool QuantityDiffers(const std::vector<DxfGroup>& data, size_t qty, int32_t quan
 
 // An empty text asks to keep the stored value; ITEM and QTY come from the arguments.
 bool IsWrittenPair(const std::string& key, const std::string& value) {
-  return !value.empty() && !key.empty() && key != kItemKey && key != kQuantityKey;
+  return !value.empty() && !key.empty() && !SameText(key, kItemKey) && !SameText(key, kQuantityKey);
 }
 
 // True when the pair whose key group is at `i` does not read `value`.
 bool PairDiffers(const std::vector<DxfGroup>& data, size_t i, const std::string& value) {
-  return !HasValueAt(data, i) || data[i + 1].value != value;
+  return !HasValueAt(data, i) || !SameText(data[i + 1].value, value);
 }
 
 // What SetRowData finds in a row before it changes anything: where ITEM and QTY are, what
@@ -195,7 +203,7 @@ Acad::ErrorStatus EditValues(AcDbXrecord& row, const RowEdits& edits,
 // True when a key group before `i` names `key`: the row's first pair of a key counts.
 bool KeyBefore(const std::vector<DxfGroup>& data, size_t i, const std::string& key) {
   for (size_t j = 0; j < i; ++j) {
-    if (data[j].code == kKeyCode && data[j].value == key) return true;
+    if (data[j].code == kKeyCode && SameText(data[j].value, key)) return true;
   }
   return false;
 }
@@ -285,10 +293,10 @@ Acad::ErrorStatus AcmBOMManager::VisitRowData(AcDbObjectId rowId, std::string& i
     const bool hasValue = HasValueAt(data, i);
     const std::string_view value = hasValue ? std::string_view(data[i + 1].value) : std::string_view();
     if (hasValue) ++i;
-    if (key == kItemKey) {
+    if (SameText(key, kItemKey)) {
       if (!hasItem) itemNumber = value;
       hasItem = true;
-    } else if (key == kQuantityKey) {
+    } else if (SameText(key, kQuantityKey)) {
       if (!hasQuantity) {
         const std::optional<int32_t> whole = WholeQuantity(value);
         quantity = whole.value_or(0);

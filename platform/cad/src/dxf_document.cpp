@@ -294,6 +294,14 @@ Document Document::Parse(std::string text) {
 }
 
 Document Document::Parse(std::shared_ptr<const std::string> text) {
+  return Parse(std::move(text), nullptr);
+}
+
+Document Document::Parse(std::shared_ptr<const std::string> text, RecordSink& sink) {
+  return Parse(std::move(text), &sink);
+}
+
+Document Document::Parse(std::shared_ptr<const std::string> text, RecordSink* sink) {
   if (text->size() > kMaxFileSize) throw DxfError(1, "Datei zu groß (mehr als 1 GiB)");
   if (text->starts_with("AutoCAD Binary DXF")) {
     throw DxfError(1, "binäre DXF-Datei (nur ASCII-DXF wird gelesen)");
@@ -307,6 +315,9 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
   StructureChecker structure;
   RecordScanner scanner;
   bool headerSeen = false;
+  // The header is read as soon as it is complete, so that the sink knows the drawing's
+  // encoding; what it finds wrong is raised where it was before, after the structure.
+  std::optional<DxfError> headerError;
   auto finishRecord = [&](size_t end) {
     Record& record = doc.records_.back();
     record.end = static_cast<uint32_t>(end);
@@ -314,13 +325,23 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
     if (record.type() == "SECTION" && record.section == Section::Header && !headerSeen) {
       doc.headerRecord_ = doc.records_.size() - 1;
       headerSeen = true;
+      try {
+        doc.ReadHeader(record);
+        if (sink) sink->HeaderRead(doc.acadVersion_, doc.dwgCodePage_);
+      } catch (const DxfError& error) {
+        headerError = error;
+      }
     }
+    if (sink) sink->RecordRead(doc.records_.size() - 1, record);
   };
   try {
     while (!structure.ended() && tokens.Next(token)) {
       if (token.code != 0) {
         if (doc.records_.empty() && token.code != 999) throw DxfError(token.line, "keine DXF-Datei");
-        if (!doc.records_.empty()) scanner.Group(token);
+        if (!doc.records_.empty()) {
+          scanner.Group(token);
+          if (sink) sink->Group(token);
+        }
         continue;
       }
       if (!doc.records_.empty()) finishRecord(token.begin);
@@ -330,6 +351,7 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
       }
       doc.records_.emplace_back();
       scanner.Start(doc.records_.back(), token);
+      if (sink) sink->Group(token);
       // Whatever follows 0/EOF is kept as it is, not read.
       if (doc.records_.back().type() == "EOF") finishRecord(token.end);
     }
@@ -341,7 +363,7 @@ Document Document::Parse(std::shared_ptr<const std::string> text) {
   if (!structure.ended()) throw DxfError(tokens.line(), "Datei endet vor 0/EOF (unvollständig)");
   doc.tailBegin_ = doc.records_.back().end;
   if (!headerSeen) throw DxfError(1, "HEADER-Abschnitt fehlt");
-  doc.ReadHeader(doc.records_[doc.headerRecord_]);
+  if (headerError) throw *headerError;
   doc.handleIndex_ = SortedHandles(doc.records_);
   for (const Record& record : doc.records_) RequireHandle(record);
   doc.records_.shrink_to_fit();

@@ -55,16 +55,119 @@ void FillObject(AcDbObjectId id, Fill&& fill) {
   object->close();
 }
 
+const char* SpaceName(bool paper) { return paper ? "*Paper_Space" : "*Model_Space"; }
+
+// Makes the objects of TABLES, BLOCKS and ENTITIES from the groups the parser has just read,
+// so that their records are not read a second time. What needs the whole file (owners,
+// handles, blocks by name) is left to the reader, which adds these objects in the order it
+// always did. A record for which anything here fails, and every record of another kind, is
+// left to the reader as well: it reads the record's text and reports the fault where and as
+// it always did.
+class ObjectMaker final : public RecordSink {
+ public:
+  ObjectMaker() = default;
+  ObjectMaker(const ObjectMaker&) = delete;
+  ObjectMaker& operator=(const ObjectMaker&) = delete;
+
+  void HeaderRead(std::string_view acadVersion, std::string_view dwgCodePage) override {
+    codec_.emplace(TextCodec::ForDrawing(acadVersion, dwgCodePage));
+    loader_.emplace(*codec_);
+  }
+  void Group(const DxfToken& token) override { groups_.Add(token); }
+  void RecordRead(size_t index, const Record& record) override {
+    groups_.Finish();
+    if (loader_) {
+      try {
+        Make(index, record);
+      } catch (const DxfError&) {
+        // Left to the reader, which raises this in its place.
+      }
+    }
+    groups_.Clear();
+  }
+
+  // Whether an object was made from record `index` and not taken yet.
+  bool Has(size_t index) const { return index < objects_.size() && objects_[index] != nullptr; }
+  // The object made from record `index`, handed over once; null if none was made.
+  std::unique_ptr<AcDbObject> Take(size_t index) {
+    return index < objects_.size() ? std::move(objects_[index]) : nullptr;
+  }
+  // Frees what is left: objects never taken (their records wait for an owner) and the tables.
+  void Release() {
+    std::vector<std::unique_ptr<AcDbObject>>().swap(objects_);
+    std::vector<size_t>().swap(paperRecords_);
+    std::vector<std::pair<size_t, std::string>>().swap(insertNames_);
+  }
+  // Whether the entity of record `index` says it is in paper space (group 67 is 1).
+  bool OnPaper(size_t index) const {
+    return std::binary_search(paperRecords_.begin(), paperRecords_.end(), index);
+  }
+  // The decoded name of the block that the INSERT of record `index` names.
+  const std::string& InsertedName(size_t index) const {
+    static const std::string none;
+    const auto before = [](const auto& entry, size_t key) { return entry.first < key; };
+    const auto found = std::lower_bound(insertNames_.begin(), insertNames_.end(), index, before);
+    return found != insertNames_.end() && found->first == index ? found->second : none;
+  }
+
+ private:
+  static bool LeftToReader(const Record& record) {
+    const std::string_view type = record.type();
+    if (record.section != Section::Tables && record.section != Section::Blocks &&
+        record.section != Section::Entities) {
+      return true;
+    }
+    return IsStructure(type) || type == "TABLE" || type == "BLOCK" || type == "ENDBLK" ||
+           type == "SEQEND" || type == "VERTEX";
+  }
+
+  static std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type) {
+    if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
+    if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
+    return std::make_unique<AcDbSymbolTableRecord>();
+  }
+
+  void Make(size_t index, const Record& record) {
+    if (LeftToReader(record)) return;
+    const bool entity = record.section != Section::Tables;
+    std::unique_ptr<AcDbObject> object =
+        entity ? NewEntity(record.type(), groups_) : NewTableRecord(record.type());
+    ObjectLoader::SetType(*object, record.type());
+    std::vector<DictionaryEntryRef> entries;
+    loader_->Fill(*object, groups_, entries);
+    object->clearModified();
+    bool paper = false;
+    if (entity) {
+      const DxfToken* space = groups_.First(67);
+      paper = space && IntegerOf(*space) == 1;
+    }
+    const DxfToken* name = groups_.First(2);
+    const bool insert = AcDbBlockReference::cast(object.get()) != nullptr;
+    // Nothing below throws but for memory.
+    if (paper) paperRecords_.push_back(index);
+    if (insert) insertNames_.emplace_back(index, name ? loader_->Text(*name) : std::string());
+    if (objects_.size() <= index) objects_.resize(index + 1);
+    objects_[index] = std::move(object);
+  }
+
+  std::optional<TextCodec> codec_;
+  std::optional<ObjectLoader> loader_;
+  RecordGroups groups_;  // of the record being read
+  std::vector<std::unique_ptr<AcDbObject>> objects_;  // by record
+  std::vector<size_t> paperRecords_;  // rising
+  std::vector<std::pair<size_t, std::string>> insertNames_;  // by rising record
+};
 
 }  // namespace
 
 class DrawingReader {
  public:
-  explicit DrawingReader(Drawing& drawing)
+  DrawingReader(Drawing& drawing, ObjectMaker& made)
       : drawing_(drawing),
         doc_(drawing.document_),
         db_(*drawing.database_),
-        loader_(drawing.codec_) {}
+        loader_(drawing.codec_),
+        made_(made) {}
 
   static std::unique_ptr<Drawing> NewDrawing(Document document, TextCodec codec) {
     return std::unique_ptr<Drawing>(new Drawing(std::move(document), std::move(codec)));
@@ -85,6 +188,7 @@ class DrawingReader {
     IndexHandles();
     FindBomStandard();
     for (size_t i = 0; i < doc_.records().size(); ++i) Read(i);
+    made_.Release();  // before the tables below: the peak of a load is at its end
     RejectWaiting();
     ResolveDictionaries();
     RejectSelfInsertion();
@@ -189,8 +293,7 @@ class DrawingReader {
 
   AcDbObjectId SpaceOf(const RecordGroups& groups) {
     const DxfToken* paper = groups.First(67);
-    const char* name = paper && IntegerOf(*paper) == 1 ? "*Paper_Space" : "*Model_Space";
-    return BlockNamed(name);
+    return BlockNamed(SpaceName(paper && IntegerOf(*paper) == 1));
   }
 
   // Block records by name, without regard to case. Every record is in the TABLES section,
@@ -214,7 +317,9 @@ class DrawingReader {
   }
 
   // The record's owner in its place in the file. False: not known yet (objects only).
-  bool OwnerInContext(const Record& record, const RecordGroups& groups, AcDbObjectId& owner) {
+  // `space()` gives the model or paper space the entity names, asked for only when needed.
+  template <typename Space>
+  bool OwnerInContext(const Record& record, Space&& space, AcDbObjectId& owner) {
     const AcDbObjectId named = NamedOwner(record);
     if (record.section == Section::Tables && record.owner == 0 && record.type() != "TABLE") {
       owner = currentTable_;
@@ -234,7 +339,7 @@ class DrawingReader {
       if (owner.isNull()) throw DxfError(record.line, "Objekt außerhalb von BLOCK und ENDBLK");
       return true;
     }
-    owner = named.isNull() ? SpaceOf(groups) : named;
+    owner = named.isNull() ? space() : named;
     if (owner.isNull()) throw DxfError(record.line, "Block *Model_Space fehlt");
     return true;
   }
@@ -278,13 +383,37 @@ class DrawingReader {
 
   AcDbObjectId InsertedBlock(const Record& record, const RecordGroups& groups) {
     const DxfToken* name = groups.First(2);
-    const std::string blockName = name ? loader_.Text(*name) : std::string();
+    return InsertedBlock(record, name ? loader_.Text(*name) : std::string());
+  }
+
+  AcDbObjectId InsertedBlock(const Record& record, const std::string& blockName) {
     const AcDbObjectId block = BlockNamed(blockName);
     if (block.isNull()) {
       throw DxfError(record.line, "INSERT verweist auf den fehlenden Block \"" +
                                       Printable(blockName) + "\"");
     }
     return block;
+  }
+
+  // ReadRecord for a record whose object the parse made: what is left needs the whole file.
+  bool ReadMade(Record& record, size_t index) {
+    AcDbObjectId owner;
+    const auto space = [&] { return BlockNamed(SpaceName(made_.OnPaper(index))); };
+    if (!OwnerInContext(record, space, owner)) return false;
+    std::unique_ptr<AcDbObject> object = made_.Take(index);
+    auto* reference = AcDbBlockReference::cast(object.get());
+    const AcDbObjectId block =
+        reference ? InsertedBlock(record, made_.InsertedName(index)) : AcDbObjectId::kNull;
+    if (reference) {
+      reference->setBlockTableRecord(block);
+      reference->clearModified();
+    }
+    const AcDbObjectId id = db_.addObject(std::move(object), owner, record.handle);
+    db_.linkToOwner(id);
+    record.objectId = id.asOldId();
+    if (reference) inserts_.push_back({owner, block, record.line});
+    if (IsMainEntityRecord(record)) lastInsert_ = reference ? id : AcDbObjectId::kNull;
+    return true;
   }
 
   // Makes the record's object. False when its owner comes later in the file.
@@ -305,10 +434,11 @@ class DrawingReader {
       lastInsert_ = AcDbObjectId::kNull;  // a reference has one SEQEND
     }
     if (type == "SEQEND" || type == "VERTEX") return true;
+    if (made_.Has(index)) return ReadMade(record, index);
     groups_.Read(doc_.RecordText(record), record.line);
     const RecordGroups& groups = groups_;
     AcDbObjectId owner;
-    if (!OwnerInContext(record, groups, owner)) return false;
+    if (!OwnerInContext(record, [&] { return SpaceOf(groups); }, owner)) return false;
     std::unique_ptr<AcDbObject> object = NewObject(record, groups);
     if (!object) return true;
     // Filled before it joins the database; values read from the file are no change.
@@ -470,6 +600,7 @@ class DrawingReader {
   Document& doc_;
   AcDbDatabase& db_;
   ObjectLoader loader_;
+  ObjectMaker& made_;
   RecordGroups groups_;  // of the record being read; one buffer for all
   std::vector<HandleEntry> handles_;  // sorted
   uint64_t standardDictionary_ = 0;
@@ -526,10 +657,11 @@ uint64_t Drawing::ExtraHandle(AcDbObjectId id, int slot) const {
 namespace {
 
 std::unique_ptr<Drawing> ReadAsIs(std::shared_ptr<const std::string> text, const std::string& path) {
-  Document document = Document::Parse(std::move(text));
+  ObjectMaker made;
+  Document document = Document::Parse(std::move(text), made);
   TextCodec codec = TextCodec::ForDrawing(document.acadVersion(), document.dwgCodePage());
   std::unique_ptr<Drawing> drawing = DrawingReader::NewDrawing(std::move(document), std::move(codec));
-  DrawingReader(*drawing).Run();
+  DrawingReader(*drawing, made).Run();
   drawing->database()->setFilename(path);
   return drawing;
 }

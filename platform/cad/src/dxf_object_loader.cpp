@@ -14,16 +14,24 @@ void RecordGroups::Read(std::string_view recordText, int firstLine) {
   DxfTokenizer tokens(recordText, 0, firstLine);
   DxfToken token;
   while (tokens.Next(token)) tokens_.push_back(token);
+  Finish();
+}
+
+void RecordGroups::Finish() {
+  first_.fill(0);
   ownEnd_ = tokens_.size();
   for (size_t i = 1; i < tokens_.size(); ++i) {
-    if (tokens_[i].code == 101 || tokens_[i].code >= 1000) {
+    const int code = tokens_[i].code;
+    if (code == 101 || code >= 1000) {
       ownEnd_ = i;
       break;
     }
+    if (code < kIndexedCodes && first_[code] == 0) first_[code] = static_cast<uint32_t>(i);
   }
 }
 
 const DxfToken* RecordGroups::First(int code) const {
+  if (code >= 0 && code < kIndexedCodes) return first_[code] != 0 ? &tokens_[first_[code]] : nullptr;
   for (size_t i = 1; i < ownEnd_; ++i) {
     if (tokens_[i].code == code) return &tokens_[i];
   }
@@ -254,7 +262,13 @@ void ObjectLoader::FillShape(AcDbObject& object, const RecordGroups& groups) con
 
 void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
                         std::vector<DictionaryEntryRef>& entries) const {
-  if (auto* entity = AcDbEntity::cast(&object)) FillEntity(*entity, groups);
+  // Entities first: no entity is a table record, an XRECORD or a dictionary.
+  auto* entity = AcDbEntity::cast(&object);
+  if (!entity) {
+    FillNonEntity(object, groups, entries);
+    return;
+  }
+  FillEntity(*entity, groups);
   if (auto* text = AcDbText::cast(&object)) {
     FillText(*text, groups);
   } else if (auto* reference = AcDbBlockReference::cast(&object)) {
@@ -269,7 +283,14 @@ void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
       if (const DxfToken* columns = groups.First(70)) minsert->columns = static_cast<int>(IntegerOf(*columns));
       if (const DxfToken* rows = groups.First(71)) minsert->rows = static_cast<int>(IntegerOf(*rows));
     }
-  } else if (auto* record = AcDbSymbolTableRecord::cast(&object)) {
+  } else {
+    FillShape(object, groups);
+  }
+}
+
+void ObjectLoader::FillNonEntity(AcDbObject& object, const RecordGroups& groups,
+                                 std::vector<DictionaryEntryRef>& entries) const {
+  if (auto* record = AcDbSymbolTableRecord::cast(&object)) {
     if (const DxfToken* name = groups.First(2)) record->setName(Text(*name));
     if (auto* layer = AcDbLayerTableRecord::cast(record)) FillLayer(*layer, groups);
   } else if (auto* xrecord = AcDbXrecord::cast(&object)) {
@@ -286,8 +307,6 @@ void ObjectLoader::Fill(AcDbObject& object, const RecordGroups& groups,
       }
       entries.push_back({Text(all[i]), *handle, all[i + 1].line + 1});
     }
-  } else {
-    FillShape(object, groups);
   }
 }
 

@@ -2,6 +2,7 @@
 // Fills database objects from the groups of their DXF records, and tells which groups of
 // a record hold which of an object's values. Shared by the drawing reader and writer.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ class RecordGroups {
   RecordGroups() = default;
   RecordGroups(std::string_view recordText, int firstLine) { Read(recordText, firstLine); }
   void Read(std::string_view recordText, int firstLine);
+  // The same from groups read elsewhere: Clear, Add each group (the 0 group first), Finish.
+  void Clear() { tokens_.clear(); }
+  void Add(const DxfToken& token) { tokens_.push_back(token); }
+  void Finish();
   const std::vector<DxfToken>& all() const { return tokens_; }
   // Groups that belong to the record's own values: before an embedded object (101) and
   // before extended data (codes from 1000 on).
@@ -34,8 +39,11 @@ class RecordGroups {
   size_t After(int code, std::string_view value) const;
 
  private:
+  // Most questions are for the few codes below this; their first own groups are found once.
+  static constexpr int kIndexedCodes = 100;
   std::vector<DxfToken> tokens_;
   size_t ownEnd_ = 0;
+  std::array<uint32_t, kIndexedCodes> first_{};  // index into tokens_; 0 for none
 };
 
 // A dictionary entry as read: its name, the handle it names, and the line of that handle.
@@ -77,6 +85,8 @@ class ObjectLoader {
 
  private:
   void FillEntity(AcDbEntity& entity, const RecordGroups& groups) const;
+  void FillNonEntity(AcDbObject& object, const RecordGroups& groups,
+                     std::vector<DictionaryEntryRef>& entries) const;
   void FillText(AcDbText& text, const RecordGroups& groups) const;
   void FillXrecord(AcDbXrecord& xrecord, const RecordGroups& groups) const;
   void FillLayer(AcDbLayerTableRecord& layer, const RecordGroups& groups) const;

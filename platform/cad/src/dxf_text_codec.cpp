@@ -45,9 +45,14 @@ class Iconv {
   iconv_t cd_;
 };
 
-bool IsAsciiWithoutEscapes(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\') return false;
+// True when decoding gives `text` back as it is: ASCII without escapes. Where ASCII bytes
+// stand for themselves (UTF-8, Windows-1252) a backslash that starts no "\U+" is no escape
+// either; MTEXT has many ("\P" for a new line).
+bool IsAsciiWithoutEscapes(std::string_view text, bool asciiStandsForItself) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (c == '\\' && (!asciiStandsForItself || text.substr(i, 3) == "\\U+")) return false;
   }
   return true;
 }
@@ -159,7 +164,7 @@ std::string TextCodec::DecodeBytes(std::string_view bytes) const {
 }
 
 std::string TextCodec::Decode(std::string_view fileText) const {
-  if (IsAsciiWithoutEscapes(fileText)) return std::string(fileText);
+  if (IsAsciiWithoutEscapes(fileText, unicode_ || charset_ == kCp1252)) return std::string(fileText);
   return ResolveUnicodeEscapes(DecodeBytes(fileText));
 }
 
@@ -186,7 +191,7 @@ void TextCodec::EncodeCodePoint(std::string_view utf8Char, char32_t codePoint,
 }
 
 std::string TextCodec::Encode(std::string_view utf8) const {
-  if (unicode_ || IsAsciiWithoutEscapes(utf8)) return std::string(utf8);
+  if (unicode_ || IsAsciiWithoutEscapes(utf8, false)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (size_t pos = 0; pos < utf8.size();) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace dxf {
 
@@ -85,6 +86,47 @@ double Quotient(uint64_t digits, int fraction) {
   return std::bit_cast<double>(bits);
 }
 
+// The value of eight ASCII digits loaded little-endian (the first digit in the lowest byte):
+// pairs, then fours, then all eight, in three multiplications.
+uint64_t EightDigits(uint64_t chunk) {
+  chunk -= 0x3030303030303030u;
+  chunk = chunk * 10 + (chunk >> 8);
+  constexpr uint64_t kPairs = 0x000000FF000000FFu;
+  constexpr uint64_t kHigh = 100 + (uint64_t{1000000} << 32);
+  constexpr uint64_t kLow = 1 + (uint64_t{10000} << 32);
+  return ((chunk & kPairs) * kHigh + ((chunk >> 16) & kPairs) * kLow) >> 32;
+}
+
+bool AreEightDigits(uint64_t chunk) {
+  // Every byte 0x30 to 0x39: its high half is 3, and adding 6 does not carry out of its low half.
+  constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u;
+  return ((chunk & kHighHalves) | (((chunk + 0x0606060606060606u) & kHighHalves) >> 4)) ==
+         0x3333333333333333u;
+}
+
+// Adds the decimal digits from `at` to `digits` (wrapping beyond 19 digits, which callers
+// refuse) and returns the first byte after them. Eight at a time while eight are there:
+// coordinates have a dozen digits after the point.
+inline const char* ReadDigits(const char* at, const char* end, uint64_t& result) {
+  uint64_t digits = result;  // local: the bytes read might alias a reference
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - at >= 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, at, sizeof chunk);
+      if (!AreEightDigits(chunk)) break;
+      digits = digits * 100000000u + EightDigits(chunk);
+      at += 8;
+    }
+  }
+  for (; at < end && static_cast<unsigned char>(*at) - unsigned{'0'} <= 9; ++at) {
+    digits = digits * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
+  }
+  result = digits;
+  return at;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // A plain decimal ("-12.375", "0.0", "4003.2062573770804") of at most 19 digits, without
 // exponent; nullopt for any other text. Read exactly: to the very double std::from_chars
 // gives, with one division of exact doubles up to 15 digits.
@@ -98,16 +140,12 @@ std::optional<double> PlainDecimal(std::string_view text) {
   // sum of more is never used.
   uint64_t digits = 0;
   const char* const whole = at;
-  for (; at < end && static_cast<unsigned char>(*at) - unsigned{'0'} <= 9; ++at) {
-    digits = digits * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
-  }
+  at = ReadDigits(at, end, digits);
   const long wholeCount = at - whole;
   long fraction = 0;
   if (at < end && *at == '.') {
     const char* const first = ++at;
-    for (; at < end && static_cast<unsigned char>(*at) - unsigned{'0'} <= 9; ++at) {
-      digits = digits * 10 + (static_cast<unsigned char>(*at) - unsigned{'0'});
-    }
+    at = ReadDigits(at, end, digits);
     fraction = at - first;
   }
   if (at != end || wholeCount == 0 || wholeCount + fraction > 19) return std::nullopt;
@@ -124,7 +162,7 @@ std::optional<double> PlainDecimal(std::string_view text) {
 }  // namespace
 
 std::optional<double> ParseReal(std::string_view text) {
-  text = TrimBlanks(text);
+  if (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back()))) text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (const std::optional<double> plain = PlainDecimal(text)) return plain;
   double value = 0;

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "output_reader.h"
 #include "server_session.h"
 
@@ -113,8 +117,9 @@ TEST_F(WorkbookTest, UntouchedPartsAreCopiedByteForByte) {
 }
 
 // A list long enough that its sheet and its shared strings are written in several chunks,
-// compressed apart and joined into one entry each: every cell reads back as written, and
-// reading the entries checks their checksums.
+// compressed apart and joined into one entry each: every cell reads back as written, every
+// row of the sheet is there once and in order, and reading the entries checks their
+// checksums.
 TEST_F(WorkbookTest, ALongListReadsBackWholeFromItsChunkedParts) {
   constexpr int kRows = 4000;
   const std::string columns = "ABCDEFGH";
@@ -139,6 +144,17 @@ TEST_F(WorkbookTest, ALongListReadsBackWholeFromItsChunkedParts) {
       EXPECT_EQ(found->second.text, text) << address;
     }
   }
+  const pugi::xml_document sheet = out.Parse("xl/worksheets/sheet1.xml");
+  std::vector<unsigned> rows;
+  for (const pugi::xml_node row : sheet.document_element().child("sheetData").children("row")) {
+    rows.push_back(row.attribute("r").as_uint());
+  }
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<>()) == rows.end())
+      << "rows out of order or twice";
+  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                          [](unsigned r) { return r >= 5 && r < 5 + kRows; }),
+            kRows);
 }
 
 // An entry that the template stores uncompressed stays stored, with the same bytes.

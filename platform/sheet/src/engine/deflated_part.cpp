@@ -15,10 +15,8 @@ namespace sheet::engine {
 namespace {
 
 constexpr int kLevel = 1;
-// Chunks compressed at the same time. One compressing thread is about three times as fast
-// as the writer of the XML; a second one keeps the writer from waiting when the machine is
-// busy.
-constexpr unsigned kMaxThreads = 2;
+// Chunks under way at once: pieces that a writer hands over are written there as well.
+constexpr unsigned kMaxThreads = 4;
 
 struct CompressorFree {
   void operator()(libdeflate_compressor* compressor) const {
@@ -41,41 +39,91 @@ uint32_t Crc(std::string_view data) {
 
 // A worker's compressor (ISA-L's igzip: at level 1 several times as fast as zlib for the
 // same size, and it can end a piece with a sync flush), with the buffer its level needs.
-struct ChunkCompressor {
-  isal_zstream stream{};
-  std::vector<uint8_t> levelBuffer = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+class ChunkCompressor {
+ public:
+  // Starts the stream of `piece` (its text, checksum and output so far are dropped).
+  void Begin(DeflatePiece& piece) {
+    isal_deflate_init(&stream_);
+    stream_.level = kLevel;
+    stream_.level_buf = levelBuffer_.data();
+    stream_.level_buf_size = static_cast<uint32_t>(levelBuffer_.size());
+    piece.compressedSize = 0;
+    piece.crc = 0;
+    piece.size = 0;
+  }
+
+  // Compresses `text` into `piece.compressed` (whose buffer is reused) after what the
+  // piece holds: the end of the part ends the stream, any other text ends with a sync
+  // flush, so that what the piece holds is whole at every return.
+  void Add(DeflatePiece& piece, std::string_view text, bool endOfPart) {
+    piece.crc = static_cast<uint32_t>(libdeflate_crc32(piece.crc, text.data(), text.size()));
+    piece.size += text.size();
+    stream_.flush = endOfPart ? NO_FLUSH : SYNC_FLUSH;
+    stream_.end_of_stream = endOfPart ? 1 : 0;
+    // Room for what XML deflates to (a tenth of it, mostly), grown below when a chunk needs
+    // more: a buffer sized for the worst case would be filled, page by page, for nothing. A
+    // reused buffer that is large enough is not filled again.
+    const size_t room = stream_.total_out + text.size() / 4 + 1024;
+    if (piece.compressed.size() < room) piece.compressed.resize(room);
+    stream_.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(text.data()));
+    stream_.avail_in = static_cast<uint32_t>(text.size());
+    for (;;) {
+      stream_.next_out = reinterpret_cast<uint8_t*>(piece.compressed.data() + stream_.total_out);
+      stream_.avail_out = static_cast<uint32_t>(piece.compressed.size() - stream_.total_out);
+      if (isal_deflate(&stream_) != COMP_OK) Fail("die Daten lassen sich nicht komprimieren");
+      // A full output buffer may hold back the end of the stream or of the flush.
+      const bool done = endOfPart ? stream_.internal_state.state == ZSTATE_END
+                                  : stream_.avail_in == 0 && stream_.avail_out != 0;
+      if (done) break;
+      piece.compressed.resize(piece.compressed.size() * 2);
+    }
+    piece.compressedSize = stream_.total_out;
+  }
+
+ private:
+  isal_zstream stream_{};
+  std::vector<uint8_t> levelBuffer_ = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
 };
 
-// Compresses `piece.input` into `piece.compressed` (whose buffer is reused) as a raw
-// deflate stream: the last chunk of a part ends it, the others end with a sync flush.
-void DeflateChunk(ChunkCompressor& compressor, DeflatePiece& piece) {
-  std::string& input = piece.input;
-  piece.crc = Crc(input);
-  isal_zstream& stream = compressor.stream;
-  isal_deflate_init(&stream);
-  stream.level = kLevel;
-  stream.level_buf = compressor.levelBuffer.data();
-  stream.level_buf_size = static_cast<uint32_t>(compressor.levelBuffer.size());
-  stream.flush = piece.last ? NO_FLUSH : SYNC_FLUSH;
-  stream.end_of_stream = piece.last ? 1 : 0;
-  // Room for what XML deflates to (a tenth of it, mostly), grown below when a chunk needs
-  // more: a buffer sized for the worst case would be filled, page by page, for nothing. A
-  // reused buffer that is large enough is not filled again.
-  const size_t room = input.size() / 4 + 1024;
-  if (piece.compressed.size() < room) piece.compressed.resize(room);
-  stream.next_in = reinterpret_cast<uint8_t*>(input.data());
-  stream.avail_in = static_cast<uint32_t>(input.size());
-  for (;;) {
-    stream.next_out = reinterpret_cast<uint8_t*>(piece.compressed.data() + stream.total_out);
-    stream.avail_out = static_cast<uint32_t>(piece.compressed.size() - stream.total_out);
-    if (isal_deflate(&stream) != COMP_OK) Fail("die Daten lassen sich nicht komprimieren");
-    // A full output buffer may hold back the end of the stream or of the flush.
-    const bool done = piece.last ? stream.internal_state.state == ZSTATE_END
-                                 : stream.avail_in == 0 && stream.avail_out != 0;
-    if (done) break;
-    piece.compressed.resize(piece.compressed.size() * 2);
+// Where a producer running on a worker writes: each chunk it fills is compressed into the
+// piece at once, so that the piece holds at most a chunk of text, whatever it produces.
+class CompressingSink final : public PartSink {
+ public:
+  CompressingSink(ChunkCompressor& compressor, DeflatePiece& piece)
+      : compressor_(compressor), piece_(piece) {
+    compressor_.Begin(piece_);
+    std::swap(text_, piece_.input);  // the piece's buffer, reused
+    text_.clear();
   }
-  piece.compressedSize = stream.total_out;
+  ~CompressingSink() override { std::swap(text_, piece_.input); }
+
+  // Compresses what is left; the last piece of the part ends the stream.
+  void Finish() {
+    compressor_.Add(piece_, text_, piece_.last);
+    text_.clear();
+  }
+
+ protected:
+  void Flush() override {
+    compressor_.Add(piece_, text_, false);
+    text_.clear();
+  }
+
+ private:
+  ChunkCompressor& compressor_;
+  DeflatePiece& piece_;
+};
+
+void Compress(ChunkCompressor& compressor, DeflatePiece& piece,
+              const PartSink::Producer& produce) {
+  if (!produce) {
+    compressor.Begin(piece);
+    compressor.Add(piece, piece.input, piece.last);
+    return;
+  }
+  CompressingSink sink(compressor, piece);
+  produce(sink);
+  sink.Finish();
 }
 
 }  // namespace
@@ -94,14 +142,15 @@ DeflateWorkers::~DeflateWorkers() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-std::future<DeflatePiece> DeflateWorkers::Submit(DeflatePiece piece) {
+std::future<DeflatePiece> DeflateWorkers::Submit(DeflatePiece piece,
+                                                 PartSink::Producer produce) {
   std::future<DeflatePiece> result;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (workers_.empty()) {
       for (size_t i = 0; i < threads_; ++i) workers_.emplace_back(&DeflateWorkers::Work, this);
     }
-    jobs_.push_back(Job{std::move(piece), {}});
+    jobs_.push_back(Job{std::move(piece), std::move(produce), {}});
     result = jobs_.back().done.get_future();
   }
   wake_.notify_one();
@@ -138,7 +187,7 @@ void DeflateWorkers::Work() {
     }
     try {
       if (!compressor) throw std::bad_alloc();
-      DeflateChunk(*compressor, job.piece);
+      Compress(*compressor, job.piece, job.produce);
       job.done.set_value(std::move(job.piece));
     } catch (...) {
       job.done.set_exception(std::current_exception());
@@ -175,19 +224,34 @@ void DeflatedPart::Submit(bool last) {
   std::swap(piece.input, text_);
   text_.clear();
   piece.last = last;
-  // Room for the chunk's stream (above deflate's bound for data it cannot shrink), taken here so that it comes from this
-  // thread's heap and returns to it.
+  // Room for the chunk's stream (above deflate's bound for data it cannot shrink), taken
+  // here so that it comes from this thread's heap and returns to it.
   piece.compressed.reserve(piece.input.size() + piece.input.size() / 64 + 64);
-  size_ += piece.input.size();
   pending_.push_back(workers_.Submit(std::move(piece)));
+}
+
+void DeflatedPart::Produce(Producer produce) {
+  streamed_ = true;
+  if (!text_.empty()) Submit(false);
+  DeflatePiece piece = workers_.TakeSpare();
+  // Room for the chunk the producer's sink fills and for its stream, as above.
+  if (piece.input.capacity() < kChunkSize) piece.input.reserve(kChunkSize + kChunkSize / 4);
+  piece.compressed.reserve(kChunkSize + kChunkSize / 64 + 64);
+  pending_.push_back(workers_.Submit(std::move(piece), std::move(produce)));
+  KeepWithinCapacity();
+}
+
+void DeflatedPart::KeepWithinCapacity() {
+  while (pending_.size() > workers_.Capacity()) WriteOldest();
 }
 
 void DeflatedPart::WriteOldest() {
   DeflatePiece piece = pending_.front().get();
   pending_.pop_front();
   zip_.Write(std::string_view(piece.compressed.data(), piece.compressedSize));
-  crc_ = static_cast<uint32_t>(crc32_combine64(crc_, piece.crc,
-                                               static_cast<z_off64_t>(piece.input.size())));
+  crc_ = static_cast<uint32_t>(
+      crc32_combine64(crc_, piece.crc, static_cast<z_off64_t>(piece.size)));
+  size_ += piece.size;
   workers_.GiveBack(std::move(piece));
 }
 
@@ -196,7 +260,7 @@ void DeflatedPart::Flush() {
   Submit(false);
   // Room for a chunk and the unit that carries it past its size: the buffer is reused.
   if (text_.capacity() < kChunkSize) text_.reserve(kChunkSize + kChunkSize / 4);
-  while (pending_.size() > workers_.Capacity()) WriteOldest();
+  KeepWithinCapacity();
 }
 
 void DeflatedPart::Finish() {

@@ -4,6 +4,8 @@
 // libdeflate. A larger part is compressed chunk by chunk on worker threads, each chunk a
 // deflate stream of its own that ends on a byte boundary with a sync flush (igzip), so that
 // the chunks joined in order are one stream; at most a few chunks are in memory at once.
+// A writer may also hand pieces of the part to the workers to be written there
+// (PartSink::Produce): a worker writes such a piece and compresses it as it grows.
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,7 +26,8 @@ struct DeflatePiece {
   std::string input;
   std::string compressed;  // its first `compressedSize` bytes; the buffer keeps its size
   size_t compressedSize = 0;
-  uint32_t crc = 0;
+  uint32_t crc = 0;   // of the piece's text
+  uint64_t size = 0;  // of the piece's text
   bool last = false;
 };
 
@@ -39,7 +42,8 @@ class DeflateWorkers {
 
   // Chunks that may be under way at once.
   size_t Capacity() const { return threads_; }
-  std::future<DeflatePiece> Submit(DeflatePiece piece);
+  // Compresses `piece.input`, or, with a producer, the text it writes.
+  std::future<DeflatePiece> Submit(DeflatePiece piece, PartSink::Producer produce = {});
   // Buffers of a chunk that was written, and a piece to fill with them.
   void GiveBack(DeflatePiece piece);
   DeflatePiece TakeSpare();
@@ -47,6 +51,7 @@ class DeflateWorkers {
  private:
   struct Job {
     DeflatePiece piece;
+    PartSink::Producer produce;
     std::promise<DeflatePiece> done;
   };
   void Work();
@@ -67,8 +72,13 @@ class DeflatedPart final : public PartSink {
   // Waits for chunks still being compressed (their output is dropped).
   ~DeflatedPart() override;
 
-  // Compresses what is left and ends the entry. Fails with EngineError.
+  // Compresses what is left and ends the entry. Fails with EngineError, also for an error
+  // a producer raised.
   void Finish();
+
+  // Runs `produce` on a worker: what was written before it is compressed as a chunk.
+  void Produce(Producer produce) override;
+  bool ProducesApart() const override { return true; }
 
   // Compresses `data` whole (libdeflate, level 1).
   static std::string DeflateWhole(std::string_view data);
@@ -78,6 +88,7 @@ class DeflatedPart final : public PartSink {
 
  private:
   void Submit(bool last);
+  void KeepWithinCapacity();
   void WriteOldest();
 
   ZipWriter& zip_;

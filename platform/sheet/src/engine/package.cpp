@@ -276,8 +276,14 @@ void Package::CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t ind
                                      raw ? ZIP_FL_COMPRESSED : 0);
   if (file == nullptr) Fail(ZipCause(zip_get_error(archive_)));
   std::unique_ptr<zip_file_t, decltype(&zip_fclose)> closer(file, &zip_fclose);
+  // A buffer no larger than the entry as read (most entries are small), one byte more so
+  // that the end is seen in the first read; the read still ends only where the data ends.
+  const uint64_t readSize = raw ? st.comp_size : st.size;
+  const bool sized = (st.valid & (raw ? ZIP_STAT_COMP_SIZE : ZIP_STAT_SIZE)) != 0;
+  const size_t bufferSize =
+      sized ? static_cast<size_t>(std::min<uint64_t>(kReadChunk, readSize + 1)) : kReadChunk;
   auto readAll = [&](auto&& take) {
-    std::string chunk(kReadChunk, '\0');
+    std::string chunk(bufferSize, '\0');
     for (;;) {
       const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
       if (got < 0) Fail(ZipCause(zip_file_get_error(file)));

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ class PartSink {
   void Append(std::string_view text);
   // Appends `node` and everything below it as pugixml writes it (no indentation).
   void AppendNode(const pugi::xml_node& node);
+
+  // Writes a piece of the part that follows what was written so far. A producer writes
+  // into the sink it is given as into this one (Text(), Poll()). A sink that produces
+  // apart may run it on another thread, at the same time as producers given before or
+  // after it, and at the latest before the part is finished: a producer reads only what
+  // stays unchanged while the part is written. This sink runs it at once.
+  using Producer = std::function<void(PartSink&)>;
+  virtual void Produce(Producer produce) { produce(*this); }
+  // True when Produce runs producers apart, so that a writer gains by splitting its work.
+  virtual bool ProducesApart() const { return false; }
 
  protected:
   // Takes Text() (and leaves it empty).

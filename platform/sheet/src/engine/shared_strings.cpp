@@ -178,8 +178,38 @@ void SharedStrings::Serialize(PartSink& sink) const {
   }
   const std::string open = "<" + prefix + "si><" + prefix + "t";
   const std::string close = "</" + prefix + "t></" + prefix + "si>";
-  for (const uint64_t handle : added_) {
-    const std::string_view text = Stored(handle);
+  // Runs of added entries of about a chunk each. A sink that produces apart writes them on
+  // its workers, which only read the entries; one run is written here.
+  std::vector<size_t> runEnds;
+  if (sink.ProducesApart()) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < added_.size(); ++i) {
+      bytes += open.size() + close.size() + 1 + (added_[i] & kMaxLength);
+      if (bytes < PartSink::kChunkSize && i + 1 < added_.size()) continue;
+      runEnds.push_back(i + 1);
+      bytes = 0;
+    }
+  }
+  if (runEnds.size() < 2) {
+    AppendAdded(sink, 0, added_.size(), open, close);
+  } else {
+    size_t begin = 0;
+    for (const size_t end : runEnds) {
+      // The producers may still run once this returns: they keep copies of the tags.
+      sink.Produce([this, begin, end, open, close](PartSink& piece) {
+        AppendAdded(piece, begin, end, open, close);
+      });
+      begin = end;
+    }
+  }
+  out += "</" + rootName + ">";
+}
+
+void SharedStrings::AppendAdded(PartSink& sink, size_t begin, size_t end,
+                                const std::string& open, const std::string& close) const {
+  std::string& out = sink.Text();
+  for (size_t i = begin; i < end; ++i) {
+    const std::string_view text = Stored(added_[i]);
     out += open;
     if (NeedsSpacePreserve(text)) out += " xml:space=\"preserve\"";
     out += '>';
@@ -187,7 +217,6 @@ void SharedStrings::Serialize(PartSink& sink) const {
     out += close;
     sink.Poll();
   }
-  out += "</" + rootName + ">";
 }
 
 bool SharedStrings::MayReach4GiB() const {

@@ -46,6 +46,10 @@ class SharedStrings {
   std::string_view Stored(uint64_t handle) const;
   // The text of a plain entry (loaded or added).
   std::string_view TextOf(uint32_t entry) const;
+  // Writes the added entries [begin, end) between `open` and `close`; reads the table only,
+  // so that runs of entries can be written at the same time.
+  void AppendAdded(PartSink& sink, size_t begin, size_t end, const std::string& open,
+                   const std::string& close) const;
 
   pugi::xml_document* doc_ = nullptr;
   uint32_t existing_ = 0;

@@ -388,7 +388,36 @@ void SheetDoc::AppendSheetData(PartSink& sink) {
     return;
   }
   out += '>';
-  for (const Row& row : rows_) {
+  // Runs of rows of about a chunk each. A sink that produces apart writes them on its
+  // workers: the rows are written the same way wherever they are written, and only read
+  // while they are. A sheet of one run is written here.
+  std::vector<size_t> runEnds;
+  if (sink.ProducesApart()) {
+    size_t bytes = 0;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      bytes += EstimatedBytes(rows_[i]);
+      if (bytes < PartSink::kChunkSize && i + 1 < rows_.size()) continue;
+      runEnds.push_back(i + 1);
+      bytes = 0;
+    }
+  }
+  if (runEnds.size() < 2) {
+    AppendRows(sink, 0, rows_.size());
+  } else {
+    size_t begin = 0;
+    for (const size_t end : runEnds) {
+      sink.Produce([this, begin, end](PartSink& piece) { AppendRows(piece, begin, end); });
+      begin = end;
+    }
+  }
+  out += "</";
+  out += sheetData_.name();
+  out += '>';
+}
+
+void SheetDoc::AppendRows(PartSink& sink, size_t begin, size_t end) const {
+  for (size_t i = begin; i < end; ++i) {
+    const Row& row = rows_[i];
     if (row.materialized) {
       AppendRow(sink, row.number, row);
     } else if (const std::optional<std::string_view> stored = StoredBytes(row)) {
@@ -398,9 +427,15 @@ void SheetDoc::AppendSheetData(PartSink& sink) {
     }
     sink.Poll();
   }
-  out += "</";
-  out += sheetData_.name();
-  out += '>';
+}
+
+size_t SheetDoc::EstimatedBytes(const Row& row) {
+  // About what a written cell of a list takes; a parsed row is mostly short.
+  constexpr size_t kCellBytes = 40;
+  constexpr size_t kRowBytes = 64;
+  if (row.materialized) return kRowBytes + row.cells.size() * kCellBytes;
+  if (row.storedEnd != 0) return row.storedEnd - row.storedBegin;
+  return kRowBytes;
 }
 
 namespace {
@@ -493,7 +528,7 @@ std::optional<std::string_view> SheetDoc::StoredBytes(const Row& row) const {
   return part.substr(*begin - 1, end - *begin + 1);
 }
 
-void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) {
+void SheetDoc::AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) const {
   std::string& out = sink.Text();
   out += '<';
   out += prefix_;
@@ -577,7 +612,7 @@ class CellWriter {
 }  // namespace
 
 void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
-                          const Cell& cell) {
+                          const Cell& cell) const {
   if (cell.kind == CellKind::Original) {
     AppendNode(out, pugi::xml_node(cell.node));
     return;
@@ -622,7 +657,7 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, std::string_view
   w.AppendTo(out);
 }
 
-void SheetDoc::AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell) {
+void SheetDoc::AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell) const {
   out += '<';
   out += prefix_;
   out += "c r=\"";

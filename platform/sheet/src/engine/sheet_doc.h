@@ -116,12 +116,17 @@ class SheetDoc {
   void AppendSheetData(PartSink& sink);
   // The sheet data as parsed, and the stored run after it: for a sheet without writes.
   void AppendParsedSheetData(PartSink& sink);
-  void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row);
+  // Rows [begin, end) of rows_; reads the sheet only, so that runs of rows can be written
+  // at the same time.
+  void AppendRows(PartSink& sink, size_t begin, size_t end) const;
+  // About how many bytes a row takes written, to cut the rows into runs of a chunk.
+  static size_t EstimatedBytes(const Row& row);
+  void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) const;
   void AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
-                  const Cell& cell);
+                  const Cell& cell) const;
   // The same for a sheet with a long namespace prefix, append by append; AppendCell has
   // passed on original cells and empty cells without style already.
-  void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell);
+  void AppendCellPiecewise(std::string& out, uint32_t rowNumber, const Cell& cell) const;
 
   std::string partName_;
   std::string stored_;  // the part as stored, for rows written back as they are

@@ -382,6 +382,16 @@ TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
       {"bad integer",
        Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LWPOLYLINE"}, {5, "40"}, {70, "x"}, {0, "ENDSEC"}}) + end,
        "ungültige Ganzzahl \"x\" (Gruppe 70)"},
+      // A fault of the file's structure or handles counts before a bad value in a record
+      // ahead of it; within a record its owner counts before its values.
+      {"bad coordinate, then a duplicate handle",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "40"}, {10, "1,5"},
+                                  {0, "LINE"}, {5, "40"}, {0, "ENDSEC"}}) + end,
+       "Handle 40 kommt doppelt vor"},
+      {"owner that names nothing and a bad coordinate",
+       Header() + tables + Lines({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {5, "40"}, {330, "99"},
+                                  {10, "1,5"}, {0, "ENDSEC"}}) + end,
+       "Handle 99 (Besitzer) verweist auf kein Objekt"},
   };
   for (const Case& c : cases) {
     const dxf::ReadResult result = dxf::ReadDrawing(c.text, "bad.dxf");
@@ -389,6 +399,69 @@ TEST(DxfDrawing, RejectsBrokenReferencesWithLineAndReason) {
     EXPECT_GT(result.line, 18) << c.name;
     EXPECT_NE(result.reason.find(c.reason), std::string::npos) << c.name << ": " << result.reason;
   }
+}
+
+// An entity without an owner belongs to paper space when its group 67 is 1, else to model
+// space; one that names its owner keeps it, whatever its 67 says, even when that is no number.
+TEST(DxfDrawing, EntitiesWithoutOwnerGoToTheSpaceTheirGroup67Names) {
+  const std::string text =
+      Header() +
+      Lines({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
+             {100, "AcDbSymbolTable"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"},
+             {0, "BLOCK_RECORD"}, {5, "1B"}, {330, "1"}, {2, "*Paper_Space"}, {0, "ENDTAB"}, {0, "ENDSEC"},
+             {0, "SECTION"}, {2, "ENTITIES"},
+             {0, "LINE"}, {5, "40"}, {100, "AcDbEntity"}, {67, "1"}, {8, "0"}, {100, "AcDbLine"},
+             {0, "LINE"}, {5, "41"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+             {0, "LINE"}, {5, "42"}, {100, "AcDbEntity"}, {67, "0"}, {8, "0"}, {100, "AcDbLine"},
+             {0, "CIRCLE"}, {5, "43"}, {330, "1F"}, {100, "AcDbEntity"}, {67, "x"}, {8, "0"},
+             {100, "AcDbCircle"}, {40, "2.5"},
+             {0, "ENDSEC"}, {0, "EOF"}});
+  const auto drawing = Read(text);
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  const std::vector<std::pair<uint64_t, uint64_t>> owners = {{0x40, 0x1B}, {0x41, 0x1F}, {0x42, 0x1F}, {0x43, 0x1F}};
+  for (const auto& [handle, owner] : owners) {
+    Open<AcDbEntity> entity(db->objectIdOfHandle(handle));
+    ASSERT_TRUE(entity) << std::hex << handle;
+    EXPECT_EQ(entity->ownerId(), db->objectIdOfHandle(owner)) << std::hex << handle;
+  }
+  Open<AcDbCircle> circle(db->objectIdOfHandle(0x43));
+  ASSERT_TRUE(circle);
+  EXPECT_EQ(circle->radius(), 2.5);
+  EXPECT_EQ(Written(*drawing), text);
+}
+
+// An entity's values are its own groups: those of an embedded object (after 101) and of its
+// extended data (codes from 1000 on) are kept in the record but are none of its values.
+TEST(DxfDrawing, ValuesAfterAnEmbeddedObjectOrInExtendedDataAreNotTheEntitys) {
+  const std::string text =
+      Header() +
+      Lines({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "1"}, {330, "0"},
+             {100, "AcDbSymbolTable"}, {0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {2, "*Model_Space"},
+             {0, "ENDTAB"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+             {0, "LINE"}, {5, "40"}, {330, "1F"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"},
+             {11, "4"}, {101, "Embedded Object"}, {10, "7"}, {11, "8"}, {8, "EINGEBETTET"},
+             {0, "LINE"}, {5, "41"}, {330, "1F"}, {100, "AcDbEntity"}, {100, "AcDbLine"}, {10, "2"},
+             {1001, "ACME"}, {1000, "x"}, {11, "9"},
+             {0, "ENDSEC"}, {0, "EOF"}});
+  const auto drawing = Read(text);
+  ASSERT_TRUE(drawing);
+  AcDbDatabase* db = drawing->database();
+  struct Case {
+    uint64_t handle;
+    double startX, endX;
+    std::string layer;
+  };
+  for (const Case& c : std::vector<Case>{{0x40, 0, 4, "0"}, {0x41, 2, 0, ""}}) {
+    Open<AcDbLine> line(db->objectIdOfHandle(c.handle));
+    ASSERT_TRUE(line) << std::hex << c.handle;
+    EXPECT_EQ(line->startPoint().x, c.startX) << std::hex << c.handle;
+    EXPECT_EQ(line->endPoint().x, c.endX) << std::hex << c.handle;
+    if (!c.layer.empty()) {
+      EXPECT_EQ(std::string(line->layer()), c.layer) << std::hex << c.handle;
+    }
+  }
+  EXPECT_EQ(Written(*drawing), text);
 }
 
 TEST(DxfDrawing, ReadsAndWritesTextsInTheDrawingsCodePage) {

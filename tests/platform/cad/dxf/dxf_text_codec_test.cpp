@@ -39,6 +39,12 @@ TEST(DxfTextCodec, ReadsAndWritesTextsOfEachEncoding) {
       {"AC1032", "ANSI_1252", "Welle \\U+03A9", "Welle Ω", false},
       {"AC1032", "ANSI_1252", "Gr\xF6\xDF" "e", "Größe", false},  // not UTF-8: read as 1252
       {"AC1015", "ANSI_1252", "plain ASCII", "plain ASCII", true},
+      // Backslashes of MTEXT codes are no escapes; one after them still is.
+      {"AC1032", "ANSI_1252", "Zeile 1\\PZeile 2", "Zeile 1\\PZeile 2", true},
+      {"AC1015", "ANSI_1252", "Zeile 1\\PZeile 2", "Zeile 1\\PZeile 2", true},
+      {"AC1032", "ANSI_1252", "\\A1;\\P\\U+03A9", "\\A1;\\PΩ", false},
+      {"AC1015", "ANSI_1252", "\\P\\U+03A9 \\", "\\PΩ \\", true},
+      {"AC1018", "ANSI_1251", "\\P\\U+00F6", "\\Pö", true},
   };
   for (const Case& c : cases) {
     const dxf::TextCodec codec = dxf::TextCodec::ForDrawing(c.version, c.codePage);

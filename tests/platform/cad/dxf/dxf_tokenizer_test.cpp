@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,41 @@ TEST(DxfTextFormat, RealsReadToTheNearestDoubleWhicheverWayTheyTake) {
   }
   for (const char* text : {"-", ".", "1.2.3", "--1", "1-", "1 2", "0x10", "1e", "inf"}) {
     EXPECT_FALSE(dxf::ParseReal(text).has_value()) << text;
+  }
+}
+
+// Decimals of every length up to the bound and every place of the point, with digits drawn
+// at random (a fixed seed): each read as std::from_chars reads it. A byte that is no digit,
+// wherever it stands among the digits, makes the text no number.
+TEST(DxfTextFormat, DecimalsOfEveryLengthAndPointReadAsFromCharsReadsThem) {
+  std::mt19937_64 random(20270105);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int length = 1; length <= 20; ++length) {
+    for (int point = 0; point <= length; ++point) {
+      for (int round = 0; round < 20; ++round) {
+        std::string text = round % 2 ? "-" : "";
+        for (int i = 0; i < length; ++i) {
+          if (i == point && point > 0) text += '.';
+          text += static_cast<char>('0' + digit(random));
+        }
+        if (point == length) text += '.';
+        double expected = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(error, std::errc()) << text;
+        const std::optional<double> read = dxf::ParseReal(text);
+        ASSERT_TRUE(read.has_value()) << text;
+        EXPECT_EQ(std::bit_cast<uint64_t>(*read), std::bit_cast<uint64_t>(expected)) << text;
+      }
+    }
+  }
+  for (size_t place = 0; place < 17; ++place) {
+    for (const char stray : {'/', ':', 'a', ' ', '\0', '\xB9'}) {
+      std::string text = "12345678.12345678";
+      const bool trimmed = stray == ' ' && (place == 0 || place + 1 == text.size());
+      if (text[place] == '.' || trimmed) continue;
+      text[place] = stray;
+      EXPECT_FALSE(dxf::ParseReal(text).has_value()) << place << " " << static_cast<int>(stray);
+    }
   }
 }
 

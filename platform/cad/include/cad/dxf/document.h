@@ -45,6 +45,22 @@ struct Style {
   bool padCodes = true;  // "  0" rather than "0"
 };
 
+// Told about each record while the document is parsed, so that a reader can use the groups
+// the parser has just read instead of reading the record's text again.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  // Once, when the first HEADER section has been read and its version is one this reader
+  // supports: the header values as Document gives them later. Not called otherwise.
+  virtual void HeaderRead(std::string_view acadVersion, std::string_view dwgCodePage) = 0;
+  // Each group of the record being read, its 0 group first.
+  virtual void Group(const DxfToken& token) = 0;
+  // The record's groups are complete; its type, section, handle and owner are known.
+  // `index` is its place in records(). Parsing may still fail afterwards; then nothing of
+  // what the sink made is used.
+  virtual void RecordRead(size_t index, const Record& record) = 0;
+};
+
 class CAD_API Document {
  public:
   // Reads the text (taking it over). Throws DxfError for a file that is not ASCII DXF of
@@ -52,6 +68,8 @@ class CAD_API Document {
   static Document Parse(std::string text);
   // The same for a text shared with the caller, who keeps it when parsing fails.
   static Document Parse(std::shared_ptr<const std::string> text);
+  // The same, telling `sink` about every record as it is read.
+  static Document Parse(std::shared_ptr<const std::string> text, RecordSink& sink);
 
   const std::string& text() const { return *text_; }
   const std::vector<Record>& records() const { return records_; }
@@ -81,6 +99,7 @@ class CAD_API Document {
 
  private:
   Document() = default;
+  static Document Parse(std::shared_ptr<const std::string> text, RecordSink* sink);
   void ReadHeader(const Record& header);
   std::shared_ptr<const std::string> text_;  // on the heap: records point into it
   std::vector<Record> records_;
