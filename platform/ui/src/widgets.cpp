@@ -65,13 +65,27 @@ DatePicker::DatePicker(QWidget* parent, bool alignRight)
   setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   setCalendarPopup(true);
   setDateTime(QDateTime::currentDateTime());
-  if (alignRight_) calendarWidget()->installEventFilter(this);
+}
+
+// Qt makes the calendar's popup window, a child of the picker, only when it is first
+// opened (making it costs as much as the rest of a dialog page); a right-aligned picker
+// watches it from its first showing on.
+void DatePicker::childEvent(QChildEvent* event) {
+  if (alignRight_ && event->polished() && IsPopup(event->child())) {
+    event->child()->installEventFilter(this);
+  }
+  QDateTimeEdit::childEvent(event);
+}
+
+bool DatePicker::IsPopup(const QObject* object) const {
+  return object->parent() == this && object->isWidgetType() &&
+         static_cast<const QWidget*>(object)->isWindow();
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched == calendarWidget()) {
-    QWidget* popup = calendarWidget()->window();
-    QPoint rightEdge = mapToGlobal(QPoint(width(), height()));
+  if (event->type() == QEvent::Show && IsPopup(watched)) {
+    auto* popup = static_cast<QWidget*>(watched);
+    const QPoint rightEdge = mapToGlobal(QPoint(width(), height()));
     popup->move(rightEdge.x() - popup->width(), rightEdge.y());
   }
   return QDateTimeEdit::eventFilter(watched, event);

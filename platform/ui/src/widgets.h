@@ -55,7 +55,13 @@ class DatePicker : public QDateTimeEdit {
   explicit DatePicker(QWidget* parent, bool alignRight);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ protected:
+  void childEvent(QChildEvent* event) override;
+
  private:
+  // The calendar's popup window.
+  bool IsPopup(const QObject* object) const;
+
   bool alignRight_;
 };
 

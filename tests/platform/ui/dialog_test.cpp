@@ -1,6 +1,7 @@
 // Dialogs from a test resource script: controls, data exchange both ways, validation,
 // notifications, message boxes, the file dialog, help popups, editor commands and journal
 // actions, all on real widgets.
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "ui/controls.h"
 #include "ui/data_exchange.h"
@@ -536,6 +538,31 @@ TEST(Controls, ProgressBarAdvancesByPixelsAndReachesBothEnds) {
   EXPECT_GE(shownValues, bar->width() / 2);  // it moved on in small steps, not once at the end
   progress->SetPos(0);
   EXPECT_EQ(bar->value(), 0);
+}
+
+// The right-aligned date picker's calendar is made when it is first opened, not with the
+// dialog, and opens under the picker's right edge.
+TEST(Controls, RightAlignedDatePickerOpensItsCalendarUnderItsRightEdge) {
+  uitest::TestResources();
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create());
+  auto* picker = qobject_cast<QDateTimeEdit*>(dialog.GetDlgItem(1007)->GetSafeHwnd());
+  ASSERT_NE(picker, nullptr);
+  QWidget* window = picker->window();
+  window->show();
+  EXPECT_TRUE(picker->findChildren<QCalendarWidget*>().isEmpty());
+
+  // The drop-down arrow sits at the right end of the field.
+  QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 4, picker->height() / 2));
+  const QList<QCalendarWidget*> calendars = picker->findChildren<QCalendarWidget*>();
+  ASSERT_EQ(calendars.size(), 1);
+  QWidget* popup = calendars.front()->window();
+  ASSERT_NE(popup, window);
+  EXPECT_TRUE(popup->isVisible());
+  const QPoint rightEdge = picker->mapToGlobal(QPoint(picker->width(), picker->height()));
+  EXPECT_EQ(popup->geometry().right() + 1, rightEdge.x());
+  EXPECT_EQ(popup->geometry().top(), rightEdge.y());
+  popup->hide();
 }
 
 // ---- message boxes
