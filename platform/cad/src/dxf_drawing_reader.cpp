@@ -209,10 +209,15 @@ class DrawingReader {
     db_.reserveObjects(handles_.size());
   }
 
+  // Most records name the same owner as the one before (their block): that one is kept.
   const Record* RecordOfHandle(uint64_t handle) const {
+    if (handle == lastHandle_ && handle != 0) return lastRecord_;
     auto it = std::lower_bound(handles_.begin(), handles_.end(), HandleEntry(handle, 0));
-    if (it == handles_.end() || it->first != handle) return nullptr;
-    return &doc_.records()[it->second];
+    const bool found = it != handles_.end() && it->first == handle;
+    const Record* record = found ? &doc_.records()[it->second] : nullptr;
+    lastHandle_ = handle;
+    lastRecord_ = record;
+    return record;
   }
 
   AcDbObjectId IdOfHandle(uint64_t handle) const {
@@ -603,6 +608,8 @@ class DrawingReader {
   ObjectMaker& made_;
   RecordGroups groups_;  // of the record being read; one buffer for all
   std::vector<HandleEntry> handles_;  // sorted
+  mutable uint64_t lastHandle_ = 0;  // the handle last looked up, and its record
+  mutable const Record* lastRecord_ = nullptr;
   uint64_t standardDictionary_ = 0;
   uint64_t bomStandard_ = 0;
   AcDbObjectId currentTable_;

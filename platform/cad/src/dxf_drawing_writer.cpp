@@ -93,6 +93,10 @@ class DrawingWriter {
         out_(doc_.text(), out) {}
 
   void Run() {
+    if (db_.changeCount() == drawing_.loadedChangeCount_) {
+      WriteUnchanged();
+      return;
+    }
     ReserveHandles();
     out_.Write(doc_.prefix());
     const std::vector<Record>& records = doc_.records();
@@ -546,6 +550,21 @@ class DrawingWriter {
       }
       WriteNewObject(id);
     }
+  }
+
+  // Nothing was changed, added or erased since the drawing was read: every record goes out
+  // as it was read, as the walk below would write it, without visiting the objects. The
+  // header is written as always (the seed may have risen, the current layer is written in
+  // the drawing's encoding).
+  void WriteUnchanged() {
+    const std::string_view text = doc_.text();
+    const Record& header = doc_.records()[doc_.headerRecord()];
+    const size_t recordsEnd = static_cast<size_t>(doc_.tail().data() - text.data());
+    out_.Write(text.substr(0, header.begin));
+    WriteHeader(header);
+    out_.Write(text.substr(header.end, recordsEnd - header.end));
+    out_.Write(doc_.tail());
+    out_.Flush();
   }
 
   // ---- handles for records without objects, before the header is written ----

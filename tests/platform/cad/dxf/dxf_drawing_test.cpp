@@ -79,6 +79,20 @@ TEST(DxfDrawing, WritesUnchangedDrawingsBackByteForByte) {
   }
 }
 
+// A drawing whose objects are as read still gets the header it needs: a handle seed raised
+// since reading is written, every record stays as it was.
+TEST(DxfDrawing, AnUnchangedDrawingIsSavedWithItsRaisedHandleSeed) {
+  const std::string input = dxf_samples::SmallDrawing("\n");
+  const auto drawing = Read(input);
+  ASSERT_TRUE(drawing);
+  drawing->database()->setHandseed(0x500);
+  std::string expected = input;
+  const std::string seed = "$HANDSEED\n  5\n100\n";
+  ASSERT_NE(expected.find(seed), std::string::npos);
+  expected.replace(expected.find(seed), seed.size(), "$HANDSEED\n  5\n500\n");
+  EXPECT_EQ(Written(*drawing), expected);
+}
+
 TEST(DxfDrawing, ModelsBlocksInsertsAttributesAndShapes) {
   const auto drawing = Read(WelleText());
   ASSERT_TRUE(drawing);
