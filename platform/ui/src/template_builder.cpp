@@ -202,10 +202,14 @@ ControlKind KindOf(const QWidget* widget) {
 QWidget* FindControl(const QWidget* root, int id) {
   if (!root) return nullptr;
   QWidget* fallback = nullptr;
+  const QWidget* window = root->window();
   const auto children = root->findChildren<QWidget*>();
   for (QWidget* w : children) {
-    if (!IsControl(w) || ControlId(w) != id) continue;
-    if (w->isVisibleTo(root->window())) return w;
+    // One look-up per widget: Qt finds a property by name through the names of every
+    // property of the widget's classes before its own ones.
+    const QVariant found = w->property(kControlIdProperty);
+    if (!found.isValid() || found.toInt() != id) continue;
+    if (w->isVisibleTo(window)) return w;
     if (!fallback) fallback = w;
   }
   return fallback;
