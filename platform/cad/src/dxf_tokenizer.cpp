@@ -31,6 +31,29 @@ size_t LineFeedIn(const char* begin, size_t length) {
   return length;
 }
 
+// The first line feed in [begin, begin + window) as LineFeedIn finds it, and from the same
+// look at the bytes, the line feed after it: `second` is its offset, or npos when none of the
+// `scanned` bytes after the first is one. A group of a short code and a short value (most of
+// them: "  8", "0") ends within the 16 bytes of one comparison.
+size_t FirstLineFeeds(const char* begin, size_t window, size_t& second, size_t& scanned) {
+  second = std::string_view::npos;
+#if defined(__SSE2__)
+  if (window == 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    scanned = 16;
+    if (mask == 0) return 16;
+    const auto first = static_cast<size_t>(__builtin_ctz(mask));
+    const unsigned after = mask & ~((2u << first) - 1);
+    if (after != 0) second = static_cast<size_t>(__builtin_ctz(after));
+    return first;
+  }
+#endif
+  const size_t first = LineFeedIn(begin, window);
+  scanned = first < window ? first + 1 : window;
+  return first;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -122,13 +145,20 @@ bool DxfTokenizer::Next(DxfToken& token) {
   if (pos_ < text_.size()) [[likely]] {
     const char* const start = text_.data() + pos_;
     const size_t codeWindow = rest < 16 ? rest : 16;
-    const size_t feed = LineFeedIn(start, codeWindow);
+    size_t second = 0, scanned = 0;
+    const size_t feed = FirstLineFeeds(start, codeWindow, second, scanned);
     const size_t codeLength = feed > 0 && feed < codeWindow && start[feed - 1] == '\r' ? feed - 1 : feed;
     const int code = feed < codeWindow ? UsualGroupCode(std::string_view(start, codeLength)) : -1;
     const char* const value = start + feed + 1;
     const size_t valueRest = code >= 0 ? rest - feed - 1 : 0;
     const size_t valueWindow = valueRest < kMaxValueLength + 2 ? valueRest : kMaxValueLength + 2;
-    const size_t valueFeed = valueRest > 0 ? LineFeedIn(value, valueWindow) : valueWindow;
+    // The value's bytes within the bytes already scanned hold no line feed unless `second`.
+    const size_t seen = valueRest > 0 ? std::min(scanned - feed - 1, valueWindow) : 0;
+    size_t valueFeed = valueWindow;
+    if (valueRest > 0) {
+      valueFeed = second != std::string_view::npos ? second - feed - 1
+                                                   : seen + LineFeedIn(value + seen, valueWindow - seen);
+    }
     const size_t valueLength =
         valueFeed > 0 && valueFeed < valueWindow && value[valueFeed - 1] == '\r' ? valueFeed - 1 : valueFeed;
     if (valueFeed < valueWindow && valueLength <= kMaxValueLength) [[likely]] {

@@ -21,6 +21,48 @@ std::vector<dxf::DxfToken> All(std::string_view text) {
   return out;
 }
 
+// Groups whose lines end anywhere around the bytes the tokenizer looks at in one step: each
+// of a run of groups (codes of every layout, values of 0 to 40 bytes, LF and CRLF, a lone CR
+// in a value) is read with its exact text, line ends, offsets and line.
+TEST(DxfTokenizer, ReadsGroupsWhereverTheirLinesEnd) {
+  struct Group {
+    std::string codeText;
+    int code;
+    std::string value;
+    std::string eol;
+  };
+  std::vector<Group> groups;
+  const std::vector<std::pair<std::string, int>> codes = {{"0", 0}, {"  8", 8}, {" 10", 10}, {"1000", 1000}};
+  for (size_t length = 0; length <= 40; ++length) {
+    for (const auto& [codeText, code] : codes) {
+      std::string value(length, 'x');
+      if (length > 2) value[length / 2] = '\r';
+      groups.push_back({codeText, code, value, length % 3 == 0 ? "\r\n" : "\n"});
+    }
+  }
+  std::string text;
+  for (const Group& group : groups) text += group.codeText + group.eol + group.value + group.eol;
+  for (const std::string& input : {text, text.substr(0, text.size() - 1)}) {
+    const std::vector<dxf::DxfToken> tokens = All(input);
+    ASSERT_EQ(tokens.size(), groups.size());
+    size_t offset = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      const Group& group = groups[i];
+      const dxf::DxfToken& token = tokens[i];
+      const bool last = i + 1 == groups.size() && input.size() < text.size();
+      EXPECT_EQ(token.code, group.code) << i;
+      EXPECT_EQ(token.codeText, group.codeText) << i;
+      EXPECT_EQ(token.codeEol, group.eol) << i;
+      EXPECT_EQ(token.value, group.value) << i;
+      EXPECT_EQ(token.valueEol, last ? group.eol.substr(0, group.eol.size() - 1) : group.eol) << i;
+      EXPECT_EQ(token.begin, offset) << i;
+      EXPECT_EQ(token.line, static_cast<int>(2 * i + 1)) << i;
+      offset += group.codeText.size() + group.eol.size() + group.value.size() + group.eol.size();
+      EXPECT_EQ(token.end, std::min(offset, input.size())) << i;
+    }
+  }
+}
+
 TEST(DxfTokenizer, KeepsLayoutLineEndsAndLineNumbersOfMixedLines) {
   const std::string text = "  0\r\nSECTION\r\n2\nHEADER \n999\n\n 10\r\n1.50\r\n";
   const std::vector<dxf::DxfToken> tokens = All(text);
