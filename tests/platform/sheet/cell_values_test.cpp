@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "output_reader.h"
 #include "server_session.h"
 
@@ -166,6 +168,52 @@ TEST_F(CellValueFailureTest, SharedStringsAreReusedAndCounted) {
   // The template's rich text entry is kept as it was.
   EXPECT_NE(out.Entry("xl/sharedStrings.xml").find("<r><rPr><b/></rPr><t>Men</t></r>"),
             std::string::npos);
+}
+
+// Many texts, repeated and new, some already in the template, written before and between
+// two saves, and cells written over: each copy holds every cell's own text, each text once.
+TEST_F(CellValueFailureTest, ManyTextsKeepTheirEntriesAcrossSaves) {
+  const std::string first = folder.File("first.xlsx");
+  const std::string second = folder.File("second.xlsx");
+  std::map<std::string, std::string> written;
+  std::map<std::string, std::string> atFirst;
+  {
+    ServerSession s(templatePath);
+    auto put = [&](const std::string& address, const std::string& text) {
+      s.Put(address, text);
+      written[address] = text;
+    };
+    for (int i = 0; i < 500; ++i) {
+      const std::string row = std::to_string(30 + i);
+      put("A" + row, "Teil " + std::to_string(i % 37));  // repeated
+      put("B" + row, "Einzeln " + std::to_string(i));    // new each time
+      if (i % 50 == 0) put("E" + row, "Pos");            // in the template
+    }
+    s.book.SaveCopyAs(first);
+    atFirst = written;
+    for (int i = 0; i < 500; i += 3) {
+      const std::string row = std::to_string(30 + i);
+      put("A" + row, "Einzeln " + std::to_string(i + 1));  // another cell's text
+      put("F" + row, "Neu " + std::to_string(i % 7));      // new, repeated
+    }
+    s.book.SaveCopyAs(second);
+    s.app.Quit();
+  }
+  const struct {
+    const std::string& path;
+    const std::map<std::string, std::string>& cells;
+    int unique;  // the template's 3, then Teil, Einzeln and Neu
+  } copies[] = {{first, atFirst, 3 + 37 + 500}, {second, written, 3 + 37 + 500 + 7}};
+  for (const auto& copy : copies) {
+    const WrittenWorkbook out(copy.path);
+    const auto cells = out.Cells("xl/worksheets/sheet1.xml");
+    for (const auto& [address, text] : copy.cells) {
+      ASSERT_EQ(cells.count(address), 1u) << copy.path << " " << address;
+      EXPECT_EQ(cells.at(address).text, text) << copy.path << " " << address;
+    }
+    const pugi::xml_document sst = out.Parse("xl/sharedStrings.xml");
+    EXPECT_EQ(sst.document_element().attribute("uniqueCount").as_int(), copy.unique) << copy.path;
+  }
 }
 
 TEST_F(CellValueFailureTest, DatesFollowThe1904DateSystem) {

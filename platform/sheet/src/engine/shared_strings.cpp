@@ -1,6 +1,7 @@
 #include "engine/shared_strings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/cell_text.h"
@@ -141,9 +142,44 @@ void SharedStrings::Insert(uint32_t entry, size_t hash) {
   ++used_;
 }
 
-uint32_t SharedStrings::Index(std::string_view text) {
+namespace {
+
+// Texts whose entries are found together: enough to keep many fetches of the table's memory
+// under way at once, few enough that their slots stay in the cache until they are looked up.
+constexpr size_t kBatch = 64;
+
+}  // namespace
+
+uint32_t SharedStrings::Reference(std::string_view text) {
+  const auto reference = static_cast<uint32_t>(entries_.size() + waitingEnds_.size());
+  waitingText_.append(text);
+  waitingEnds_.push_back(waitingText_.size());
+  if (waitingEnds_.size() == kBatch) Settle();
+  return reference;
+}
+
+void SharedStrings::Settle() {
+  if (waitingEnds_.empty()) return;
   if (!indexed_) IndexExistingEntries();
-  const size_t hash = TextHash(text);
+  const std::string_view texts(waitingText_);
+  // The hashes first, each one's slot asked for; then the lookups, which find it at hand.
+  std::array<size_t, kBatch> hashes{};
+  size_t begin = 0;
+  for (size_t i = 0; i < waitingEnds_.size(); ++i) {
+    hashes[i] = TextHash(texts.substr(begin, waitingEnds_[i] - begin));
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hashes[i] & (slots_.size() - 1)]);
+    begin = waitingEnds_[i];
+  }
+  begin = 0;
+  for (size_t i = 0; i < waitingEnds_.size(); ++i) {
+    entries_.push_back(Index(texts.substr(begin, waitingEnds_[i] - begin), hashes[i]));
+    begin = waitingEnds_[i];
+  }
+  waitingText_.clear();
+  waitingEnds_.clear();
+}
+
+uint32_t SharedStrings::Index(std::string_view text, size_t hash) {
   if (const auto found = Find(text, hash)) return *found;
   const uint32_t index = existing_ + static_cast<uint32_t>(added_.size());
   added_.push_back(Store(text));

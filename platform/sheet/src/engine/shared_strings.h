@@ -20,8 +20,15 @@ class SharedStrings {
   // Takes the parsed part, or nothing for a workbook without one.
   void Load(pugi::xml_document* doc);
 
-  // The index of the entry holding exactly `text`, appended when there is none.
-  uint32_t Index(std::string_view text);
+  // A cell's reference to the entry holding exactly `text` (appended when there is none).
+  // The entries of written texts are found in batches, so that the memory of a table far
+  // larger than the caches is fetched for many texts at once: Entry() gives the index of a
+  // reference's entry once Settle() ran.
+  uint32_t Reference(std::string_view text);
+  // Finds the entries of the texts still waiting; before Modified() and before the part or
+  // a sheet that refers to them is written.
+  void Settle();
+  uint32_t Entry(uint32_t reference) const { return entries_[reference]; }
 
   // Keeps the count of cell references to the table up to date.
   void AddReference() { ++references_; }
@@ -30,7 +37,9 @@ class SharedStrings {
   }
 
   // True when entries were added or references changed, so that the part must be written.
-  bool Modified() const { return !added_.empty() || references_ != loadedReferences_; }
+  bool Modified() const {
+    return !added_.empty() || !waitingEnds_.empty() || references_ != loadedReferences_;
+  }
 
   // Writes the part as XML into `sink`: the loaded entries unchanged, then the added ones.
   void Serialize(PartSink& sink) const;
@@ -65,6 +74,8 @@ class SharedStrings {
     uint32_t hash = 0;   // low half of the text's hash
     uint32_t entry = 0;
   };
+  // The index of the entry holding exactly `text`, appended when there is none.
+  uint32_t Index(std::string_view text, size_t hash);
   std::optional<uint32_t> Find(std::string_view text, size_t hash) const;
   void Insert(uint32_t entry, size_t hash);
   void Grow();
@@ -74,6 +85,11 @@ class SharedStrings {
   std::vector<std::string_view> loadedTexts_;  // by entry index; views into doc_
   std::vector<uint64_t> added_;                // handles, in order of addition
   size_t addedBytes_ = 0;
+  // The entry of each reference settled so far, and the texts of those still waiting (one
+  // text after the other, each known by where it ends).
+  std::vector<uint32_t> entries_;
+  std::string waitingText_;
+  std::vector<size_t> waitingEnds_;
 };
 
 }  // namespace sheet::engine

@@ -325,7 +325,8 @@ void SheetDoc::UpdateDimension() {
   attr = ref.c_str();
 }
 
-void SheetDoc::Serialize(PartSink& sink) {
+void SheetDoc::Serialize(PartSink& sink, const SharedStrings& strings) {
+  strings_ = &strings;
   if (!indexed_ && storedRun_.empty()) {
     sink.AppendNode(*doc_);
     return;
@@ -611,6 +612,11 @@ class CellWriter {
 
 }  // namespace
 
+int64_t SheetDoc::ValueOf(const Cell& cell) const {
+  if (cell.kind != CellKind::SharedString) return cell.value;
+  return strings_->Entry(static_cast<uint32_t>(cell.value));
+}
+
 void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
                           const Cell& cell) const {
   if (cell.kind == CellKind::Original) {
@@ -647,7 +653,7 @@ void SheetDoc::AppendCell(std::string& out, uint32_t rowNumber, std::string_view
   if (cell.kind == CellKind::Number && cell.scale > 0) {
     w.PutDecimal(cell.value, cell.scale);
   } else {
-    w.PutNumber(cell.value);
+    w.PutNumber(ValueOf(cell));
   }
   w.Put("</");
   w.PutPrefix(prefix_);
@@ -681,7 +687,7 @@ void SheetDoc::AppendCellPiecewise(std::string& out, uint32_t rowNumber, const C
   if (cell.kind == CellKind::Number && cell.scale > 0) {
     value.PutDecimal(cell.value, cell.scale);
   } else {
-    value.PutNumber(cell.value);
+    value.PutNumber(ValueOf(cell));
   }
   value.AppendTo(out);
   out += "</";

@@ -14,6 +14,7 @@
 
 #include "engine/cell_address.h"
 #include "engine/part_sink.h"
+#include "engine/shared_strings.h"
 #include "engine/stored_rows.h"
 
 namespace sheet::engine {
@@ -27,7 +28,7 @@ struct Cell {
   uint32_t scale : 8 = 0;    // a Number is value / 10^scale (a decimal text's places)
   uint32_t style = 0;
   union {
-    int64_t value = 0;              // the number, the shared string index or the truth value
+    int64_t value = 0;              // the number, the shared string reference or the truth value
     pugi::xml_node_struct* node;    // the parsed cell, for kind Original
   };
 };
@@ -70,8 +71,9 @@ class SheetDoc {
   // were any.
   bool DropFormulaResults();
 
-  // Writes the part into `sink`, row by row.
-  void Serialize(PartSink& sink);
+  // Writes the part into `sink`, row by row; the cells' shared strings are references of
+  // `strings`, settled.
+  void Serialize(PartSink& sink, const SharedStrings& strings);
   // True when the written part could reach 4 GiB (its zip entry needs room for that).
   bool MayReach4GiB() const;
 
@@ -122,6 +124,8 @@ class SheetDoc {
   // About how many bytes a row takes written, to cut the rows into runs of a chunk.
   static size_t EstimatedBytes(const Row& row);
   void AppendRow(PartSink& sink, uint32_t rowNumber, const Row& row) const;
+  // The number a written cell's <v> holds: a shared string's entry, any other its value.
+  int64_t ValueOf(const Cell& cell) const;
   void AppendCell(std::string& out, uint32_t rowNumber, std::string_view rowDigits,
                   const Cell& cell) const;
   // The same for a sheet with a long namespace prefix, append by append; AppendCell has
@@ -144,6 +148,7 @@ class SheetDoc {
   bool indexed_ = false;
   pugi::xml_node sheetData_;
   std::string prefix_;  // namespace prefix of the sheet's elements ("" or "x:")
+  const SharedStrings* strings_ = nullptr;  // while the sheet is written
   std::vector<Row> rows_;  // sorted by number
   size_t lastRow_ = 0;     // index of the row written last: cells come line by line
   size_t lastRowCells_ = 0;  // cells of the row written last: a new row makes room for as many

@@ -364,7 +364,7 @@ void WorkbookDoc::PutText(size_t sheet, CellPos pos, std::string_view text) {
     }
   }
   cell.kind = CellKind::SharedString;
-  cell.value = strings_.Index(text);
+  cell.value = strings_.Reference(text);
   strings_.AddReference();
 }
 

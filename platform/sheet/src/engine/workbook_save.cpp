@@ -142,6 +142,8 @@ void WorkbookDoc::PrepareForSaving(Package::Changes& changes) {
     }
   }
 
+  // Every written text has its entry before the shared strings and the sheets are written.
+  strings_.Settle();
   if (strings_.Modified()) {
     if (stringsEntry_.empty()) {
       stringsEntry_ = AddWorkbookPart("sharedStrings.xml", std::string(ooxml::kRelSharedStrings),
@@ -167,7 +169,9 @@ void WorkbookDoc::PrepareForSaving(Package::Changes& changes) {
   for (Sheet& sheet : sheets_) {
     if (sheet.doc && sheet.doc->Modified()) {
       SheetDoc* doc = sheet.doc.get();
-      changes.replaced[doc->PartName()] = [doc](PartSink& sink) { doc->Serialize(sink); };
+      changes.replaced[doc->PartName()] = [this, doc](PartSink& sink) {
+        doc->Serialize(sink, strings_);
+      };
       if (doc->MayReach4GiB()) changes.large.insert(doc->PartName());
     }
   }
