@@ -102,12 +102,12 @@ class ObjectMaker final : public RecordSink {
   bool OnPaper(size_t index) const {
     return std::binary_search(paperRecords_.begin(), paperRecords_.end(), index);
   }
-  // The decoded name of the block that the INSERT of record `index` names.
-  const std::string& InsertedName(size_t index) const {
-    static const std::string none;
+  // The decoded name of the block that the INSERT of record `index` names; null when the
+  // record is no INSERT (its object no block reference).
+  const std::string* InsertedName(size_t index) const {
     const auto before = [](const auto& entry, size_t key) { return entry.first < key; };
     const auto found = std::lower_bound(insertNames_.begin(), insertNames_.end(), index, before);
-    return found != insertNames_.end() && found->first == index ? found->second : none;
+    return found != insertNames_.end() && found->first == index ? &found->second : nullptr;
   }
 
  private:
@@ -142,7 +142,7 @@ class ObjectMaker final : public RecordSink {
       paper = space && IntegerOf(*space) == 1;
     }
     const DxfToken* name = groups_.First(2);
-    const bool insert = AcDbBlockReference::cast(object.get()) != nullptr;
+    const bool insert = entity && record.type() == "INSERT";  // as NewEntity makes them
     // Nothing below throws but for memory.
     if (paper) paperRecords_.push_back(index);
     if (insert) insertNames_.emplace_back(index, name ? loader_->Text(*name) : std::string());
@@ -406,9 +406,9 @@ class DrawingReader {
     const auto space = [&] { return BlockNamed(SpaceName(made_.OnPaper(index))); };
     if (!OwnerInContext(record, space, owner)) return false;
     std::unique_ptr<AcDbObject> object = made_.Take(index);
-    auto* reference = AcDbBlockReference::cast(object.get());
-    const AcDbObjectId block =
-        reference ? InsertedBlock(record, made_.InsertedName(index)) : AcDbObjectId::kNull;
+    const std::string* blockName = made_.InsertedName(index);
+    auto* reference = blockName ? static_cast<AcDbBlockReference*>(object.get()) : nullptr;
+    const AcDbObjectId block = reference ? InsertedBlock(record, *blockName) : AcDbObjectId::kNull;
     if (reference) {
       reference->setBlockTableRecord(block);
       reference->clearModified();

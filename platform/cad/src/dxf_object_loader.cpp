@@ -185,12 +185,14 @@ void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
   text.position[2] = position.z;
   text.height = RealOr(groups, 40, text.height);
   if (const DxfToken* value = groups.First(1)) text.setTextString(Text(*value));
-  const bool attributeOrDefinition = AcDbAttribute::cast(&text) || AcDbAttributeDefinition::cast(&text);
-  text.placement_.set(TextPlacementOf(groups, attributeOrDefinition));
-  if (auto* attribute = AcDbAttribute::cast(&text)) {
+  // An attribute is no attribute definition: both derive from the text alone.
+  auto* attribute = AcDbAttribute::cast(&text);
+  auto* definition = attribute ? nullptr : AcDbAttributeDefinition::cast(&text);
+  text.placement_.set(TextPlacementOf(groups, attribute || definition));
+  if (attribute) {
     if (const DxfToken* tag = groups.First(2)) attribute->setTag(Text(*tag));
   }
-  if (auto* definition = AcDbAttributeDefinition::cast(&text)) {
+  if (definition) {
     if (const DxfToken* tag = groups.First(2)) definition->setTag(Text(*tag));
     if (const DxfToken* prompt = groups.First(3)) definition->setPrompt(Text(*prompt));
   }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,21 @@ const Module* Find(ModuleHandle module) {
 std::string FilePath(const Module& m, const std::string& file) {
   if (file.empty() || file[0] == '/' || file[0] == ':') return file;
   return m.folder + "/" + file;
+}
+
+// Reading a file, Qt first asks every image plugin whether it reads the format (loading the
+// gif, ico and jpeg plugins and their libraries for it) and only then takes its own reader
+// of BMP or PNG. A file named as one of those is read by that reader at once; any other file,
+// or one that reader refuses, is read as before.
+QImage ReadImageFile(const QString& path) {
+  const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+  if (suffix == "bmp" || suffix == "png") {
+    QImageReader reader(path, suffix);
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    if (reader.read(&image)) return image;
+  }
+  return QImage(path);
 }
 
 }  // namespace
@@ -119,7 +135,7 @@ QImage LoadResourceImage(int id, ModuleHandle module) {
   if (!m) return {};
   auto it = m->script.bitmaps.find(id);
   if (it == m->script.bitmaps.end()) return {};
-  return QImage(QString::fromStdString(FilePath(*m, it->second)));
+  return ReadImageFile(QString::fromStdString(FilePath(*m, it->second)));
 }
 
 QPixmap LoadResourceBitmap(int id, ModuleHandle module) {

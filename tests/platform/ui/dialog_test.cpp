@@ -27,6 +27,8 @@
 #include "ui/file_dialog.h"
 #include "ui/help.h"
 #include "ui/message_box.h"
+#include "ui/resources.h"
+#include "temp_folder.h"
 #include "ui_test_support.h"
 
 using uitest::Script;
@@ -128,6 +130,38 @@ TEST(ResourceScript, ReadsTemplatesWithTheirControls) {
   ASSERT_EQ(menu->items[0].children.size(), 3u);
   EXPECT_TRUE(menu->items[0].children[1].separator);
   EXPECT_EQ(menu->items[0].children[2].commandId, IDOK);
+}
+
+// A bitmap is the picture its file holds, whatever the file's name says.
+TEST(ResourceScript, BitmapsAreReadWhateverTheirNameSays) {
+  TempFolder folder;
+  QImage picture(7, 5, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  picture.setPixel(2, 3, qRgb(200, 10, 30));
+  const struct Case {
+    const char* file;
+    const char* format;  // what the file holds
+  } cases[] = {{"a.bmp", "BMP"}, {"b.png", "PNG"}, {"c.bmp", "PNG"}, {"d.png", "BMP"},
+               {"e.bild", "BMP"}, {"F.BMP", "BMP"}};
+  std::string script;
+  int id = 1;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder.File(c.file)), c.format));
+    script += std::to_string(id++) + " BITMAP \"" + c.file + "\"\n";
+  }
+  std::string error;
+  const ui::ModuleHandle module = ui::RegisterResourceText(script, folder.Path(), error);
+  ASSERT_TRUE(error.empty()) << error;
+  id = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QImage read = ui::LoadResourceImage(id++, module);
+    ASSERT_EQ(read.size(), picture.size());
+    EXPECT_EQ(read.pixel(2, 3), picture.pixel(2, 3));
+    EXPECT_EQ(read.pixel(0, 0), picture.pixel(0, 0));
+  }
+  EXPECT_TRUE(ui::LoadResourceImage(id, module).isNull());
+  ui::UnregisterResourceModule(module);
 }
 
 TEST(ResourceScript, RejectsMalformedScriptsNamingTheLine) {
