@@ -90,7 +90,8 @@ uint64_t SharedStrings::Store(std::string_view text) {
   if (text.size() > kMaxLength) Fail("Der Text ist für eine Zelle zu lang.");
   if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
     blockSize_ = kBlockSize;
-    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    // Not zeroed: a block's memory is touched only as texts fill it.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
     blockUsed_ = 0;
   }
   std::copy(text.begin(), text.end(), blocks_.back().get() + blockUsed_);

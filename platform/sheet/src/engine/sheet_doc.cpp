@@ -124,6 +124,9 @@ void SheetDoc::BuildIndex() {
     rows_.push_back(std::move(indexed));
     previous = number;
   }
+  // One allocation for the stored run's rows (tens of thousands in a template), not a
+  // doubling for each of them to be copied into.
+  rows_.reserve(rows_.size() + storedRun_.size());
   for (const StoredRow& stored : storedRun_) {
     if (stored.number <= previous || stored.number > kMaxRow) {
       Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: Zeile " +
