@@ -74,6 +74,30 @@ bool IsMainEntityRecord(const Record& record) {
          type != "ENDSEC" && type != "ENDTAB" && type != "EOF";
 }
 
+bool IsStructure(std::string_view type) {
+  return type == "SECTION" || type == "ENDSEC" || type == "EOF" || type == "ENDTAB";
+}
+
+std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups) {
+  if (type == "INSERT") {
+    const DxfToken* columns = groups.First(70);
+    const DxfToken* rows = groups.First(71);
+    const bool repeated = (columns && IntegerOf(*columns) > 1) || (rows && IntegerOf(*rows) > 1);
+    if (repeated) return std::make_unique<AcDbMInsertBlock>();
+    return std::make_unique<AcDbBlockReference>();
+  }
+  if (type == "ATTRIB") return std::make_unique<AcDbAttribute>();
+  if (type == "ATTDEF") return std::make_unique<AcDbAttributeDefinition>();
+  if (type == "TEXT") return std::make_unique<AcDbText>();
+  if (type == "LINE") return std::make_unique<AcDbLine>();
+  if (type == "CIRCLE") return std::make_unique<AcDbCircle>();
+  if (type == "ARC") return std::make_unique<AcDbArc>();
+  if (type == "LWPOLYLINE") return std::make_unique<AcDbPolyline>();
+  if (type == "MTEXT") return std::make_unique<AcDbMText>();
+  return std::make_unique<AcDbUnmodeledEntity>();
+}
+
+
 bool IsExtendedDataCode(int code) { return code >= 1000; }
 
 bool IsTextCode(int code) {
