@@ -3,6 +3,7 @@
 // save leaves the old file whole.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,16 @@ bool KeepBackup(const std::string& path, std::string& error) {
   return false;
 }
 
+// Asks the kernel for huge pages where a large buffer will be written (a drawing's text of
+// tens of MiB is otherwise faulted in 4 KiB at a time). Only advice: where the kernel gives
+// none, nothing changes.
+void AdviseHugePages(void* data, size_t size) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 std::string BackupPathOf(const std::string& path) {
@@ -98,7 +109,10 @@ ReadResult ReadDrawingFile(const std::string& path, ReadMode mode) {
     result.reason = "Datei zu groß (mehr als 1 GiB)";
     return result;
   }
-  std::string text(static_cast<size_t>(size), '\0');
+  std::string text;
+  text.reserve(static_cast<size_t>(size));
+  AdviseHugePages(text.data(), static_cast<size_t>(size));  // before the storage is touched
+  text.resize(static_cast<size_t>(size));
   file.seekg(0);
   if (!file.read(text.data(), size)) {
     result.reason = "Datei kann nicht gelesen werden";

@@ -15,34 +15,12 @@
 #include "cad/dxf/drawing.h"
 #include "cad/dxf/text_format.h"
 #include "dxf_object_loader.h"
+#include "dxf_object_maker.h"
 #include "dxf_rebuild.h"
 #include "os/text.h"
 
 namespace dxf {
 namespace {
-
-bool IsStructure(std::string_view type) {
-  return type == "SECTION" || type == "ENDSEC" || type == "EOF" || type == "ENDTAB";
-}
-
-std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups) {
-  if (type == "INSERT") {
-    const DxfToken* columns = groups.First(70);
-    const DxfToken* rows = groups.First(71);
-    const bool repeated = (columns && IntegerOf(*columns) > 1) || (rows && IntegerOf(*rows) > 1);
-    if (repeated) return std::make_unique<AcDbMInsertBlock>();
-    return std::make_unique<AcDbBlockReference>();
-  }
-  if (type == "ATTRIB") return std::make_unique<AcDbAttribute>();
-  if (type == "ATTDEF") return std::make_unique<AcDbAttributeDefinition>();
-  if (type == "TEXT") return std::make_unique<AcDbText>();
-  if (type == "LINE") return std::make_unique<AcDbLine>();
-  if (type == "CIRCLE") return std::make_unique<AcDbCircle>();
-  if (type == "ARC") return std::make_unique<AcDbArc>();
-  if (type == "LWPOLYLINE") return std::make_unique<AcDbPolyline>();
-  if (type == "MTEXT") return std::make_unique<AcDbMText>();
-  return std::make_unique<AcDbUnmodeledEntity>();
-}
 
 // Opens an object for write, lets `fill` set its values, and leaves it unmodified: values
 // read from the file are no change.
@@ -56,107 +34,6 @@ void FillObject(AcDbObjectId id, Fill&& fill) {
 }
 
 const char* SpaceName(bool paper) { return paper ? "*Paper_Space" : "*Model_Space"; }
-
-// Makes the objects of TABLES, BLOCKS and ENTITIES from the groups the parser has just read,
-// so that their records are not read a second time. What needs the whole file (owners,
-// handles, blocks by name) is left to the reader, which adds these objects in the order it
-// always did. A record for which anything here fails, and every record of another kind, is
-// left to the reader as well: it reads the record's text and reports the fault where and as
-// it always did.
-class ObjectMaker final : public RecordSink {
- public:
-  ObjectMaker() = default;
-  ObjectMaker(const ObjectMaker&) = delete;
-  ObjectMaker& operator=(const ObjectMaker&) = delete;
-
-  void HeaderRead(std::string_view acadVersion, std::string_view dwgCodePage) override {
-    codec_.emplace(TextCodec::ForDrawing(acadVersion, dwgCodePage));
-    loader_.emplace(*codec_);
-  }
-  void Group(const DxfToken& token) override { groups_.Add(token); }
-  void RecordRead(size_t index, const Record& record) override {
-    groups_.Finish();
-    if (loader_) {
-      try {
-        Make(index, record);
-      } catch (const DxfError&) {
-        // Left to the reader, which raises this in its place.
-      }
-    }
-    groups_.Clear();
-  }
-
-  // Whether an object was made from record `index` and not taken yet.
-  bool Has(size_t index) const { return index < objects_.size() && objects_[index] != nullptr; }
-  // The object made from record `index`, handed over once; null if none was made.
-  std::unique_ptr<AcDbObject> Take(size_t index) {
-    return index < objects_.size() ? std::move(objects_[index]) : nullptr;
-  }
-  // Frees what is left: objects never taken (their records wait for an owner) and the tables.
-  void Release() {
-    std::vector<std::unique_ptr<AcDbObject>>().swap(objects_);
-    std::vector<size_t>().swap(paperRecords_);
-    std::vector<std::pair<size_t, std::string>>().swap(insertNames_);
-  }
-  // Whether the entity of record `index` says it is in paper space (group 67 is 1).
-  bool OnPaper(size_t index) const {
-    return std::binary_search(paperRecords_.begin(), paperRecords_.end(), index);
-  }
-  // The decoded name of the block that the INSERT of record `index` names.
-  const std::string& InsertedName(size_t index) const {
-    static const std::string none;
-    const auto before = [](const auto& entry, size_t key) { return entry.first < key; };
-    const auto found = std::lower_bound(insertNames_.begin(), insertNames_.end(), index, before);
-    return found != insertNames_.end() && found->first == index ? found->second : none;
-  }
-
- private:
-  static bool LeftToReader(const Record& record) {
-    const std::string_view type = record.type();
-    if (record.section != Section::Tables && record.section != Section::Blocks &&
-        record.section != Section::Entities) {
-      return true;
-    }
-    return IsStructure(type) || type == "TABLE" || type == "BLOCK" || type == "ENDBLK" ||
-           type == "SEQEND" || type == "VERTEX";
-  }
-
-  static std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type) {
-    if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
-    if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
-    return std::make_unique<AcDbSymbolTableRecord>();
-  }
-
-  void Make(size_t index, const Record& record) {
-    if (LeftToReader(record)) return;
-    const bool entity = record.section != Section::Tables;
-    std::unique_ptr<AcDbObject> object =
-        entity ? NewEntity(record.type(), groups_) : NewTableRecord(record.type());
-    ObjectLoader::SetType(*object, record.type());
-    std::vector<DictionaryEntryRef> entries;
-    loader_->Fill(*object, groups_, entries);
-    object->clearModified();
-    bool paper = false;
-    if (entity) {
-      const DxfToken* space = groups_.First(67);
-      paper = space && IntegerOf(*space) == 1;
-    }
-    const DxfToken* name = groups_.First(2);
-    const bool insert = AcDbBlockReference::cast(object.get()) != nullptr;
-    // Nothing below throws but for memory.
-    if (paper) paperRecords_.push_back(index);
-    if (insert) insertNames_.emplace_back(index, name ? loader_->Text(*name) : std::string());
-    if (objects_.size() <= index) objects_.resize(index + 1);
-    objects_[index] = std::move(object);
-  }
-
-  std::optional<TextCodec> codec_;
-  std::optional<ObjectLoader> loader_;
-  RecordGroups groups_;  // of the record being read
-  std::vector<std::unique_ptr<AcDbObject>> objects_;  // by record
-  std::vector<size_t> paperRecords_;  // rising
-  std::vector<std::pair<size_t, std::string>> insertNames_;  // by rising record
-};
 
 }  // namespace
 
@@ -406,9 +283,9 @@ class DrawingReader {
     const auto space = [&] { return BlockNamed(SpaceName(made_.OnPaper(index))); };
     if (!OwnerInContext(record, space, owner)) return false;
     std::unique_ptr<AcDbObject> object = made_.Take(index);
-    auto* reference = AcDbBlockReference::cast(object.get());
-    const AcDbObjectId block =
-        reference ? InsertedBlock(record, made_.InsertedName(index)) : AcDbObjectId::kNull;
+    const std::string* blockName = made_.InsertedName(index);
+    auto* reference = blockName ? static_cast<AcDbBlockReference*>(object.get()) : nullptr;
+    const AcDbObjectId block = reference ? InsertedBlock(record, *blockName) : AcDbObjectId::kNull;
     if (reference) {
       reference->setBlockTableRecord(block);
       reference->clearModified();

@@ -74,6 +74,30 @@ bool IsMainEntityRecord(const Record& record) {
          type != "ENDSEC" && type != "ENDTAB" && type != "EOF";
 }
 
+bool IsStructure(std::string_view type) {
+  return type == "SECTION" || type == "ENDSEC" || type == "EOF" || type == "ENDTAB";
+}
+
+std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups) {
+  if (type == "INSERT") {
+    const DxfToken* columns = groups.First(70);
+    const DxfToken* rows = groups.First(71);
+    const bool repeated = (columns && IntegerOf(*columns) > 1) || (rows && IntegerOf(*rows) > 1);
+    if (repeated) return std::make_unique<AcDbMInsertBlock>();
+    return std::make_unique<AcDbBlockReference>();
+  }
+  if (type == "ATTRIB") return std::make_unique<AcDbAttribute>();
+  if (type == "ATTDEF") return std::make_unique<AcDbAttributeDefinition>();
+  if (type == "TEXT") return std::make_unique<AcDbText>();
+  if (type == "LINE") return std::make_unique<AcDbLine>();
+  if (type == "CIRCLE") return std::make_unique<AcDbCircle>();
+  if (type == "ARC") return std::make_unique<AcDbArc>();
+  if (type == "LWPOLYLINE") return std::make_unique<AcDbPolyline>();
+  if (type == "MTEXT") return std::make_unique<AcDbMText>();
+  return std::make_unique<AcDbUnmodeledEntity>();
+}
+
+
 bool IsExtendedDataCode(int code) { return code >= 1000; }
 
 bool IsTextCode(int code) {
@@ -185,12 +209,14 @@ void ObjectLoader::FillText(AcDbText& text, const RecordGroups& groups) const {
   text.position[2] = position.z;
   text.height = RealOr(groups, 40, text.height);
   if (const DxfToken* value = groups.First(1)) text.setTextString(Text(*value));
-  const bool attributeOrDefinition = AcDbAttribute::cast(&text) || AcDbAttributeDefinition::cast(&text);
-  text.placement_.set(TextPlacementOf(groups, attributeOrDefinition));
-  if (auto* attribute = AcDbAttribute::cast(&text)) {
+  // An attribute is no attribute definition: both derive from the text alone.
+  auto* attribute = AcDbAttribute::cast(&text);
+  auto* definition = attribute ? nullptr : AcDbAttributeDefinition::cast(&text);
+  text.placement_.set(TextPlacementOf(groups, attribute || definition));
+  if (attribute) {
     if (const DxfToken* tag = groups.First(2)) attribute->setTag(Text(*tag));
   }
-  if (auto* definition = AcDbAttributeDefinition::cast(&text)) {
+  if (definition) {
     if (const DxfToken* tag = groups.First(2)) definition->setTag(Text(*tag));
     if (const DxfToken* prompt = groups.First(3)) definition->setPrompt(Text(*prompt));
   }

@@ -3,6 +3,7 @@
 // a record hold which of an object's values. Shared by the drawing reader and writer.
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,13 @@ bool IsChildEntity(std::string_view type);
 // Records of BLOCKS and ENTITIES that are entities of their own (no child, no BLOCK, ENDBLK
 // or structure); a child belongs to the last of them before it.
 bool IsMainEntityRecord(const Record& record);
+
+// Records that only frame the file's parts: SECTION, ENDSEC, ENDTAB, EOF.
+bool IsStructure(std::string_view type);
+// A new entity of the class for a record of BLOCKS or ENTITIES of this type (an INSERT with
+// rows or columns is an AcDbMInsertBlock); AcDbUnmodeledEntity for a type not modelled.
+// Throws DxfError for an INSERT whose 70 or 71 is no number.
+std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups);
 
 // The real number of a group, or a DxfError naming the group's value line.
 double RealOf(const DxfToken& token);

@@ -187,7 +187,7 @@ std::string FormatReal(double value) {
 // Read on every record (its handle and its owner's): one pass over at most 16 digits, which
 // cannot overflow.
 std::optional<uint64_t> ParseHandle(std::string_view text) {
-  text = TrimBlanks(text);
+  if (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back()))) text = TrimBlanks(text);
   if (text.empty() || text.size() > 16) return std::nullopt;
   uint64_t value = 0;
   for (const char c : text) {

@@ -45,8 +45,8 @@ class ChunkCompressor {
   void Begin(DeflatePiece& piece) {
     isal_deflate_init(&stream_);
     stream_.level = kLevel;
-    stream_.level_buf = levelBuffer_.data();
-    stream_.level_buf_size = static_cast<uint32_t>(levelBuffer_.size());
+    stream_.level_buf = levelBuffer_.get();
+    stream_.level_buf_size = static_cast<uint32_t>(kLevelBufferSize);
     piece.compressedSize = 0;
     piece.crc = 0;
     piece.size = 0;
@@ -81,8 +81,11 @@ class ChunkCompressor {
   }
 
  private:
-  isal_zstream stream_{};
-  std::vector<uint8_t> levelBuffer_ = std::vector<uint8_t>(ISAL_DEF_LVL1_DEFAULT);
+  // igzip sets up what it uses of both (Begin); zeroing them first would only touch their
+  // memory, page by page, on every worker of every save.
+  static constexpr size_t kLevelBufferSize = ISAL_DEF_LVL1_DEFAULT;
+  isal_zstream stream_;
+  std::unique_ptr<uint8_t[]> levelBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kLevelBufferSize);
 };
 
 // Where a producer running on a worker writes: each chunk it fills is compressed into the

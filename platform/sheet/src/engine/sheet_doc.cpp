@@ -99,6 +99,9 @@ void SheetDoc::BuildIndex() {
                                col.attribute("style").as_uint()});
     }
   }
+  // A list asks for its columns' styles with every cell it adds.
+  firstColumnStyles_.assign(kFirstColumns, 0);
+  for (uint32_t col = 1; col < kFirstColumns; ++col) firstColumnStyles_[col] = ColumnStyleOf(col);
   uint32_t previous = 0;
   for (pugi::xml_node row = sheetData_.first_child(); row; row = row.next_sibling()) {
     if (row.type() != pugi::node_element || LocalName(row) != "row") continue;
@@ -124,6 +127,9 @@ void SheetDoc::BuildIndex() {
     rows_.push_back(std::move(indexed));
     previous = number;
   }
+  // One allocation for the stored run's rows (tens of thousands in a template), not a
+  // doubling for each of them to be copied into.
+  rows_.reserve(rows_.size() + storedRun_.size());
   for (const StoredRow& stored : storedRun_) {
     if (stored.number <= previous || stored.number > kMaxRow) {
       Fail("Das Tabellenblatt " + partName_ + " ist beschädigt: Zeile " +
@@ -168,6 +174,11 @@ void SheetDoc::Materialize(uint32_t rowNumber, Row& row) {
 
 uint32_t SheetDoc::InheritedStyle(const Row& row, uint32_t col) const {
   if (row.styled) return row.style;
+  if (col < firstColumnStyles_.size()) return firstColumnStyles_[col];
+  return ColumnStyleOf(col);
+}
+
+uint32_t SheetDoc::ColumnStyleOf(uint32_t col) const {
   for (const ColumnStyle& range : columnStyles_) {
     if (col >= range.min && col <= range.max) return range.style;
   }

@@ -113,6 +113,8 @@ class SheetDoc {
   Row& RowAt(uint32_t number);
   void Materialize(uint32_t rowNumber, Row& row);
   uint32_t InheritedStyle(const Row& row, uint32_t col) const;
+  // The style of the first column range that holds `col`, or 0.
+  uint32_t ColumnStyleOf(uint32_t col) const;
   void UpdateDimension();
   void AppendRoot(PartSink& sink);
   void AppendSheetData(PartSink& sink);
@@ -154,6 +156,9 @@ class SheetDoc {
   size_t lastRowCells_ = 0;  // cells of the row written last: a new row makes room for as many
   size_t cellCount_ = 0;
   std::vector<ColumnStyle> columnStyles_;
+  // The style of columns 1 to kFirstColumns - 1 (index 0 unused), from columnStyles_.
+  static constexpr uint32_t kFirstColumns = 64;
+  std::vector<uint32_t> firstColumnStyles_;
   CellPos writtenMin_{kMaxRow + 1, kMaxColumn + 1};
   CellPos writtenMax_{0, 0};
 };

@@ -162,10 +162,14 @@ bool RepeatsPattern(std::string_view s, size_t at, const RowPattern& pattern, St
   if (pattern.before.empty() || !StandsAt(s, at, pattern.before)) return false;
   const size_t numberAt = at + pattern.before.size();
   size_t end = numberAt;
-  while (end < s.size() && end - numberAt < 9 && s[end] >= '0' && s[end] <= '9') ++end;
+  uint32_t number = 0;  // at most nine digits
+  while (end < s.size() && end - numberAt < 9 && s[end] >= '0' && s[end] <= '9') {
+    number = number * 10 + static_cast<uint32_t>(s[end] - '0');
+    ++end;
+  }
   if (end == numberAt || !StandsAt(s, end, pattern.after)) return false;
   row = StoredRow{};
-  row.number = *Digits(s.substr(numberAt, end - numberAt));
+  row.number = number;
   row.begin = static_cast<uint32_t>(at);
   row.end = static_cast<uint32_t>(end + pattern.after.size());
   row.style = pattern.style;
@@ -219,6 +223,16 @@ std::optional<StoredRun> FindStoredRun(std::string_view s) {
     if (lt == kNone) return std::nullopt;
     if (inData && !AllSpace(s.substr(at, lt - at))) open = false;
     at = lt;
+    // Within a run the next row mostly repeats the row before it but for its number; the
+    // checks below would come to the same comparison.
+    if (open && inData && depth == 2) {
+      StoredRow row;
+      if (RepeatsPattern(s, at, pattern, row)) {
+        run.rows.push_back(row);
+        at = row.end;
+        continue;
+      }
+    }
     if (StandsAt(s, at, "<?") || StandsAt(s, at, "<!")) {
       if (!SkipOther(s, at)) return std::nullopt;  // a document type too
       open = false;

@@ -1,0 +1,85 @@
+#include "dxf_object_maker.h"
+
+#include <algorithm>
+
+#include "cad/dbentities.h"
+#include "cad/dblayer.h"
+
+namespace dxf {
+namespace {
+
+bool LeftToReader(const Record& record) {
+  if (record.section != Section::Tables && record.section != Section::Blocks &&
+      record.section != Section::Entities) {
+    return true;
+  }
+  const std::string_view type = record.type();
+  return IsStructure(type) || type == "TABLE" || type == "BLOCK" || type == "ENDBLK" ||
+         type == "SEQEND" || type == "VERTEX";
+}
+
+std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type) {
+  if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
+  if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
+  return std::make_unique<AcDbSymbolTableRecord>();
+}
+
+}  // namespace
+
+void ObjectMaker::HeaderRead(std::string_view acadVersion, std::string_view dwgCodePage) {
+  codec_.emplace(TextCodec::ForDrawing(acadVersion, dwgCodePage));
+  loader_.emplace(*codec_);
+}
+
+void ObjectMaker::RecordRead(size_t index, const Record& record) {
+  groups_.Finish();
+  if (loader_) {
+    try {
+      Make(index, record);
+    } catch (const DxfError&) {
+      // Left to the reader, which raises this in its place.
+    }
+  }
+  groups_.Clear();
+}
+
+void ObjectMaker::Make(size_t index, const Record& record) {
+  if (LeftToReader(record)) return;
+  const bool entity = record.section != Section::Tables;
+  std::unique_ptr<AcDbObject> object =
+      entity ? NewEntity(record.type(), groups_) : NewTableRecord(record.type());
+  ObjectLoader::SetType(*object, record.type());
+  std::vector<DictionaryEntryRef> entries;  // only dictionaries have any
+  loader_->Fill(*object, groups_, entries);
+  object->clearModified();
+  bool paper = false;
+  if (entity) {
+    const DxfToken* space = groups_.First(67);
+    paper = space && IntegerOf(*space) == 1;
+  }
+  const DxfToken* name = groups_.First(2);
+  const bool insert = entity && record.type() == "INSERT";  // as NewEntity makes them
+  // Nothing below throws but for memory.
+  if (paper) paperRecords_.push_back(index);
+  if (insert) insertNames_.emplace_back(index, name ? loader_->Text(*name) : std::string());
+  if (objects_.size() <= index) objects_.resize(index + 1);
+  objects_[index] = std::move(object);
+}
+
+bool ObjectMaker::OnPaper(size_t index) const {
+  return std::binary_search(paperRecords_.begin(), paperRecords_.end(), index);
+}
+
+const std::string* ObjectMaker::InsertedName(size_t index) const {
+  const auto before = [](const auto& entry, size_t key) { return entry.first < key; };
+  const auto found = std::lower_bound(insertNames_.begin(), insertNames_.end(), index, before);
+  return found != insertNames_.end() && found->first == index ? &found->second : nullptr;
+}
+
+void ObjectMaker::Release() {
+  std::vector<std::unique_ptr<AcDbObject>>().swap(objects_);
+  std::vector<size_t>().swap(paperRecords_);
+  std::vector<std::pair<size_t, std::string>>().swap(insertNames_);
+}
+
+}  // namespace dxf
