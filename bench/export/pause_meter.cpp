@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,9 +25,10 @@ constexpr long long kLinePauseNs = 2'000'000;
 constexpr char kTotalsName[] = "zelvantLinePauses";
 using Totals = void (*)(long long*, long long*);
 
-long long slept_ns = 0;
-long long sleeps = 0;
-long long skipped_ns = 0;  // how far the monotonic clock has been moved on
+// Any thread may sleep or read the clock.
+std::atomic<long long> slept_ns{0};
+std::atomic<long long> sleeps{0};
+std::atomic<long long> skipped_ns{0};  // how far the monotonic clock has been moved on
 
 // A loaded module that keeps pause totals, and what it said when last asked.
 struct Module {
@@ -70,7 +72,7 @@ long long RealMonotonicNs() {
 long long SeenNs(clockid_t clock) {
   struct timespec t;
   RealClock(clock, &t);
-  return Ns(t) + (clock == CLOCK_MONOTONIC ? skipped_ns : 0);
+  return Ns(t) + (clock == CLOCK_MONOTONIC ? skipped_ns.load() : 0);
 }
 
 void Skip(long long asked) { skipped_ns += std::max(asked, kLinePauseNs); }
@@ -85,8 +87,9 @@ extern "C" {
 
 int clock_gettime(clockid_t clock, struct timespec* t) {
   const int result = RealClock(clock, t);
-  if (result == 0 && clock == CLOCK_MONOTONIC && skipped_ns != 0) {
-    const long long seen = Ns(*t) + skipped_ns;
+  const long long skipped = skipped_ns.load(std::memory_order_relaxed);
+  if (result == 0 && clock == CLOCK_MONOTONIC && skipped != 0) {
+    const long long seen = Ns(*t) + skipped;
     t->tv_sec = seen / 1000000000LL;
     t->tv_nsec = seen % 1000000000LL;
   }
@@ -170,8 +173,8 @@ __attribute__((destructor)) void WriteTotal() {
     fromExport = true;
   }
   if (!fromExport) {
-    ns = Skipping() ? skipped_ns : slept_ns;
-    count = sleeps;
+    ns = Skipping() ? skipped_ns.load() : slept_ns.load();
+    count = sleeps.load();
   }
   // A process that never paused (a program the host starts inherits the meter) leaves the
   // host's figure alone.

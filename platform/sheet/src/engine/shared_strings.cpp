@@ -23,8 +23,16 @@ size_t TextHash(std::string_view text) {
     h = (h ^ word) * 0xff51afd7ed558ccdull;
     h ^= h >> 32;
   }
+  // The last bytes: for a text of eight or more the last eight (some taken twice), so that
+  // no copy of a varying length is made.
   uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
+  if (text.size() >= 8) {
+    std::memcpy(&tail, text.data() + text.size() - 8, sizeof tail);
+  } else {
+    for (size_t k = i; k < text.size(); ++k) {
+      tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[k])) << (8 * (k - i));
+    }
+  }
   h ^= tail;
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdull;
