@@ -69,6 +69,8 @@ class StructureChecker {
     return current;
   }
   bool ended() const { return ended_; }
+  // The section the next record is in, if it is no SECTION record.
+  Section current() const { return section_; }
 
  private:
   static std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
@@ -351,7 +353,10 @@ Document Document::Parse(std::shared_ptr<const std::string> text, RecordSink* si
       }
       doc.records_.emplace_back();
       scanner.Start(doc.records_.back(), token);
-      if (sink) sink->Group(token);
+      if (sink) {
+        sink->RecordBegins(doc.records_.back().type(), structure.current());
+        sink->Group(token);
+      }
       // Whatever follows 0/EOF is kept as it is, not read.
       if (doc.records_.back().type() == "EOF") finishRecord(token.end);
     }

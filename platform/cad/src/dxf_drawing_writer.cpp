@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <numbers>
 
 #include "cad/dbdict.h"
@@ -305,14 +306,15 @@ class DrawingWriter {
     // The data runs up to the extended data, which stays after it as it was.
     size_t end = start;
     while (end < groups.size() && !IsExtendedDataCode(groups[end].code)) ++end;
-    std::vector<EditableGroup> old(groups.begin() + static_cast<long>(start),
-                                   groups.begin() + static_cast<long>(end));
-    std::vector<EditableGroup> extended(groups.begin() + static_cast<long>(end), groups.end());
+    std::vector<EditableGroup> old(std::make_move_iterator(groups.begin() + static_cast<long>(start)),
+                                   std::make_move_iterator(groups.begin() + static_cast<long>(end)));
+    std::vector<EditableGroup> extended(std::make_move_iterator(groups.begin() + static_cast<long>(end)),
+                                        std::make_move_iterator(groups.end()));
     groups.resize(start);
     const std::vector<DxfGroup>& data = xrecord.data();
     for (size_t i = 0; i < data.size(); ++i) {
-      if (i < old.size() && old[i].code == data[i].code && DataValue(old[i]) == data[i].value) {
-        groups.push_back(old[i]);
+      if (i < old.size() && old[i].code == data[i].code && HoldsData(old[i], data[i].value)) {
+        groups.push_back(std::move(old[i]));
         continue;
       }
       editor.Append(data[i].code,
@@ -321,8 +323,9 @@ class DrawingWriter {
     for (EditableGroup& group : extended) groups.push_back(std::move(group));
   }
 
-  std::string DataValue(const EditableGroup& group) const {
-    return IsTextCode(group.code) ? codec_.Decode(group.value) : std::string(TrimBlanks(group.value));
+  // Whether the group, read as XRECORD data is read, gives `value`.
+  bool HoldsData(const EditableGroup& group, const std::string& value) const {
+    return IsTextCode(group.code) ? codec_.DecodesTo(group.value, value) : TrimBlanks(group.value) == value;
   }
 
   void WriteChanged(const Record& record, const AcDbObject& object) const {

@@ -8,12 +8,10 @@
 namespace dxf {
 namespace {
 
-bool LeftToReader(const Record& record) {
-  if (record.section != Section::Tables && record.section != Section::Blocks &&
-      record.section != Section::Entities) {
+bool LeftToReader(std::string_view type, Section section) {
+  if (section != Section::Tables && section != Section::Blocks && section != Section::Entities) {
     return true;
   }
-  const std::string_view type = record.type();
   return IsStructure(type) || type == "TABLE" || type == "BLOCK" || type == "ENDBLK" ||
          type == "SEQEND" || type == "VERTEX";
 }
@@ -31,20 +29,25 @@ void ObjectMaker::HeaderRead(std::string_view acadVersion, std::string_view dwgC
   loader_.emplace(*codec_);
 }
 
+// The groups of a record left to the reader are not even kept.
+void ObjectMaker::RecordBegins(std::string_view type, Section section) {
+  wanted_ = loader_.has_value() && !LeftToReader(type, section);
+}
+
 void ObjectMaker::RecordRead(size_t index, const Record& record) {
+  if (!wanted_) return;
   groups_.Finish();
-  if (loader_) {
-    try {
-      Make(index, record);
-    } catch (const DxfError&) {
-      // Left to the reader, which raises this in its place.
-    }
+  try {
+    Make(index, record);
+  } catch (const DxfError&) {
+    // Left to the reader, which raises this in its place.
   }
   groups_.Clear();
 }
 
+// For a record that RecordBegins wanted: its section then is the one it ends in (only a
+// SECTION record, never wanted, enters another).
 void ObjectMaker::Make(size_t index, const Record& record) {
-  if (LeftToReader(record)) return;
   const bool entity = record.section != Section::Tables;
   std::unique_ptr<AcDbObject> object =
       entity ? NewEntity(record.type(), groups_) : NewTableRecord(record.type());

@@ -30,7 +30,10 @@ class ObjectMaker final : public RecordSink {
   ObjectMaker& operator=(const ObjectMaker&) = delete;
 
   void HeaderRead(std::string_view acadVersion, std::string_view dwgCodePage) override;
-  void Group(const DxfToken& token) override { groups_.Add(token); }
+  void RecordBegins(std::string_view type, Section section) override;
+  void Group(const DxfToken& token) override {
+    if (wanted_) groups_.Add(token);
+  }
   void RecordRead(size_t index, const Record& record) override;
 
   // Whether an object was made from record `index` and not taken yet.
@@ -53,6 +56,7 @@ class ObjectMaker final : public RecordSink {
   std::optional<TextCodec> codec_;
   std::optional<ObjectLoader> loader_;  // reads with codec_
   RecordGroups groups_;                 // of the record being read
+  bool wanted_ = false;                 // whether its object is made here
   std::vector<std::unique_ptr<AcDbObject>> objects_;        // by record
   std::vector<size_t> paperRecords_;                        // rising
   std::vector<std::pair<size_t, std::string>> insertNames_;  // by rising record

@@ -24,13 +24,32 @@ RecordEditor::RecordEditor(const Style& style) : style_(&style) {}
 
 RecordEditor::RecordEditor(std::string_view recordText, int firstLine, const Style& style)
     : style_(&style) {
+  // Groups take a dozen bytes and more: room for them at once.
+  groups_.reserve(recordText.size() / 8 + 2);
   DxfTokenizer tokens(recordText, 0, firstLine);
   DxfToken token;
   while (tokens.Next(token)) {
     groups_.push_back(EditableGroup{token.code, token.codeText, token.codeEol,
-                                    std::string(token.value), token.valueEol, token.line});
+                                    std::string(token.value), token.valueEol, token.line,
+                                    token.value});
   }
 }
+
+namespace {
+
+// The group's bytes as read, when it still stands so: its value unchanged and its lines,
+// with both line ends, one span of the text. Empty otherwise.
+std::string_view SpanAsRead(const EditableGroup& group) {
+  if (group.read.data() == nullptr || group.codeEol.empty() || group.valueEol.empty()) return {};
+  const char* const begin = group.codeText.data();
+  const bool joined = begin + group.codeText.size() == group.codeEol.data() &&
+                      group.codeEol.data() + group.codeEol.size() == group.read.data() &&
+                      group.read.data() + group.read.size() == group.valueEol.data();
+  if (!joined || group.value != group.read) return {};
+  return std::string_view(begin, static_cast<size_t>(group.valueEol.data() + group.valueEol.size() - begin));
+}
+
+}  // namespace
 
 size_t RecordEditor::Find(int code, size_t from) const {
   for (size_t i = from; i < groups_.size(); ++i) {
@@ -55,6 +74,10 @@ void RecordEditor::Insert(size_t index, int code, std::string value) {
 
 void RecordEditor::WriteTo(DxfOutput& out) const {
   for (const EditableGroup& group : groups_) {
+    if (const std::string_view span = SpanAsRead(group); !span.empty()) {
+      out.Write(span);
+      continue;
+    }
     out.Write(group.codeText);
     out.Write(group.codeEol.empty() ? std::string_view(style_->eol) : group.codeEol);
     out.Write(group.value);

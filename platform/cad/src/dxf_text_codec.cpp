@@ -3,7 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -49,7 +51,17 @@ class Iconv {
 // stand for themselves (UTF-8, Windows-1252) a backslash that starts no "\U+" is no escape
 // either; MTEXT has many ("\P" for a new line).
 bool IsAsciiWithoutEscapes(std::string_view text, bool asciiStandsForItself) {
-  for (size_t i = 0; i < text.size(); ++i) {
+  // Eight bytes at a time while none is above 0x7F or a backslash.
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const uint64_t backslashes = word ^ (kOnes * static_cast<unsigned char>('\\'));
+    if ((word & kHigh) != 0 || ((backslashes - kOnes) & ~backslashes & kHigh) != 0) break;
+  }
+  for (; i < text.size(); ++i) {
     const char c = text[i];
     if (static_cast<unsigned char>(c) >= 0x80) return false;
     if (c == '\\' && (!asciiStandsForItself || text.substr(i, 3) == "\\U+")) return false;
@@ -166,6 +178,11 @@ std::string TextCodec::DecodeBytes(std::string_view bytes) const {
 std::string TextCodec::Decode(std::string_view fileText) const {
   if (IsAsciiWithoutEscapes(fileText, unicode_ || charset_ == kCp1252)) return std::string(fileText);
   return ResolveUnicodeEscapes(DecodeBytes(fileText));
+}
+
+bool TextCodec::DecodesTo(std::string_view fileText, std::string_view utf8) const {
+  if (IsAsciiWithoutEscapes(fileText, unicode_ || charset_ == kCp1252)) return fileText == utf8;
+  return Decode(fileText) == utf8;
 }
 
 void TextCodec::EncodeCodePoint(std::string_view utf8Char, char32_t codePoint,

@@ -14,6 +14,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/package.h"
+#include "engine/zip_writer.h"
 #include "os/replacing_file.h"
 #include "test_workbooks.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 using sheet::engine::EngineError;
 using sheet::engine::Package;
+using sheet::engine::ZipWriter;
 
 // The fields of one entry's header, as written in its local header or the central directory.
 struct Header {
@@ -213,6 +215,29 @@ TEST_F(PackageTest, UntouchedEntriesAreWrittenAsStored) {
   EXPECT_EQ(read.at("[Content_Types].xml").data, "<Types a=\"1\"/>");
 }
 
+// A package our own writer wrote, with room for large sizes in an entry, reads back.
+TEST_F(PackageTest, ReadsWhatTheWriterWroteWithLargeSizes) {
+  const std::string path = folder.File("gross.xlsx");
+  const std::string deflated = Deflate(kSheet);
+  const auto crc = static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(kSheet.data()), static_cast<uInt>(kSheet.size())));
+  {
+    os::ReplacingFile file(path);
+    ZipWriter zip(file);
+    for (const bool large : {true, false}) {
+      zip.Begin({large ? "gross.xml" : "klein.xml", ZipWriter::Method::Deflated,
+                 ZipWriter::DosTime(0), large});
+      zip.Write(deflated);
+      zip.End(crc, kSheet.size());
+    }
+    zip.Close();
+    ASSERT_TRUE(file.Commit());
+  }
+  auto package = Package::Open(path);
+  EXPECT_EQ(package->Take("gross.xml"), kSheet);
+  EXPECT_EQ(package->Take("klein.xml"), kSheet);
+}
+
 struct DamageCase {
   const char* name;
   std::function<void(std::vector<RawEntry>&)> entries;  // damage to the entries, if any
@@ -272,6 +297,8 @@ const DamageCase kDamageCases[] = {
      "das Inhaltsverzeichnis des Pakets ist widersprüchlich"},
     {"LocalChecksumDiffers", [](auto& e) { Sheet(e).local.crc ^= 1; }, nullptr,
      "das Inhaltsverzeichnis des Pakets ist widersprüchlich"},
+    {"DuplicateName", [](auto& e) { e.push_back(Entry("xl/worksheets/sheet1.xml", "<x/>")); },
+     nullptr, "das Inhaltsverzeichnis des Pakets ist widersprüchlich"},
     {"CorruptDeflateData",
      [](auto& e) {
        for (size_t i = 2; i < Sheet(e).stored.size(); i += 3) Sheet(e).stored[i] ^= 0x5A;

@@ -2,12 +2,14 @@
 
 #include <libdeflate.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <new>
 
 #include "engine/deflated_part.h"
 #include "engine/engine_error.h"
@@ -50,18 +52,16 @@ std::string Damaged(const std::string& path, const std::string& cause) {
   return "Die Datei " + Quoted(path) + " ist beschädigt: " + cause + ".";
 }
 
-std::string ZipCause(const zip_error_t* error) {
-  switch (zip_error_code_zip(error)) {
-    case ZIP_ER_CRC: return "Prüfsummenfehler";
-    case ZIP_ER_INCONS: return "das Inhaltsverzeichnis des Pakets ist widersprüchlich";
-    case ZIP_ER_COMPNOTSUPP: return "unbekanntes Kompressionsverfahren";
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD: return "der Inhalt ist verschlüsselt";
-    case ZIP_ER_ZLIB: return "die komprimierten Daten sind fehlerhaft";
-    case ZIP_ER_EOF: return "die Datei endet vorzeitig";
-    default: return std::string("Zip-Fehler: ") + zip_error_strerror(const_cast<zip_error_t*>(error));
-  }
-}
+// The causes of a damaged package.
+constexpr const char* kInconsistent = "das Inhaltsverzeichnis des Pakets ist widersprüchlich";
+constexpr const char* kBadChecksum = "Prüfsummenfehler";
+constexpr const char* kBadData = "die komprimierten Daten sind fehlerhaft";
+
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+constexpr uint16_t kEncryptedFlag = 1;
+
+uint32_t Crc(std::string_view data) { return libdeflate_crc32(0, data.data(), data.size()); }
 
 }  // namespace
 
@@ -116,132 +116,133 @@ std::unique_ptr<Package> Package::Open(const std::string& path) {
          " ist eine Arbeitsmappe im alten Binärformat (.xls/.xlt) oder verschlüsselt; "
          "verwendet werden können nur .xltx, .xltm, .xlsx und .xlsm.");
   }
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  if (source == nullptr) throw std::bad_alloc();
-  package->archive_ = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-  if (package->archive_ == nullptr) {
-    zip_source_free(source);
-    const int code = zip_error_code_zip(&error);
-    zip_error_fini(&error);
+  ZipDirectory directory = ReadZipDirectory(bytes);
+  if (directory.fault == ZipDirectory::Fault::NoZip) {
     // A zip that lost its end (a broken download or copy) starts like one.
-    if (code == ZIP_ER_NOZIP && bytes.compare(0, 4, "PK\x03\x04") == 0) {
+    if (bytes.compare(0, 4, "PK\x03\x04") == 0) {
       Fail(Damaged(path, "das Inhaltsverzeichnis des Pakets fehlt, die Datei ist unvollständig"));
     }
-    if (code == ZIP_ER_NOZIP) {
-      Fail("Die Datei " + Quoted(path) + " ist keine Arbeitsmappe (kein OOXML-Paket).");
-    }
-    zip_error_t copy;
-    zip_error_init_with_code(&copy, code);
-    const std::string cause = ZipCause(&copy);
-    zip_error_fini(&copy);
-    Fail(Damaged(path, cause));
+    Fail("Die Datei " + Quoted(path) + " ist keine Arbeitsmappe (kein OOXML-Paket).");
   }
-  zip_error_fini(&error);
+  if (directory.fault) Fail(Damaged(path, kInconsistent));
+  package->entries_ = std::move(directory.entries);
   package->ReadEntries();
   return package;
 }
 
 void Package::ReadEntries() {
-  const zip_int64_t count = zip_get_num_entries(archive_, 0);
   uint64_t total = 0;
   std::string scratch;
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    if (zip_stat_index(archive_, i, 0, &st) != 0 || (st.valid & ZIP_STAT_NAME) == 0) {
-      Fail(Damaged(path_, "ein Eintrag hat keinen Namen"));
-    }
-    const std::string name = st.name;
-    total += st.size;
-    if (st.size > kMaxEntrySize || total > kMaxTotalSize) {
+  names_.reserve(entries_.size());
+  for (const ZipDirectoryEntry& entry : entries_) {
+    const std::string& name = entry.name;
+    total += entry.size;
+    if (entry.size > kMaxEntrySize || total > kMaxTotalSize) {
       Fail(Damaged(path_, "der Eintrag " + name + " ist unplausibel groß"));
+    }
+    if ((entry.flags & kEncryptedFlag) != 0) {
+      Fail(Damaged(path_, name + ": der Inhalt ist verschlüsselt"));
+    }
+    if (entry.method != kStored && entry.method != kDeflated) {
+      Fail(Damaged(path_, name + ": unbekanntes Kompressionsverfahren"));
     }
     names_.push_back(name);
     folded_[Lower(name)] = name;
     if (!name.empty() && name.back() == '/') continue;  // a folder entry
     // XML parts are kept for parsing; every other entry is only read through, which checks
     // its data and checksum.
-    std::string* keep = IsXmlPart(name) ? &cache_[name] : nullptr;
-    if (!InflateWhole(i, st, keep != nullptr ? *keep : scratch,
-                      keep != nullptr ? kMaxWholeKept : kReadChunk)) {
-      ReadEntry(i, name, st.size, keep, scratch);
-    }
+    ReadEntry(entry, IsXmlPart(name) ? &cache_[name] : nullptr, scratch);
   }
 }
 
-bool Package::InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out,
-                           uint64_t maxSize) {
+void Package::ReadEntry(const ZipDirectoryEntry& entry, std::string* keep,
+                        std::string& scratch) const {
+  std::string cause;
+  if (entry.method == kStored) {
+    if (entry.stored.size() != entry.size) {
+      cause = kInconsistent;
+    } else if (Crc(entry.stored) != entry.crc) {
+      cause = kBadChecksum;
+    } else if (keep != nullptr) {
+      keep->assign(entry.stored);
+    }
+  } else if (!InflateWhole(entry, keep != nullptr ? *keep : scratch,
+                           keep != nullptr ? kMaxWholeKept : kReadChunk)) {
+    cause = InflatePieces(entry, keep, scratch);
+  }
+  if (cause.empty()) return;
+  if (keep != nullptr) std::string().swap(*keep);
+  Fail(Damaged(path_, entry.name + ": " + cause));
+}
+
+bool Package::InflateWhole(const ZipDirectoryEntry& entry, std::string& out, uint64_t maxSize) {
   // Deflate makes at most 1032 bytes of one: an entry that claims more than its data could
-  // hold is left to the piecewise read, so that memory follows what an entry really holds.
+  // hold is left to the piecewise inflation, so that memory follows what an entry really holds.
   constexpr uint64_t kMaxRatio = 1032;
-  const zip_uint64_t wanted = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                              ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
-  if ((st.valid & wanted) != wanted || st.comp_method != ZIP_CM_DEFLATE ||
-      st.encryption_method != ZIP_EM_NONE || st.size > maxSize || st.comp_size > maxSize ||
-      st.size > st.comp_size * kMaxRatio + 1024) {
+  const uint64_t stored = entry.stored.size();
+  if (entry.size > maxSize || stored > maxSize || entry.size > stored * kMaxRatio + 1024) {
     return false;
   }
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
-  if (file == nullptr) return false;
-  std::string compressed(static_cast<size_t>(st.comp_size), '\0');
-  const zip_int64_t got = zip_fread(file, compressed.data(), compressed.size());
-  zip_fclose(file);
-  if (got != static_cast<zip_int64_t>(compressed.size())) return false;
   struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
   };
   static thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
       libdeflate_alloc_decompressor());
   if (!decompressor) return false;
-  out.resize(static_cast<size_t>(st.size));
+  out.resize(static_cast<size_t>(entry.size));
   size_t actual = 0;
   const libdeflate_result result = libdeflate_deflate_decompress(
-      decompressor.get(), compressed.data(), compressed.size(), out.data(), out.size(), &actual);
-  if (result != LIBDEFLATE_SUCCESS || actual != out.size() ||
-      libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+      decompressor.get(), entry.stored.data(), entry.stored.size(), out.data(), out.size(),
+      &actual);
+  if (result != LIBDEFLATE_SUCCESS || actual != out.size() || Crc(out) != entry.crc) {
     out.clear();
     return false;
   }
   return true;
 }
 
-void Package::ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed,
-                        std::string* keep, std::string& scratch) {
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  if (file == nullptr) Fail(Damaged(path_, name + ": " + ZipCause(zip_get_error(archive_))));
-  if (keep != nullptr) keep->reserve(static_cast<size_t>(std::min<uint64_t>(claimed, kReadChunk * 16)));
+std::string Package::InflatePieces(const ZipDirectoryEntry& entry, std::string* keep,
+                                   std::string& scratch) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  struct End {
+    z_stream& stream;
+    ~End() { inflateEnd(&stream); }
+  } end{stream};
+  // The stored bytes of an entry are less than the 1 GiB a package may hold, so they are
+  // handed to zlib at once.
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entry.stored.data()));
+  stream.avail_in = static_cast<uInt>(entry.stored.size());
+  if (keep != nullptr) {
+    keep->clear();
+    keep->reserve(static_cast<size_t>(std::min<uint64_t>(entry.size, kReadChunk * 16)));
+  }
   uint64_t total = 0;
-  std::string cause;
-  bool failed = false;
-  for (;;) {
-    // One byte more than claimed may be asked for: that is how an entry longer than its
-    // header says is found.
-    const uint64_t wanted = std::min<uint64_t>(kReadChunk, claimed + 1 - total);
+  uLong crc = crc32(0, nullptr, 0);
+  int result = Z_OK;
+  // One byte more than claimed may be made: that is how an entry longer than its header
+  // says is found.
+  while (result == Z_OK && total <= entry.size) {
+    const uint64_t wanted = std::min<uint64_t>(kReadChunk, entry.size + 1 - total);
     std::string& buffer = keep != nullptr ? *keep : scratch;
     const size_t at = keep != nullptr ? buffer.size() : 0;
-    buffer.resize(at + wanted);
-    const zip_int64_t got = zip_fread(file, buffer.data() + at, wanted);
-    if (got < 0) {
-      cause = ZipCause(zip_file_get_error(file));
-      failed = true;
-      buffer.resize(at);
-      break;
-    }
-    buffer.resize(at + static_cast<size_t>(got));
-    total += static_cast<uint64_t>(got);
-    if (got == 0 || total > claimed) break;
+    buffer.resize(at + static_cast<size_t>(wanted));
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data() + at);
+    stream.avail_out = static_cast<uInt>(wanted);
+    result = inflate(&stream, Z_NO_FLUSH);
+    const size_t made = static_cast<size_t>(wanted) - stream.avail_out;
+    buffer.resize(at + made);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data() + at), static_cast<uInt>(made));
+    total += made;
   }
-  const int closed = zip_fclose(file);
-  if (failed || total != claimed || closed != 0) {
-    if (keep != nullptr) std::string().swap(*keep);
-    Fail(Damaged(path_, name + ": " + (cause.empty() ? "Prüfsummenfehler" : cause)));
-  }
+  if (result == Z_DATA_ERROR || result == Z_NEED_DICT) return kBadData;
+  if (result == Z_MEM_ERROR) throw std::bad_alloc();
+  // Data that ends early or goes on, or a checksum that differs.
+  if (result != Z_STREAM_END || total != entry.size || crc != entry.crc) return kBadChecksum;
+  return {};
 }
 
-Package::~Package() {
-  if (archive_ != nullptr) zip_discard(archive_);
-}
+Package::~Package() = default;
 
 std::optional<std::string> Package::FindEntry(const std::string& partName) const {
   const auto found = folded_.find(Lower(partName));
@@ -261,47 +262,13 @@ Package::PartWriter Package::TextPart(std::string text) {
   return [text = std::move(text)](PartSink& sink) { sink.Append(text); };
 }
 
-void Package::CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
-                        const std::string& name) const {
-  zip_stat_t st;
-  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
-    Fail(ZipCause(zip_get_error(archive_)));
-  }
-  const uint32_t dosTime = ZipWriter::DosTime((st.valid & ZIP_STAT_MTIME) ? st.mtime : 0);
-  const bool large = st.size >= 0xFFFFFFFFu || st.comp_size >= 0xFFFFFFFFu;
-  const bool raw = st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE;
-  // Stored and deflated entries are copied as they are stored; another method is deflated
-  // anew, with the same contents.
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index),
-                                     raw ? ZIP_FL_COMPRESSED : 0);
-  if (file == nullptr) Fail(ZipCause(zip_get_error(archive_)));
-  std::unique_ptr<zip_file_t, decltype(&zip_fclose)> closer(file, &zip_fclose);
-  // A buffer no larger than the entry as read (most entries are small), one byte more so
-  // that the end is seen in the first read; the read still ends only where the data ends.
-  const uint64_t readSize = raw ? st.comp_size : st.size;
-  const bool sized = (st.valid & (raw ? ZIP_STAT_COMP_SIZE : ZIP_STAT_SIZE)) != 0;
-  const size_t bufferSize =
-      sized ? static_cast<size_t>(std::min<uint64_t>(kReadChunk, readSize + 1)) : kReadChunk;
-  auto readAll = [&](auto&& take) {
-    std::string chunk(bufferSize, '\0');
-    for (;;) {
-      const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
-      if (got < 0) Fail(ZipCause(zip_file_get_error(file)));
-      if (got == 0) break;
-      take(std::string_view(chunk.data(), static_cast<size_t>(got)));
-    }
-  };
-  if (!raw) {
-    DeflatedPart part(zip, workers, {name, ZipWriter::Method::Deflated, dosTime, large});
-    readAll([&](std::string_view data) { part.Append(data); });
-    part.Finish();
-    return;
-  }
+void Package::CopyEntry(ZipWriter& zip, const ZipDirectoryEntry& entry) {
+  const bool large = entry.size >= 0xFFFFFFFFu || entry.stored.size() >= 0xFFFFFFFFu;
   const auto method =
-      st.comp_method == ZIP_CM_STORE ? ZipWriter::Method::Stored : ZipWriter::Method::Deflated;
-  zip.Begin({name, method, dosTime, large});
-  readAll([&](std::string_view data) { zip.Write(data); });
-  zip.End(st.crc, st.size);
+      entry.method == kStored ? ZipWriter::Method::Stored : ZipWriter::Method::Deflated;
+  zip.Begin({entry.name, method, entry.dosTime, large});
+  zip.Write(entry.stored);
+  zip.End(entry.crc, entry.size);
 }
 
 void Package::Write(const Changes& changes, os::ReplacingFile& file) const {
@@ -321,7 +288,7 @@ void Package::Write(const Changes& changes, os::ReplacingFile& file) const {
     if (replaced != changes.replaced.end()) {
       writePart(name, replaced->second);
     } else {
-      CopyEntry(zip, workers, static_cast<zip_int64_t>(i), name);
+      CopyEntry(zip, entries_[i]);
     }
   }
   for (const auto& [name, writer] : changes.added) writePart(name, writer);

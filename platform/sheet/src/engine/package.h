@@ -1,9 +1,8 @@
 #pragma once
 // An OOXML package (zip) held in memory: read when a workbook is opened, so the file on
 // disk is never touched again. Saving writes a new package in which every entry that was
-// not replaced is copied raw (its compressed bytes as they are).
-
-#include <zip.h>
+// not replaced is copied raw (its compressed bytes as they are). Entries are stored or
+// deflated, the two methods of OOXML packages; another method is refused when opening.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/part_sink.h"
+#include "engine/zip_directory.h"
 
 namespace os {
 class ReplacingFile;
@@ -22,7 +22,6 @@ class ReplacingFile;
 
 namespace sheet::engine {
 
-class DeflateWorkers;
 class ZipWriter;
 
 class Package {
@@ -61,19 +60,21 @@ class Package {
  private:
   Package() = default;
   void ReadEntries();
-  // Inflates entry `index`, which claims `claimed` bytes, into `keep` (or through `scratch`
-  // when it is not kept); fails unless it holds exactly that many and its checksum is right.
-  void ReadEntry(zip_int64_t index, const std::string& name, uint64_t claimed, std::string* keep,
-                 std::string& scratch);
+  // Checks `entry`'s contents (size and checksum) and, when `keep` is given, puts them there;
+  // fails with the cause, naming the entry.
+  void ReadEntry(const ZipDirectoryEntry& entry, std::string* keep, std::string& scratch) const;
   // Inflates a deflated entry of at most `maxSize` bytes whole (libdeflate) into `out` and
   // checks its size and checksum; false, `out` empty, when it cannot, and the entry is then
-  // read piece by piece, which tells what is wrong with it.
-  bool InflateWhole(zip_int64_t index, const zip_stat_t& st, std::string& out, uint64_t maxSize);
-  void CopyEntry(ZipWriter& zip, DeflateWorkers& workers, zip_int64_t index,
-                 const std::string& name) const;
+  // inflated piece by piece, which tells what is wrong with it.
+  static bool InflateWhole(const ZipDirectoryEntry& entry, std::string& out, uint64_t maxSize);
+  // Inflates a deflated entry piece by piece (zlib), so that memory follows what its data
+  // holds, not what it claims; the cause of its damage, empty when it is sound.
+  static std::string InflatePieces(const ZipDirectoryEntry& entry, std::string* keep,
+                                   std::string& scratch);
+  static void CopyEntry(ZipWriter& zip, const ZipDirectoryEntry& entry);
   std::string path_;
-  std::string bytes_;  // the file; the archive reads from it
-  zip_t* archive_ = nullptr;
+  std::string bytes_;  // the file; the entries' stored bytes are views into it
+  std::vector<ZipDirectoryEntry> entries_;
   std::vector<std::string> names_;
   std::map<std::string, std::string> folded_;  // lower-case name -> entry name
   std::map<std::string, std::string> cache_;   // XML entries read at opening

@@ -145,4 +145,39 @@ TEST(DxfRecordEditor, ChangesOnlyTheGroupsItIsToldToAndFollowsTheFileStyle) {
   EXPECT_EQ(editor.groups()[2].line, 44);
 }
 
+// Whatever was done to the other groups, a group that stands as it was read is written with
+// its own bytes, and one that changed with the new value between its line ends as read.
+TEST(DxfRecordEditor, WritesEachGroupAsReadUnlessItChanged) {
+  const std::string original = "  0\r\nATTRIB\r\n  5\r\n2A\r\n 10\r\n1.50\r\n  1\r\n alt \r\n";
+  dxf::Style style;
+  style.eol = "\n";
+  struct Case {
+    const char* name;
+    void (*edit)(dxf::RecordEditor&);
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a value set", [](dxf::RecordEditor& e) { e.SetValue(2, "2.5"); },
+       "  0\r\nATTRIB\r\n  5\r\n2A\r\n 10\r\n2.5\r\n  1\r\n alt \r\n"},
+      {"a value set to what it was", [](dxf::RecordEditor& e) { e.SetValue(3, " alt "); }, original},
+      {"a value changed in place", [](dxf::RecordEditor& e) { e.groups()[1].value = "2B"; },
+       "  0\r\nATTRIB\r\n  5\r\n2B\r\n 10\r\n1.50\r\n  1\r\n alt \r\n"},
+      {"a group erased", [](dxf::RecordEditor& e) { e.Erase(1); },
+       "  0\r\nATTRIB\r\n 10\r\n1.50\r\n  1\r\n alt \r\n"},
+      {"groups swapped", [](dxf::RecordEditor& e) { std::swap(e.groups()[2], e.groups()[3]); },
+       "  0\r\nATTRIB\r\n  5\r\n2A\r\n  1\r\n alt \r\n 10\r\n1.50\r\n"},
+      {"a group inserted", [](dxf::RecordEditor& e) { e.Insert(1, 8, "0"); },
+       "  0\r\nATTRIB\r\n  8\n0\n  5\r\n2A\r\n 10\r\n1.50\r\n  1\r\n alt \r\n"},
+  };
+  for (const Case& c : cases) {
+    dxf::RecordEditor editor(original, 40, style);
+    c.edit(editor);
+    EXPECT_EQ(editor.ToText(), c.expected) << c.name;
+  }
+  // A last line without its line end gets the file's.
+  const std::string cutText = original.substr(0, original.size() - 2);
+  dxf::RecordEditor cut(cutText, 40, style);
+  EXPECT_EQ(cut.ToText(), cutText + "\n");
+}
+
 }  // namespace

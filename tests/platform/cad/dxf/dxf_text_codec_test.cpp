@@ -45,10 +45,17 @@ TEST(DxfTextCodec, ReadsAndWritesTextsOfEachEncoding) {
       {"AC1032", "ANSI_1252", "\\A1;\\P\\U+03A9", "\\A1;\\PΩ", false},
       {"AC1015", "ANSI_1252", "\\P\\U+03A9 \\", "\\PΩ \\", true},
       {"AC1018", "ANSI_1251", "\\P\\U+00F6", "\\Pö", true},
+      // Long enough to be looked at eight bytes at a time, with the byte that counts late.
+      {"AC1032", "ANSI_1252", "Werkstoff 1.4301 poliert, Rz 6.3", "Werkstoff 1.4301 poliert, Rz 6.3", true},
+      {"AC1015", "ANSI_1252", "Werkstoff 1.4301 geh\xE4rtet: \xE4", "Werkstoff 1.4301 gehärtet: ä", true},
+      {"AC1015", "ANSI_1252", "Werkstoff 1.4301 poliert \\U+00E4", "Werkstoff 1.4301 poliert ä", false},
   };
   for (const Case& c : cases) {
     const dxf::TextCodec codec = dxf::TextCodec::ForDrawing(c.version, c.codePage);
     EXPECT_EQ(codec.Decode(c.file), c.utf8) << c.version << " " << c.codePage << " " << c.file;
+    EXPECT_TRUE(codec.DecodesTo(c.file, c.utf8)) << c.file;
+    EXPECT_FALSE(codec.DecodesTo(c.file, c.utf8 + "x")) << c.file;
+    EXPECT_FALSE(codec.DecodesTo(c.file + "x", c.utf8)) << c.file;
     if (c.writesBack) {
       EXPECT_EQ(codec.Encode(c.utf8), c.file) << c.utf8;
     }

@@ -53,6 +53,8 @@ class RecordSink {
   // Once, when the first HEADER section has been read and its version is one this reader
   // supports: the header values as Document gives them later. Not called otherwise.
   virtual void HeaderRead(std::string_view acadVersion, std::string_view dwgCodePage) = 0;
+  // A record begins: its type, and the section it is in (None for a SECTION record).
+  virtual void RecordBegins(std::string_view type, Section section) = 0;
   // Each group of the record being read, its 0 group first.
   virtual void Group(const DxfToken& token) = 0;
   // The record's groups are complete; its type, section, handle and owner are known.

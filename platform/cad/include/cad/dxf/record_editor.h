@@ -18,6 +18,7 @@ struct EditableGroup {
   std::string value;          // the value text as it goes into the file
   std::string_view valueEol;
   int line = 0;               // 0 for a new group
+  std::string_view read;      // the value as read, in the record's text; null for a new group
 };
 
 class CAD_API RecordEditor {
@@ -38,6 +39,8 @@ class CAD_API RecordEditor {
   void Append(int code, std::string value) { Insert(groups_.size(), code, std::move(value)); }
   void Erase(size_t index) { groups_.erase(groups_.begin() + static_cast<long>(index)); }
 
+  // Writes the groups; one that still stands as it was read goes out as its span of the
+  // record's text.
   void WriteTo(DxfOutput& out) const;
   std::string ToText() const;
 

@@ -21,6 +21,8 @@ class CAD_API TextCodec {
   // File text to UTF-8; \U+XXXX escapes become their characters. Bytes that are not valid
   // in the file's encoding are read as Windows-1252, so nothing is dropped.
   std::string Decode(std::string_view fileText) const;
+  // Decode(fileText) == utf8, without a copy where the text stands for itself.
+  bool DecodesTo(std::string_view fileText, std::string_view utf8) const;
   // UTF-8 to file text; before AC1021 a character outside the code page becomes \U+XXXX.
   std::string Encode(std::string_view utf8) const;
 
