@@ -61,40 +61,6 @@ std::vector<uint32_t> SortedByKey(const BomRowStore& store, const CBomRows::Cate
   return sorted;
 }
 
-// The texts that the write-back sends, each beside the key map's value it fills.
-struct WrittenField {
-  std::string* value;
-  std::optional<BomText> text;  // none: the value is sent empty
-};
-
-// For each key of `keys`, the text that the write-back sends under it.
-std::vector<WrittenField> WrittenFields(BomTextMap& keys) {
-  static const std::map<std::string, BomText> written = {
-      {"QTY", BomText::kQuantity},         {"USERID", BomText::kUserId},
-      {"DESCR", BomText::kDescr},          {"DESCR2", BomText::kDescr2},
-      {"STANDARD", BomText::kStandard},    {"STANDARD2", BomText::kStandard2},
-      {"USER1", BomText::kUser1},          {"USER2", BomText::kUser2},
-      {"USER3", BomText::kUser3},
-  };
-  std::vector<WrittenField> fields;
-  for (auto& [key, value] : keys) {
-    const auto field = written.find(key);
-    fields.push_back({&value, field != written.end() ? std::optional(field->second) : std::nullopt});
-  }
-  return fields;
-}
-
-void FillWrittenFields(const std::vector<WrittenField>& fields, const BomRowStore& store,
-                       uint32_t row) {
-  for (const WrittenField& f : fields) {
-    if (f.text) {
-      f.value->assign(store.Text(row, *f.text));
-    } else {
-      f.value->clear();
-    }
-  }
-}
-
 // The rows are written back in the order of their keys, which is random in memory. So that
 // their misses overlap, what the write-back of a row some steps ahead reaches starts
 // loading now: the row's words in the store, then its texts there and its record, then the
@@ -164,13 +130,13 @@ void CBomRows::ReadBom(CBomService* service, const BomLayout& layout, CBomProgre
     const auto row = static_cast<uint32_t>(read.RowCount() - 1);
     switch (read.Category(row)) {
       case PartCategory::Manufactured:
-        manufacturedRows.push_back(row);
+        InsertManufactured(row);
         break;
       case PartCategory::Purchased:
-        purchasedRows.push_back(row);
+        InsertPurchased(row);
         break;
       case PartCategory::Standard:
-        standardRows.push_back(row);
+        InsertStandard(row);
         break;
       case PartCategory::None:
         // Not counted. A number it carries is given anew below.
@@ -210,25 +176,25 @@ int64_t CBomRows::LayOut(CBomService& service, const BomRowStore& read, const Bo
 
   const int64_t step = std::max<int32_t>(layout.stepWidth, 1);
   int64_t position = layout.firstPos;
-  lines_.reserve(lines_.size() + static_cast<size_t>(lines));
+  rows.reserve(rows.size() + static_cast<size_t>(lines));
   store_.ReserveFor(read);
-  const std::vector<WrittenField> fields = WrittenFields(bomKeys);
+  const std::vector<WrittenField> fields = WrittenFieldsOf(bomKeys);
   for (size_t g = 0; g < groups.size(); ++g) {
     CategoryList& list = *groups[g].list;
     if (list.empty()) continue;
     if (g > 0) {
       position += layout.freeNum;
-      lines_.insert(lines_.end(), static_cast<size_t>(gapRows), Line{});
+      rows.insert(rows.end(), static_cast<size_t>(gapRows), Line{});
     }
     const std::vector<uint32_t> order = SortedByKey(read, list, groups[g].key);
     for (size_t k = 0; k < order.size(); ++k) {
       PrefetchAhead(service, read, order, k);
       const uint32_t row = order[k];
       const std::string itemNumber = NumberText(position);
-      FillWrittenFields(fields, read, row);
+      FillRowDataFromItem(fields, read, row);
       service.SetRowData(read.RowId(row), itemNumber,
                          QuantityOf(read.Text(row, BomText::kQuantity)), bomKeys);
-      lines_.push_back(Line{store_.CopyRow(read, row), position});
+      rows.push_back(Line{store_.CopyRow(read, row), position});
       position += step;
     }
     list.clear();
@@ -249,7 +215,7 @@ void CBomRows::NumberDiscarded(CBomService& service, const std::vector<Discarded
 CBomItem* CBomRows::GetRow(size_t index) const {
   if (!shown_) shown_ = std::make_unique<CBomItem>();
   if (index == shownLine_) return shown_.get();
-  const Line& line = lines_[index];
+  const Line& line = rows[index];
   CBomItem& item = *shown_;
   if (line.row == Line::kGap) {
     for (size_t t = 0; t < kBomTextCount; ++t) (item.*ItemFieldOf(static_cast<BomText>(t))).clear();
@@ -264,7 +230,7 @@ CBomItem* CBomRows::GetRow(size_t index) const {
 }
 
 void CBomRows::DeleteRows() {
-  lines_.clear();
+  rows.clear();
   store_.Clear();
   shownLine_ = SIZE_MAX;
 }
@@ -278,12 +244,7 @@ bool CBomRows::ReadRow(CBomService& service, AcDbObjectId row, BomRowStore& stor
   bool quantityText = false;
   const int status = service.VisitRowData(
       row, itemNumber, quantity, [&](std::string_view key, std::string_view value) {
-        if (key == kQuantityKey) {
-          store.SetText(BomText::kQuantity, value);
-          quantityText = true;
-        } else {
-          store.AddRowData(key, value);
-        }
+        if (FillItemFromRowData(key, value, store)) quantityText = true;
       });
   if (status != 0) {
     store.DropLastRow();
@@ -296,6 +257,43 @@ bool CBomRows::ReadRow(CBomService& service, AcDbObjectId row, BomRowStore& stor
     store.SetText(BomText::kQuantity, std::string_view(text, static_cast<size_t>(end - text)));
   }
   return true;
+}
+
+bool CBomRows::FillItemFromRowData(std::string_view key, std::string_view value,
+                                   BomRowStore& store) {
+  if (key == kQuantityKey) {
+    store.SetText(BomText::kQuantity, value);
+    return true;
+  }
+  store.AddRowData(key, value);
+  return false;
+}
+
+std::vector<CBomRows::WrittenField> CBomRows::WrittenFieldsOf(BomTextMap& keys) {
+  static const std::map<std::string, BomText> written = {
+      {"QTY", BomText::kQuantity},         {"USERID", BomText::kUserId},
+      {"DESCR", BomText::kDescr},          {"DESCR2", BomText::kDescr2},
+      {"STANDARD", BomText::kStandard},    {"STANDARD2", BomText::kStandard2},
+      {"USER1", BomText::kUser1},          {"USER2", BomText::kUser2},
+      {"USER3", BomText::kUser3},
+  };
+  std::vector<WrittenField> fields;
+  for (auto& [key, value] : keys) {
+    const auto field = written.find(key);
+    fields.push_back({&value, field != written.end() ? std::optional(field->second) : std::nullopt});
+  }
+  return fields;
+}
+
+void CBomRows::FillRowDataFromItem(const std::vector<WrittenField>& fields,
+                                   const BomRowStore& store, uint32_t row) {
+  for (const WrittenField& f : fields) {
+    if (f.text) {
+      f.value->assign(store.Text(row, *f.text));
+    } else {
+      f.value->clear();
+    }
+  }
 }
 
 bool CBomRows::ReadBomRow(CBomService& service, AcDbObjectId row, CBomItem& item) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,7 @@ class CBomRows {
   // for another line, or until DeleteRows or ReadBom; changes made to it are not kept.
   // Asking for the lines in order makes each line's texts once.
   CBomItem* GetRow(size_t index) const;
-  size_t RowCount() const { return lines_.size(); }
+  size_t RowCount() const { return rows.size(); }
   // Forgets every line.
   void DeleteRows();
 
@@ -99,9 +100,33 @@ class CBomRows {
     AcDbObjectId rowId;
     int32_t quantity = 0;
   };
+  // A value of the key map that the write-back sends, and the row's text it is given
+  // (none: the value is sent empty).
+  struct WrittenField {
+    std::string* value;
+    std::optional<BomText> text;
+  };
   // Reads the row into the store as its last row; false, with the store as it was, when
   // the row cannot be read.
   static bool ReadRow(CBomService& service, AcDbObjectId row, BomRowStore& store);
+  // One pair of the row data of the row begun last in `store`: a pair under kQuantityKey is
+  // the row's quantity text and returns true; any other fills the row as
+  // BomRowStore::AddRowData says and returns false.
+  static bool FillItemFromRowData(std::string_view key, std::string_view value,
+                                  BomRowStore& store);
+  // The key map's values for the write-back, found once per read: QTY, USERID, DESCR, DESCR2,
+  // STANDARD, STANDARD2 and USER1 to USER3 are given the row's texts, every other key the
+  // empty text; no key is added or removed.
+  static std::vector<WrittenField> WrittenFieldsOf(BomTextMap& keys);
+  // Gives the key map's values (through `fields`) the texts of row `row` of `store`.
+  static void FillRowDataFromItem(const std::vector<WrittenField>& fields,
+                                  const BomRowStore& store, uint32_t row);
+  // Row `row` of the rows read joins its category list. The lists keep the order of
+  // insertion; the lay-out's stable sort by key then orders them as inserting each row
+  // before the first one with a greater key would.
+  void InsertManufactured(uint32_t row) { manufacturedRows.push_back(row); }
+  void InsertPurchased(uint32_t row) { purchasedRows.push_back(row); }
+  void InsertStandard(uint32_t row) { standardRows.push_back(row); }
   // Numbers and lays out the groups; returns the number that would come next.
   // The lines' rows are copied from `read` into the reader's store in line order, so that
   // the lines are reached one after the other in memory.
@@ -114,7 +139,7 @@ class CBomRows {
                               int64_t next, const BomLayout& layout);
 
   BomRowStore store_;  // the rows of the lines, in line order
-  std::vector<Line> lines_;
+  std::vector<Line> rows;  // the worksheet lines, in order: rows of store_ and gap lines
   // The item GetRow made last, and the line it shows.
   mutable std::unique_ptr<CBomItem> shown_;
   mutable size_t shownLine_ = SIZE_MAX;

@@ -203,7 +203,9 @@ SheetDoc::Row& SheetDoc::RowAt(uint32_t number) {
 
 Cell& SheetDoc::CellAt(CellPos pos) {
   if (!indexed_) BuildIndex();
-  Row& row = RowAt(pos.row);
+  // Cells come line by line: the row written last is taken without a call.
+  Row& row = lastRow_ < rows_.size() && rows_[lastRow_].number == pos.row ? rows_[lastRow_]
+                                                                          : RowAt(pos.row);
   if (!row.materialized) {
     if (row.node) {
       Materialize(pos.row, row);

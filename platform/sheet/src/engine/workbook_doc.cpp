@@ -339,7 +339,10 @@ void WorkbookDoc::PutText(size_t sheet, CellPos pos, std::string_view text) {
     cell.kind = CellKind::Empty;
     return;
   }
-  if (!styles_.IsTextFormat(cell.style)) {
+  // Numbers and dates start with a digit or a minus; most texts are words and skip them.
+  const auto first = static_cast<unsigned char>(text.front());
+  const bool mayBeNumber = (first >= '0' && first <= '9') || first == '-';
+  if (mayBeNumber && !styles_.IsTextFormat(cell.style)) {
     if (const auto number = ParseWholeNumber(text)) {
       cell.kind = CellKind::Number;
       cell.scale = 0;
