@@ -146,6 +146,29 @@ TEST_F(CellValueFailureTest, RejectsTextsACellCannotHold) {
   s.app.Quit();
 }
 
+// The check reads texts by words: a byte that is no UTF-8 is found at every place of
+// texts shorter and longer than a word, and ASCII and two-byte characters pass there.
+TEST_F(CellValueFailureTest, ABadByteIsFoundWhereverItStands) {
+  ServerSession s(templatePath);
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string bad(length, 'x');
+      bad[at] = '\xFF';
+      try {
+        s.Put("B5", bad);
+        ADD_FAILURE() << "accepted a bad byte at " << at << " of " << length;
+      } catch (const sheet::AutomationError& error) {
+        EXPECT_NE(error.Description().find("kein gültiger UTF-8-Text"), std::string::npos)
+            << error.Description();
+      }
+      std::string good(length, 'x');
+      if (at + 1 < length) good.replace(at, 2, "\xC3\xB6");
+      EXPECT_NO_THROW(s.Put("B5", good)) << at << " of " << length;
+    }
+  }
+  s.app.Quit();
+}
+
 TEST_F(CellValueFailureTest, SharedStringsAreReusedAndCounted) {
   const std::string target = folder.File("out.xlsx");
   {

@@ -102,7 +102,9 @@ class Variant {
   Variant(Missing m) : value_(m) {}
   Variant(bool b) : value_(b) {}
   Variant(int32_t i) : value_(i) {}
-  Variant(std::string text) : value_(std::move(text)) {}
+  // A text is copied or moved straight into the value, never both.
+  Variant(const std::string& text) : value_(text) {}
+  Variant(std::string&& text) : value_(std::move(text)) {}
   Variant(const char* text) : value_(std::string(text)) {}
   Variant(Ref<Dispatch> object) : value_(std::move(object)) {}
 

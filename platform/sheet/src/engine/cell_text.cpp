@@ -29,6 +29,13 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+template <typename Word>
+Word Load(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
 int TwoDigits(std::string_view s) { return (s[0] - '0') * 10 + (s[1] - '0'); }
 
 void AppendEscape(std::string& out, unsigned value) {
@@ -109,15 +116,20 @@ std::optional<int64_t> ParseDateSerial(std::string_view text, bool date1904) {
 }
 
 bool IsAscii(std::string_view text) {
-  size_t i = 0;
-  uint64_t high = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    high |= word;
+  // Words of eight bytes, the last one ending with the text (some bytes read twice); a text
+  // of four to seven bytes in two such words of four: no loop over single bytes.
+  const char* const p = text.data();
+  const size_t n = text.size();
+  if (n >= 8) {
+    uint64_t high = 0;
+    for (size_t i = 0; i + 8 <= n; i += 8) high |= Load<uint64_t>(p + i);
+    high |= Load<uint64_t>(p + n - 8);
+    return (high & 0x8080808080808080ull) == 0;
   }
-  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
-  return (high & 0x8080808080808080ull) == 0;
+  if (n >= 4) return ((Load<uint32_t>(p) | Load<uint32_t>(p + n - 4)) & 0x80808080u) == 0;
+  unsigned high = 0;
+  for (size_t i = 0; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  return (high & 0x80u) == 0;
 }
 
 size_t Utf16Length(std::string_view utf8) {

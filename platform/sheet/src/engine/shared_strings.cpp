@@ -189,10 +189,20 @@ void SharedStrings::Settle() {
 }
 
 uint32_t SharedStrings::Index(std::string_view text, size_t hash) {
-  if (const auto found = Find(text, hash)) return *found;
+  // The table is probed once: a new text takes the free slot its search ended at, which
+  // stays free because the table grows, when it must, before the search.
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  const auto shortHash = static_cast<uint32_t>(hash);
+  size_t slot = hash & mask;
+  for (; slots_[slot].entry != 0; slot = (slot + 1) & mask) {
+    const Slot& s = slots_[slot];
+    if (s.hash == shortHash && TextOf(s.entry - 1) == text) return s.entry - 1;
+  }
   const uint32_t index = existing_ + static_cast<uint32_t>(added_.size());
   added_.push_back(Store(text));
-  Insert(index, hash);
+  slots_[slot] = Slot{shortHash, index + 1};
+  ++used_;
   addedBytes_ += text.size();
   return index;
 }

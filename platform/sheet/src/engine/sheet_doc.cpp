@@ -271,10 +271,8 @@ uint32_t SheetDoc::StyleAt(CellPos pos) {
   return InheritedStyle(*row, pos.col);
 }
 
-bool SheetDoc::HoldsSharedString(const Cell& cell) {
-  if (cell.kind == CellKind::SharedString) return true;
-  return cell.kind == CellKind::Original &&
-         std::strcmp(pugi::xml_node(cell.node).attribute("t").value(), "s") == 0;
+bool SheetDoc::OriginalHoldsSharedString(const Cell& cell) {
+  return std::strcmp(pugi::xml_node(cell.node).attribute("t").value(), "s") == 0;
 }
 
 void SheetDoc::SetTabSelected(bool selected) {

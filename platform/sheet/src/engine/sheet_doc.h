@@ -61,7 +61,10 @@ class SheetDoc {
   uint32_t StyleAt(CellPos pos);
 
   // True when the cell held a shared string before it was taken by CellAt.
-  static bool HoldsSharedString(const Cell& cell);
+  static bool HoldsSharedString(const Cell& cell) {
+    if (cell.kind == CellKind::SharedString) return true;
+    return cell.kind == CellKind::Original && OriginalHoldsSharedString(cell);
+  }
 
   // Marks the sheet's first view as selected tab or not.
   void SetTabSelected(bool selected);
@@ -99,6 +102,8 @@ class SheetDoc {
   };
 
   SheetDoc() = default;
+  // The parsed cell's type is "s".
+  static bool OriginalHoldsSharedString(const Cell& cell);
   // Parses `xml` without the bytes from `spliceAt` on for `spliceLength` into doc_.
   bool ParseStored(const std::string& xml, size_t spliceAt, size_t spliceLength,
                    std::string& problem);
