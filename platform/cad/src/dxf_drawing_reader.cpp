@@ -295,7 +295,19 @@ class DrawingReader {
     record.objectId = id.asOldId();
     if (reference) inserts_.push_back({owner, block, record.line});
     if (IsMainEntityRecord(record)) lastInsert_ = reference ? id : AcDbObjectId::kNull;
+    if (record.section != Section::Objects) return true;
+    std::vector<DictionaryEntryRef> entries = made_.TakeEntries(index);
+    if (!entries.empty()) pendingEntries_.emplace(id.asOldId(), std::move(entries));
+    if (record.type() == "DICTIONARY" && record.owner == 0 && db_.namedObjectsDictionaryId().isNull()) {
+      db_.setNamedObjectsDictionaryId(id);
+    }
     return true;
+  }
+
+  // The BOM standard and its dictionary, whose classes the reader chooses (NewObject).
+  bool IsBomStandardRecord(const Record& record) const {
+    return record.section == Section::Objects && record.handle != 0 &&
+           (record.handle == standardDictionary_ || record.handle == bomStandard_);
   }
 
   // Makes the record's object. False when its owner comes later in the file.
@@ -316,7 +328,7 @@ class DrawingReader {
       lastInsert_ = AcDbObjectId::kNull;  // a reference has one SEQEND
     }
     if (type == "SEQEND" || type == "VERTEX") return true;
-    if (made_.Has(index)) return ReadMade(record, index);
+    if (made_.Has(index) && !IsBomStandardRecord(record)) return ReadMade(record, index);
     groups_.Read(doc_.RecordText(record), record.line);
     const RecordGroups& groups = groups_;
     AcDbObjectId owner;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cad/dbdict.h"
 #include "cad/dbentities.h"
 #include "cad/dblayer.h"
 
@@ -9,7 +10,8 @@ namespace dxf {
 namespace {
 
 bool LeftToReader(std::string_view type, Section section) {
-  if (section != Section::Tables && section != Section::Blocks && section != Section::Entities) {
+  if (section != Section::Tables && section != Section::Blocks && section != Section::Entities &&
+      section != Section::Objects) {
     return true;
   }
   return IsStructure(type) || type == "TABLE" || type == "BLOCK" || type == "ENDBLK" ||
@@ -20,6 +22,14 @@ std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type) {
   if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
   if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
   return std::make_unique<AcDbSymbolTableRecord>();
+}
+
+// The classes of the BOM standard and its dictionary are the reader's to choose: it makes
+// those two itself.
+std::unique_ptr<AcDbObject> NewPlainObject(std::string_view type) {
+  if (type == "DICTIONARY") return std::make_unique<AcDbDictionary>();
+  if (type == "XRECORD") return std::make_unique<AcDbXrecord>();
+  return std::make_unique<AcDbUnmodeledObject>();
 }
 
 }  // namespace
@@ -48,9 +58,10 @@ void ObjectMaker::RecordRead(size_t index, const Record& record) {
 // For a record that RecordBegins wanted: its section then is the one it ends in (only a
 // SECTION record, never wanted, enters another).
 void ObjectMaker::Make(size_t index, const Record& record) {
-  const bool entity = record.section != Section::Tables;
+  const bool entity = record.section == Section::Blocks || record.section == Section::Entities;
   std::unique_ptr<AcDbObject> object =
-      entity ? NewEntity(record.type(), groups_) : NewTableRecord(record.type());
+      entity ? NewEntity(record.type(), groups_)
+             : record.section == Section::Tables ? NewTableRecord(record.type()) : NewPlainObject(record.type());
   ObjectLoader::SetType(*object, record.type());
   std::vector<DictionaryEntryRef> entries;  // only dictionaries have any
   loader_->Fill(*object, groups_, entries);
@@ -65,6 +76,7 @@ void ObjectMaker::Make(size_t index, const Record& record) {
   // Nothing below throws but for memory.
   if (paper) paperRecords_.push_back(index);
   if (insert) insertNames_.emplace_back(index, name ? loader_->Text(*name) : std::string());
+  if (!entries.empty()) entries_.emplace_back(index, std::move(entries));
   if (objects_.size() <= index) objects_.resize(index + 1);
   objects_[index] = std::move(object);
 }
@@ -79,10 +91,18 @@ const std::string* ObjectMaker::InsertedName(size_t index) const {
   return found != insertNames_.end() && found->first == index ? &found->second : nullptr;
 }
 
+std::vector<DictionaryEntryRef> ObjectMaker::TakeEntries(size_t index) {
+  const auto before = [](const auto& entry, size_t key) { return entry.first < key; };
+  const auto found = std::lower_bound(entries_.begin(), entries_.end(), index, before);
+  if (found == entries_.end() || found->first != index) return {};
+  return std::move(found->second);
+}
+
 void ObjectMaker::Release() {
   std::vector<std::unique_ptr<AcDbObject>>().swap(objects_);
   std::vector<size_t>().swap(paperRecords_);
   std::vector<std::pair<size_t, std::string>>().swap(insertNames_);
+  std::vector<std::pair<size_t, std::vector<DictionaryEntryRef>>>().swap(entries_);
 }
 
 }  // namespace dxf

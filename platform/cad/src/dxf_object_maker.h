@@ -17,8 +17,9 @@
 
 namespace dxf {
 
-// Makes the objects of TABLES, BLOCKS and ENTITIES (not TABLE, BLOCK, ENDBLK, SEQEND, VERTEX
-// or the structure) and fills them; what needs the whole file (owners, handles, blocks by
+// Makes the objects of TABLES, BLOCKS, ENTITIES and OBJECTS (not TABLE, BLOCK, ENDBLK,
+// SEQEND, VERTEX or the structure) and fills them; OBJECTS' of their plain classes (the
+// reader makes the BOM standard's two objects itself); what needs the whole file (owners, handles, blocks by
 // name) is left to the reader, which adds these objects in the order it always did. A record
 // for which anything here fails, and every record of another kind, is left to the reader as
 // well: it reads the record's text and reports the fault where and as it always did.
@@ -47,6 +48,8 @@ class ObjectMaker final : public RecordSink {
   // The decoded name of the block that the INSERT of record `index` names; null when the
   // record is no INSERT (its object no block reference).
   const std::string* InsertedName(size_t index) const;
+  // The entries of the dictionary made from record `index`, handed over once.
+  std::vector<DictionaryEntryRef> TakeEntries(size_t index);
   // Frees what is left: objects never taken (their records wait for an owner) and the tables.
   void Release();
 
@@ -60,6 +63,7 @@ class ObjectMaker final : public RecordSink {
   std::vector<std::unique_ptr<AcDbObject>> objects_;        // by record
   std::vector<size_t> paperRecords_;                        // rising
   std::vector<std::pair<size_t, std::string>> insertNames_;  // by rising record
+  std::vector<std::pair<size_t, std::vector<DictionaryEntryRef>>> entries_;  // by rising record
 };
 
 }  // namespace dxf
