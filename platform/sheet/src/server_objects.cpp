@@ -97,7 +97,9 @@ class WorkbookObjectBase : public ServerObject {
       : app_(std::move(app)), book_(std::move(book)) {}
 
  protected:
-  bool Disconnected() const override { return app_->quit || !book_->doc; }
+  // Quit closes every open workbook, so the workbook's state alone tells: a cell call reads
+  // no more than the state it writes through.
+  bool Disconnected() const override { return !book_->doc; }
   WorkbookDoc& Doc() const { return *book_->doc; }
 
   std::shared_ptr<ApplicationState> app_;

@@ -348,8 +348,23 @@ TEST_F(WorkbookTest, ClosedWorkbooksAndAQuitApplicationAreDisconnected) {
   } catch (const sheet::AutomationError& error) {
     EXPECT_EQ(static_cast<uint32_t>(error.Code()), 0x80010108u);
   }
+  // The objects of a workbook still open go dead with the application.
+  const sheet::Workbook open = s.app.GetWorkbooks().Open(templatePath);
+  const sheet::Worksheet sheet = open.GetActiveSheet();
+  const sheet::Range cell = sheet.GetRange("A5");
   s.app.Quit();
   EXPECT_THROW(s.app.GetWorkbooks(), sheet::AutomationError);
+  const std::function<void()> calls[] = {[&] { cell.SetValue(sheet::Variant("x")); },
+                                         [&] { sheet.GetRange("A6"); },
+                                         [&] { open.GetActiveSheet(); }};
+  for (const auto& call : calls) {
+    try {
+      call();
+      ADD_FAILURE() << "no error after Quit";
+    } catch (const sheet::AutomationError& error) {
+      EXPECT_EQ(static_cast<uint32_t>(error.Code()), 0x80010108u);
+    }
+  }
 }
 
 TEST_F(WorkbookTest, SavesTwiceAndReplacesAnExistingTarget) {
