@@ -305,6 +305,38 @@ TEST_F(WorkbookTest, TheCopyIsAWorkbookThatAsksForAFullCalculation) {
   EXPECT_EQ(original.Entries().count("xl/calcChain.xml"), 1u);
 }
 
+// The sheet's used area takes in the written cells on every side, from the template's
+// area or, where it names none, from the written cells alone.
+TEST_F(WorkbookTest, TheUsedAreaGrowsToTheWrittenCells) {
+  const struct {
+    const char* stored;  // the template's <dimension ref>
+    sheet_test::Cells written;
+    const char* expected;
+  } cases[] = {
+      {"C5:D6", {{"D5", "1"}}, "C5:D6"},
+      {"C5:D6", {{"B7", "1"}}, "B5:D7"},
+      {"C5:D6", {{"E4", "1"}}, "C4:E6"},
+      {"C5:D6", {{"G9", "1"}, {"A2", "1"}}, "A2:G9"},
+      {"", {{"E4", "1"}, {"B7", "1"}}, "B4:E7"},
+      {"", {{"E4", "1"}}, "E4"},
+  };
+  for (const auto& c : cases) {
+    auto entries = sheet_test::StandardTemplate();
+    std::string sheet1 = sheet_test::ReadZip(templatePath).at("xl/worksheets/sheet1.xml").data;
+    const std::string stored = "<dimension ref=\"A1:F20\"/>";
+    ASSERT_NE(sheet1.find(stored), std::string::npos);
+    sheet1.replace(sheet1.find(stored), stored.size(),
+                   "<dimension ref=\"" + std::string(c.stored) + "\"/>");
+    sheet_test::SetEntry(entries, "xl/worksheets/sheet1.xml", sheet1);
+    const std::string path = folder.File("bereich.xltx");
+    sheet_test::WriteZip(path, entries);
+    sheet_test::WriteAndSave(path, c.written, target);
+    const pugi::xml_document sheet = WrittenWorkbook(target).Parse("xl/worksheets/sheet1.xml");
+    EXPECT_STREQ(sheet.select_node("//dimension/@ref").attribute().value(), c.expected)
+        << c.stored << " and " << c.written.size() << " cells";
+  }
+}
+
 TEST_F(WorkbookTest, WrittenSheetKeepsItsOtherContent) {
   sheet_test::WriteAndSave(templatePath, {{"B5", "3"}, {"B30", "4"}}, target);
   const WrittenWorkbook out(target);

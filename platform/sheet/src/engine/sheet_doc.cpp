@@ -214,8 +214,11 @@ Cell& SheetDoc::CellAt(CellPos pos) {
     }
   }
   modified_ = true;
-  writtenMin_ = {std::min(writtenMin_.row, pos.row), std::min(writtenMin_.col, pos.col)};
-  writtenMax_ = {std::max(writtenMax_.row, pos.row), std::max(writtenMax_.col, pos.col)};
+  // Stored only when they change, which a list's cells past its first line seldom do.
+  if (pos.row < writtenMin_.row) writtenMin_.row = pos.row;
+  if (pos.col < writtenMin_.col) writtenMin_.col = pos.col;
+  if (pos.row > writtenMax_.row) writtenMax_.row = pos.row;
+  if (pos.col > writtenMax_.col) writtenMax_.col = pos.col;
   std::vector<Cell>& cells = row.cells;
   Cell added;
   added.col = pos.col;
