@@ -69,11 +69,20 @@ void Run(DeflatedPart& part, const Step& step) {
   });
 }
 
+// A part streamed through the workers before the part under test, so that the pieces the
+// part takes have served another part (whose last piece ended its stream) before.
+const std::string kPartBefore = Rows(2 * kChunk + 3, 99);
+
 std::string WritePart(const std::string& path, const std::vector<Step>& steps) {
   os::ReplacingFile file(path);
   {
     DeflateWorkers workers;
     ZipWriter zip(file);
+    {
+      DeflatedPart before(zip, workers, {"before.xml", ZipWriter::Method::Deflated, 0, false});
+      before.Append(kPartBefore);
+      before.Finish();
+    }
     DeflatedPart part(zip, workers, {"part.xml", ZipWriter::Method::Deflated, 0, false});
     for (const Step& step : steps) Run(part, step);
     part.Finish();
@@ -101,6 +110,8 @@ TEST_P(DeflatedPartTest, TheEntryHoldsEveryPieceInOrder) {
   const std::string path = folder.File("part.zip");
   const std::string expected = WritePart(path, GetParam().steps);
   const auto entries = sheet_test::ReadZip(path);  // checks the checksum as it reads
+  ASSERT_EQ(entries.count("before.xml"), 1u);
+  EXPECT_TRUE(entries.at("before.xml").data == kPartBefore);
   ASSERT_EQ(entries.count("part.xml"), 1u);
   const std::string& data = entries.at("part.xml").data;
   ASSERT_EQ(data.size(), expected.size());

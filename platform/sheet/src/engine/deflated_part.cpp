@@ -161,7 +161,13 @@ std::future<DeflatePiece> DeflateWorkers::Submit(DeflatePiece piece,
 }
 
 void DeflateWorkers::GiveBack(DeflatePiece piece) {
+  // A spare keeps only its buffers: nothing of the part it served (its last piece ended
+  // that part's stream) may reach the next one.
   piece.input.clear();
+  piece.compressedSize = 0;
+  piece.crc = 0;
+  piece.size = 0;
+  piece.last = false;
   spare_.push_back(std::move(piece));
 }
 
