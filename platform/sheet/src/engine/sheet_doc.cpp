@@ -185,8 +185,7 @@ uint32_t SheetDoc::ColumnStyleOf(uint32_t col) const {
   return 0;
 }
 
-SheetDoc::Row& SheetDoc::RowAt(uint32_t number) {
-  if (lastRow_ < rows_.size() && rows_[lastRow_].number == number) return rows_[lastRow_];
+SheetDoc::Row& SheetDoc::FindOrAddRow(uint32_t number) {
   Row added;
   added.number = number;
   if (rows_.empty() || rows_.back().number < number) {
@@ -203,9 +202,7 @@ SheetDoc::Row& SheetDoc::RowAt(uint32_t number) {
 
 Cell& SheetDoc::CellAt(CellPos pos) {
   if (!indexed_) BuildIndex();
-  // Cells come line by line: the row written last is taken without a call.
-  Row& row = lastRow_ < rows_.size() && rows_[lastRow_].number == pos.row ? rows_[lastRow_]
-                                                                          : RowAt(pos.row);
+  Row& row = RowAt(pos.row);
   if (!row.materialized) {
     if (row.node) {
       Materialize(pos.row, row);

@@ -115,7 +115,13 @@ class SheetDoc {
   // content pugixml would write the same way in substance (no references, no characters it
   // escapes, no formula that a save or a rename could change).
   std::optional<std::string_view> StoredBytes(const Row& row) const;
-  Row& RowAt(uint32_t number);
+  // The row, added where it belongs if the sheet has none of that number yet. Cells come
+  // line by line, so the row written last is found here without a call.
+  Row& RowAt(uint32_t number) {
+    if (lastRow_ < rows_.size() && rows_[lastRow_].number == number) return rows_[lastRow_];
+    return FindOrAddRow(number);
+  }
+  Row& FindOrAddRow(uint32_t number);
   void Materialize(uint32_t rowNumber, Row& row);
   uint32_t InheritedStyle(const Row& row, uint32_t col) const;
   // The style of the first column range that holds `col`, or 0.
