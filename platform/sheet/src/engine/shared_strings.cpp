@@ -171,19 +171,28 @@ void SharedStrings::Settle() {
   if (waitingEnds_.empty()) return;
   if (!indexed_) IndexExistingEntries();
   const std::string_view texts(waitingText_);
-  // The hashes first, each one's slot asked for; then the lookups, which find it at hand.
-  std::array<size_t, kBatch> hashes{};
+  const size_t count = waitingEnds_.size();
+  // The batch's references become entries only once every text of it is found: a lookup
+  // that fails leaves the batch waiting whole (more than a batch, after such a failure), and
+  // the texts it added are found again.
+  std::vector<uint32_t> indexes(count);
   size_t begin = 0;
-  for (size_t i = 0; i < waitingEnds_.size(); ++i) {
-    hashes[i] = TextHash(texts.substr(begin, waitingEnds_[i] - begin));
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hashes[i] & (slots_.size() - 1)]);
-    begin = waitingEnds_[i];
+  for (size_t first = 0; first < count; first += kBatch) {
+    const size_t end = std::min(count, first + kBatch);
+    // The hashes first, each one's slot asked for; then the lookups, which find it at hand.
+    std::array<size_t, kBatch> hashes{};
+    size_t at = begin;
+    for (size_t i = first; i < end; ++i) {
+      hashes[i - first] = TextHash(texts.substr(at, waitingEnds_[i] - at));
+      if (!slots_.empty()) __builtin_prefetch(&slots_[hashes[i - first] & (slots_.size() - 1)]);
+      at = waitingEnds_[i];
+    }
+    for (size_t i = first; i < end; ++i) {
+      indexes[i] = Index(texts.substr(begin, waitingEnds_[i] - begin), hashes[i - first]);
+      begin = waitingEnds_[i];
+    }
   }
-  begin = 0;
-  for (size_t i = 0; i < waitingEnds_.size(); ++i) {
-    entries_.push_back(Index(texts.substr(begin, waitingEnds_[i] - begin), hashes[i]));
-    begin = waitingEnds_[i];
-  }
+  entries_.insert(entries_.end(), indexes.begin(), indexes.end());
   waitingText_.clear();
   waitingEnds_.clear();
 }
