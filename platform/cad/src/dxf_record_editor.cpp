@@ -1,5 +1,6 @@
 #include "cad/dxf/record_editor.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "cad/dxf/text_format.h"
@@ -24,8 +25,9 @@ RecordEditor::RecordEditor(const Style& style) : style_(&style) {}
 
 RecordEditor::RecordEditor(std::string_view recordText, int firstLine, const Style& style)
     : style_(&style) {
-  // Groups take a dozen bytes and more: room for them at once.
-  groups_.reserve(recordText.size() / 8 + 2);
+  // A group is two lines: room for them at once, and no more (a long text is one group).
+  const auto lines = std::count(recordText.begin(), recordText.end(), '\n');
+  groups_.reserve(static_cast<size_t>(lines) / 2 + 1);
   DxfTokenizer tokens(recordText, 0, firstLine);
   DxfToken token;
   while (tokens.Next(token)) {
