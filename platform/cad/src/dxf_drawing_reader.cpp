@@ -140,22 +140,18 @@ class DrawingReader {
           if (name && name->trimmed() == "BLOCK_RECORD") return std::make_unique<AcDbBlockTable>();
           return std::make_unique<AcDbSymbolTable>();
         }
-        if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
-        if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
-        return std::make_unique<AcDbSymbolTableRecord>();
+        return NewTableRecord(type);
       case Section::Blocks:
       case Section::Entities:
         return NewEntity(type, groups);
       case Section::Objects:
-        if (type == "DICTIONARY") {
-          if (record.handle == standardDictionary_) return std::make_unique<AcmStandard>();
-          return std::make_unique<AcDbDictionary>();
+        if (type == "DICTIONARY" && record.handle == standardDictionary_) {
+          return std::make_unique<AcmStandard>();
         }
-        if (type == "XRECORD") {
-          if (record.handle == bomStandard_) return std::make_unique<AcmBOMStd>();
-          return std::make_unique<AcDbXrecord>();
+        if (type == "XRECORD" && record.handle == bomStandard_) {
+          return std::make_unique<AcmBOMStd>();
         }
-        return std::make_unique<AcDbUnmodeledObject>();
+        return NewPlainObject(type);
       default:
         return nullptr;
     }

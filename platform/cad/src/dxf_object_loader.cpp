@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "cad/dbdict.h"
+#include "cad/dblayer.h"
 #include "cad/dxf/text_format.h"
 
 namespace dxf {
@@ -76,6 +78,18 @@ bool IsMainEntityRecord(const Record& record) {
 
 bool IsStructure(std::string_view type) {
   return type == "SECTION" || type == "ENDSEC" || type == "EOF" || type == "ENDTAB";
+}
+
+std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type) {
+  if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
+  if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
+  return std::make_unique<AcDbSymbolTableRecord>();
+}
+
+std::unique_ptr<AcDbObject> NewPlainObject(std::string_view type) {
+  if (type == "DICTIONARY") return std::make_unique<AcDbDictionary>();
+  if (type == "XRECORD") return std::make_unique<AcDbXrecord>();
+  return std::make_unique<AcDbUnmodeledObject>();
 }
 
 std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups) {

@@ -67,6 +67,11 @@ bool IsStructure(std::string_view type);
 // rows or columns is an AcDbMInsertBlock); AcDbUnmodeledEntity for a type not modelled.
 // Throws DxfError for an INSERT whose 70 or 71 is no number.
 std::unique_ptr<AcDbObject> NewEntity(std::string_view type, const RecordGroups& groups);
+// A new record of a symbol table (not the TABLE itself) of this type.
+std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type);
+// A new object of OBJECTS of this type, of its plain class: the BOM standard and its
+// dictionary, which the reader knows by their handles, have classes of their own.
+std::unique_ptr<AcDbObject> NewPlainObject(std::string_view type);
 
 // The real number of a group, or a DxfError naming the group's value line.
 double RealOf(const DxfToken& token);

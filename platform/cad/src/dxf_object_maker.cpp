@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "cad/dbdict.h"
 #include "cad/dbentities.h"
-#include "cad/dblayer.h"
 
 namespace dxf {
 namespace {
@@ -16,20 +14,6 @@ bool LeftToReader(std::string_view type, Section section) {
   }
   return IsStructure(type) || type == "TABLE" || type == "BLOCK" || type == "ENDBLK" ||
          type == "SEQEND" || type == "VERTEX";
-}
-
-std::unique_ptr<AcDbObject> NewTableRecord(std::string_view type) {
-  if (type == "BLOCK_RECORD") return std::make_unique<AcDbBlockTableRecord>();
-  if (type == "LAYER") return std::make_unique<AcDbLayerTableRecord>();
-  return std::make_unique<AcDbSymbolTableRecord>();
-}
-
-// The classes of the BOM standard and its dictionary are the reader's to choose: it makes
-// those two itself.
-std::unique_ptr<AcDbObject> NewPlainObject(std::string_view type) {
-  if (type == "DICTIONARY") return std::make_unique<AcDbDictionary>();
-  if (type == "XRECORD") return std::make_unique<AcDbXrecord>();
-  return std::make_unique<AcDbUnmodeledObject>();
 }
 
 }  // namespace
