@@ -93,9 +93,6 @@ std::string NumberText(int64_t number) {
 
 }  // namespace
 
-bool CBomRows::SortKeyLess::operator()(const std::string& a, const std::string& b) const {
-  return os::LessInWindows1252Order(a, b);
-}
 
 BomLayout BomLayoutOf(const ExportSettings& settings) {
   return BomLayout{settings.PartListFirstPos, settings.PartListStepWidth, settings.PartListFreeNum,

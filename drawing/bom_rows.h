@@ -41,15 +41,11 @@ class CBomProgress {
 
 class CBomRows {
  public:
-  // Sort keys compare ordinally by the character codes of the host's code page
-  // (os::LessInWindows1252Order), case-sensitively; the empty key comes first.
-  struct SortKeyLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-  };
   // A category list in the order of insertion: the rows' places in the compact store of
   // the rows as read. The lay-out sorts it by its key (the manufactured parts'
   // USERID, the others' STANDARD) with a stable sort of an index of the keys, so that equal
-  // keys keep the order of insertion.
+  // keys keep the order of insertion. Keys compare ordinally by the character codes of the
+  // host's code page (os::LessInWindows1252Order), case-sensitively; the empty key first.
   using CategoryList = std::vector<uint32_t>;
 
   CBomRows() = default;
