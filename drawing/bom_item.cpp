@@ -26,9 +26,13 @@ const char* PartCategoryLabel(PartCategory category) {
   return "";
 }
 
-PartCategory CategoryOf(const CBomItem& item) {
-  if (item.hasUserId == 1) return PartCategory::Manufactured;
-  if (item.hasOtherData == 1) return PartCategory::Purchased;
-  if (item.hasGupi == 1) return PartCategory::Standard;
+PartCategory CategoryOf(bool hasUserId, bool hasOtherData, bool hasGupi) {
+  if (hasUserId) return PartCategory::Manufactured;
+  if (hasOtherData) return PartCategory::Purchased;
+  if (hasGupi) return PartCategory::Standard;
   return PartCategory::None;
+}
+
+PartCategory CategoryOf(const CBomItem& item) {
+  return CategoryOf(item.hasUserId == 1, item.hasOtherData == 1, item.hasGupi == 1);
 }

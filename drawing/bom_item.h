@@ -47,5 +47,7 @@ enum class PartCategory { None, Manufactured, Purchased, Standard };
 const char* PartCategoryLabel(PartCategory category);
 
 // Manufactured when the row has a USERID, else purchased when it has other data, else
-// standard when it has a GUPI, else none (the row is left out).
+// standard when it has a GUPI, else none (the row is left out): for an item, or for the
+// flags of a row kept compactly.
+PartCategory CategoryOf(bool hasUserId, bool hasOtherData, bool hasGupi);
 PartCategory CategoryOf(const CBomItem& item);

@@ -131,10 +131,7 @@ void BomRowStore::ReserveFor(const BomRowStore& other) {
 
 PartCategory BomRowStore::Category(uint32_t row) const {
   const Row& r = rows_[row];
-  if (r.hasUserId == 1) return PartCategory::Manufactured;
-  if (r.hasOtherData == 1) return PartCategory::Purchased;
-  if (r.hasGupi == 1) return PartCategory::Standard;
-  return PartCategory::None;
+  return CategoryOf(r.hasUserId == 1, r.hasOtherData == 1, r.hasGupi == 1);
 }
 
 void BomRowStore::Fill(uint32_t row, CBomItem& item) const {
